@@ -1,0 +1,13 @@
+# moravane_layer(name [deps...]): a static library from src/<name>/*.cpp, header-only when it has none.
+function(moravane_layer name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  if(sources)
+    add_library(moravane_${name} STATIC ${sources})
+    target_include_directories(moravane_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(moravane_${name} PUBLIC ${ARGN})
+  else()
+    add_library(moravane_${name} INTERFACE)
+    target_include_directories(moravane_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(moravane_${name} INTERFACE ${ARGN})
+  endif()
+endfunction()

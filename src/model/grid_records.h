@@ -1,0 +1,34 @@
+#pragma once
+// The records of a terrain net: one TGridPoint per grid point, one TGridCell per grid cell.
+// Points and cells are numbered from 1, row by row: point (r, c) is (r - 1) * Cols + c, and the
+// cell whose top-left corner is point (r, c) is (r - 1) * (Cols - 1) + c.
+
+#include <cstdint>
+
+#include "gfx/geometry.h"
+
+namespace moravane {
+
+struct TGridPoint {
+  std::int16_t X;  // grid coordinates
+  std::int16_t Y;
+  std::int16_t Z;  // stored height; -1 when no height is known
+};
+
+inline constexpr std::int16_t kNoHeight = -1;
+
+struct TGridCell {
+  std::int32_t FirstPoint;   // number of the top-left corner point
+  std::int16_t Terrain;      // terrain code 0..23; negative: the cell is not drawn
+  std::uint8_t HasGap;       // 1 when a corner has no height
+  std::int16_t MeanHeight;   // mean of the corner heights, rounded
+  std::int16_t Aspect;       // tilt direction 0..359, -1 for a level cell
+  std::int16_t Slope;        // steepness 0..89 degrees
+  std::int16_t VertexCount;  // vertices of the screen polygon; 0: nothing to draw
+  TPoint16* Vertices;        // the screen polygon, owned by the net's vertex storage
+};
+
+// The maximum number of vertices a projected cell polygon can have.
+inline constexpr int kMaxCellVertices = 16;
+
+}  // namespace moravane

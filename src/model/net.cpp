@@ -1,0 +1,130 @@
+#include "model/net.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "util/numeric.h"
+
+namespace moravane {
+
+TNet::TNet() = default;
+TNet::~TNet() = default;
+
+std::string TLoadError::Message() const {
+  if (Offset < 0) return Reason;
+  return Reason + " (byte " + std::to_string(Offset) + ")";
+}
+
+void TNet::DeriveScale() {
+  long double a = RoundReal48(Header.ExtentX / 10.0L);
+  long double b = RoundReal48(Header.ExtentY / 10.0L);
+  long double s = Header.ExtentX < Header.ExtentY ? a : b;
+  if (s == 0.0L) return;  // no extent to derive a scale from: keep what the header has
+  long double k = Header.MapUnits == 0 ? 5280.0L : 1000.0L;
+  Header.NetScale = Wrap16(RoundHalfEven(k / s));
+  Header.HeightDivisor = Wrap16(RoundHalfEven(s));
+}
+
+std::int32_t TNet::CornerIndex(int k, std::int16_t cols, const TGridCell& cell) {
+  switch (k) {
+    case 2: return cell.FirstPoint + 1;
+    case 3: return cell.FirstPoint + cols + 1;
+    case 4: return cell.FirstPoint + cols;
+    default: return cell.FirstPoint;
+  }
+}
+
+TCellValues TNet::ComputeCell(const std::int16_t h[4]) const {
+  TCellValues v{};
+  v.HasGap = (h[0] == kNoHeight || h[1] == kNoHeight || h[2] == kNoHeight || h[3] == kNoHeight) ? 1 : 0;
+
+  int sum = h[0] + h[1] + h[2] + h[3];
+  v.Mean = static_cast<std::int16_t>(RoundHalfEven(sum / 4.0));
+
+  int kMax = 0, kMin = 0;
+  for (int k = 1; k < 4; ++k) {
+    if (h[k] > h[kMax]) kMax = k;
+    if (h[k] < h[kMin]) kMin = k;
+  }
+
+  // D1 runs from the top-left to the bottom-right corner, D2 from the top-right to the bottom-left.
+  int d1 = h[0] - h[2];
+  int d2 = h[1] - h[3];
+  int base;
+  if (d2 > 0 && d1 >= 0) base = 0;
+  else if (d2 <= 0 && d1 > 0) base = 90;
+  else if (d2 >= 0 && d1 < 0) base = 270;
+  else if (d2 < 0 && d1 <= 0) base = 180;
+  else base = -1;  // level: both diagonals flat
+  v.Aspect = static_cast<std::int16_t>(base);
+  if (base >= 0 && d1 != 0 && d2 != 0) {
+    long double q = static_cast<long double>(d2) / d1;
+    int a = static_cast<int>(Trunc(std::fabs(std::atan(q) * 180.0L / std::numbers::pi_v<long double>)));
+    v.Aspect = static_cast<std::int16_t>(q < 0 ? base + a : base + 90 - a);
+  }
+
+  const int drop = h[kMax] - h[kMin];
+  if (Header.CellSpacing == 0) {  // no spacing to measure against (such maps are refused on load)
+    v.Slope = static_cast<std::int16_t>(drop == 0 ? 0 : 90);
+    return v;
+  }
+  long double rise = static_cast<long double>(drop) / Header.CellSpacing;
+  v.Slope = static_cast<std::int16_t>(Trunc(std::atan(rise) * 180.0L / std::numbers::pi_v<long double>));
+  return v;
+}
+
+void TNet::RecomputeCells() {
+  const std::int16_t cols = Header.GridCols;
+  for (std::int32_t i = 1; i <= CellCount; ++i) {
+    TGridCell* c = GetCell(i);
+    if (c == nullptr) continue;
+    std::int16_t h[4];
+    for (int k = 0; k < 4; ++k) {
+      const TGridPoint* p = GetPoint(CornerIndex(k + 1, cols, *c));
+      h[k] = p ? p->Z : kNoHeight;
+    }
+    TCellValues v = ComputeCell(h);
+    c->HasGap = v.HasGap;
+    c->MeanHeight = v.Mean;
+    c->Aspect = v.Aspect;
+    c->Slope = v.Slope;
+  }
+}
+
+void TNet::BuildGrid(std::int16_t rows, std::int16_t cols) {
+  for (std::int32_t i = 1; i <= rows - 1; ++i) {
+    for (std::int32_t j = 1; j <= cols - 1; ++j) {
+      std::int32_t a = (i - 1) * cols + j;
+      AddQuad(a, a + 1, a + cols + 1, a + cols);
+    }
+  }
+}
+
+void TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax, long double yMin,
+                      long double yMax) {
+  xMin = RoundReal48(xMin);
+  xMax = RoundReal48(xMax);
+  yMin = RoundReal48(yMin);
+  yMax = RoundReal48(yMax);
+  // The steps divide by the number of columns and rows, not by the gaps between them, so the last
+  // column and row fall one step short of the ranges' ends. Rows run downwards from yMax.
+  const long double stepX = cols != 0 ? RoundReal48((xMax - xMin) / cols) : 0.0L;
+  const long double stepY = rows != 0 ? RoundReal48((yMin - yMax) / rows) : 0.0L;
+
+  Header.GridXMin = Real48::From(xMin);
+  Header.GridYMin = Real48::From(yMin);
+  Header.GridXMax = Real48::From(xMax);
+  Header.GridYMax = Real48::From(yMax);
+
+  long double y = yMax;
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    long double x = xMin;
+    for (std::int32_t col = 1; col <= cols; ++col) {
+      AddPoint(x, y, -1.0L);
+      x = RoundReal48(x + stepX);
+    }
+    y = RoundReal48(y + stepY);
+  }
+}
+
+}  // namespace moravane

@@ -1,0 +1,100 @@
+#pragma once
+// TNet: a terrain net, the in-memory model of one map: the header block, the grid of points with
+// heights, the cells with their mean height, aspect and slope, the overlay objects and the map
+// texts. It builds its grid and reads itself from a map file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/enh_string.h"
+#include "model/graph_object.h"
+#include "model/map_header.h"
+#include "model/object3d.h"
+#include "platform/status.h"
+#include "platform/stream.h"
+
+namespace moravane {
+
+// What ComputeCell derives from a cell's four corner heights.
+struct TCellValues {
+  std::int16_t Mean;
+  std::int16_t Aspect;  // 0..359, -1 for a level cell
+  std::int16_t Slope;   // 0..89
+  std::uint8_t HasGap;
+};
+
+// Why the last load stopped. Offset is the byte of the file where the problem lies, -1 if none.
+struct TLoadError {
+  enum class TKind { None, Cancelled, WrongVersion, Damaged, OutOfMemory };
+  TKind Kind = TKind::None;
+  std::string Reason;
+  std::int64_t Offset = -1;
+
+  // The reason with its offset, for a message: "heights count 9 is larger than ... (byte 1973)".
+  std::string Message() const;
+};
+
+class TNet : public T3DObject {
+ public:
+  // A grid larger than this many points is refused: 8192 x 8192 points take about 2.5 GB.
+  static constexpr std::int64_t kDefaultMaxGridPoints = std::int64_t{8192} * 8192;
+
+  TNet();
+  ~TNet() override;
+
+  TMapHeader Header{};          // all zero in a new net
+  std::int16_t LightFactor = 0; // written by the renderer before the cells are shaded
+  std::vector<std::unique_ptr<TGraphObject>> Overlays;  // in file order
+  std::vector<std::unique_ptr<TEnhString>> Texts;       // in file order
+
+  // Where long operations get their progress display; none gives a silent one.
+  TStatusFactory StatusFactory;
+  // The largest grid a load accepts (a smaller cap keeps fuzzing and tests light).
+  std::int64_t MaxGridPoints = kDefaultMaxGridPoints;
+
+  // Computes NetScale and HeightDivisor from the extents.
+  virtual void DeriveScale();
+  // Recomputes gap, mean, aspect and slope of cells 1..CellCount from their corners.
+  virtual void RecomputeCells();
+  // Appends the (cols - 1) x (rows - 1) cells, row by row.
+  virtual void BuildGrid(std::int16_t rows, std::int16_t cols);
+  // Appends the cols x rows points at height -1 and records the ranges in the header.
+  virtual void LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax,
+                          long double yMin, long double yMax);
+  // Writes the header (version 0x00F1, view valid) and the two section counts.
+  virtual bool WriteHeader(TStream& stream);
+  // Reads a whole map file. False when the file was refused or the user cancelled; then
+  // LastLoadError says why and ExtentX is 0. The stream stays the caller's.
+  virtual bool LoadFromStream(TStream& stream);
+
+  // The corner point number of a cell: 1 top left, 2 top right, 3 bottom right, 4 bottom left.
+  static std::int32_t CornerIndex(int k, std::int16_t cols, const TGridCell& cell);
+  // Gap flag, rounded mean, aspect and slope of a cell with corner heights h[0..3] (corners 1..4).
+  TCellValues ComputeCell(const std::int16_t h[4]) const;
+
+  // True once a load has completed; a net that failed to load must not be written back.
+  bool Loaded() const { return Loaded_; }
+  const TLoadError& LastLoadError() const { return LoadError_; }
+
+ private:
+  bool Loaded_ = false;
+  TLoadError LoadError_;
+};
+
+// Writes a complete map file: header, heights of every point, terrain codes of every cell,
+// overlay objects and texts. The counts follow the grid in the header. False when writing failed.
+bool WriteMap(TNet& net, TStream& stream);
+// Writes a complete map file at path; error receives the reason on failure.
+bool WriteMapFile(TNet& net, const std::string& path, std::string* error = nullptr);
+
+// Reads a map file into the net; error receives "file: reason" on failure.
+bool LoadMapFile(TNet& net, const std::string& path, std::string* error = nullptr);
+
+// Writes the net's view settings back over the first 1973 bytes of its map file, with ViewValid
+// set to 'D' and every other byte as the net holds it. Refused (false) for a net that did not load
+// completely, so that a damaged or partly read map is never written.
+bool SaveViewSettings(TNet& net, const std::string& path, std::string* error = nullptr);
+
+}  // namespace moravane

@@ -1,0 +1,65 @@
+#pragma once
+// T3DObject: the points and cells of a terrain net and the view transform that projects them.
+// The view-transform fields are plain data here; the projection layer computes them.
+
+#include <cstdint>
+
+#include "model/grid_records.h"
+#include "model/net_collections.h"
+
+namespace moravane {
+
+struct TClipRect {
+  std::int16_t Left;
+  std::int16_t Top;
+  std::int16_t Right;
+  std::int16_t Bottom;
+};
+
+class T3DObject {
+ public:
+  // Both collections start with room for 25000 records and grow by 10000.
+  static constexpr std::int32_t kInitialRecords = 25000;
+  static constexpr std::int32_t kRecordDelta = 10000;
+
+  T3DObject();
+  virtual ~T3DObject();
+  T3DObject(const T3DObject&) = delete;
+  T3DObject& operator=(const T3DObject&) = delete;
+
+  TPntCollection Points{kInitialRecords, kRecordDelta};
+  TPolyCollection Cells{kInitialRecords, kRecordDelta};
+  std::int32_t PointCount = 0;  // points added since the counters were last reset
+  std::int32_t CellCount = 0;   // cells added since then; drawing covers cells 1..CellCount
+
+  // View transform, valid from one SetupView to the next.
+  std::int16_t VirtualWidth = 0;   // picture size in pixels after magnification
+  std::int16_t VirtualHeight = 0;
+  std::int16_t ViewDistance = 0;   // viewing distance in pixels
+  double SinHalfX = 0, SinHalfY = 0;
+  double FrustumX = 0, FrustumY = 0;
+  double XScale = 0, YScale = 0;
+  TClipRect ClipRect{};
+  double ViewMatrix[3][3] = {};    // map space (relative to the target) to view space, row by row
+
+  // Frees every point and cell record (the collections keep their capacity), then ResetCounters.
+  virtual void ClearNet();
+  virtual void ResetCounters();
+  // Appends a point with each coordinate rounded to the nearest integer, halves to even.
+  virtual void AddPoint(long double x, long double y, long double z);
+  // Appends a copy of the cell with no polygon.
+  virtual void AddCell(const TGridCell& cell);
+  // Appends a cell with FirstPoint = c1, terrain 0, no gap, mean -1, aspect -1, slope 0.
+  virtual void AddQuad(std::int32_t c1, std::int32_t c2, std::int32_t c3, std::int32_t c4);
+
+  // The record with a 1-based number, or none outside 1..count. The record itself is returned,
+  // so writes through it change the net.
+  TGridPoint* GetPoint(std::int32_t index) const { return Points.RecordAt(index - 1); }
+  TGridCell* GetCell(std::int32_t index) const { return Cells.RecordAt(index - 1); }
+  // Stores a record (from NewRecord of the same collection) at a 1-based number; a number above
+  // the count is ignored.
+  void PutPoint(std::int32_t index, TGridPoint* point);
+  void PutCell(std::int32_t index, TGridCell* cell);
+};
+
+}  // namespace moravane
