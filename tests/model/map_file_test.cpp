@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "model/net.h"
+#include "platform/scripted_status.h"
+#include "support/map_fixture.h"
+
+namespace moravane {
+namespace {
+
+using testing::LayoutOf;
+using testing::MakeMapBytes;
+using testing::Poke;
+using testing::TMapSpec;
+
+bool Load(TNet& net, const std::vector<std::uint8_t>& bytes) {
+  TMemoryStream s(bytes);
+  return net.LoadFromStream(s);
+}
+
+std::unique_ptr<TGraphObject> Object(std::uint8_t kind, std::vector<std::pair<double, double>> pts) {
+  TOverlayRecord r{};
+  r.Kind = kind;
+  r.Colour = 0x0000FF;
+  r.PenWidth = 2;
+  std::memset(r.Reserved1, 0xA5, sizeof r.Reserved1);
+  auto o = MakeGraphObject(r);
+  for (auto [x, y] : pts) o->Points.push_back({Real48::From(x), Real48::From(y)});
+  return o;
+}
+
+std::unique_ptr<TEnhString> Text(std::string s) {
+  auto t = std::make_unique<TEnhString>();
+  t->LogFont.Height = 12;
+  t->LogFont.Weight = 700;
+  t->LogFont.SetFace("Arial");
+  t->Colour = 0x00FF00;
+  t->Bounds = {1, 2, 3, 4};
+  t->PosX = Real48::From(0.5L);
+  t->PosY = Real48::From(0.25L);
+  t->PointSize = 12;
+  t->Text = std::move(s);
+  return t;
+}
+
+TEST(MapFile, LoadsEverySection) {
+  TMapSpec spec;
+  spec.Height = [](int r, int c) { return static_cast<std::int16_t>(10 * r + c); };
+  spec.Terrain = [](int r, int c) { return static_cast<std::int16_t>(r * 2 + c + 1); };
+  std::vector<std::unique_ptr<TGraphObject>> overlays;
+  overlays.push_back(Object(kOverlayEllipse, {{0, 0}, {2, 2}}));
+  overlays.push_back(Object(kOverlayLine, {{0.5, 0}, {2.5, 0}}));
+  overlays.push_back(Object(kOverlayPen, {{0, 0}, {1, 1}, {2, 1}}));
+  overlays.push_back(Object(kOverlaySpot, {{1, 1}}));
+  overlays.push_back(Object(7, {{1, 2}}));  // an unknown kind
+  overlays.push_back(Object(kOverlayPen, {}));
+  std::vector<std::unique_ptr<TEnhString>> texts;
+  texts.push_back(Text("Ben Mor"));
+  texts.push_back(Text(""));
+  auto bytes = MakeMapBytes(spec, std::move(overlays), std::move(texts));
+
+  TNet net;
+  ASSERT_TRUE(Load(net, bytes)) << net.LastLoadError().Message();
+  EXPECT_TRUE(net.Loaded());
+  EXPECT_EQ(net.PointCount, 9);
+  EXPECT_EQ(net.CellCount, 4);
+  EXPECT_EQ(net.GetPoint(6)->Z, 12);  // row 1, column 2
+  EXPECT_EQ(net.GetPoint(1)->X, -50);
+  EXPECT_EQ(net.GetPoint(1)->Y, 50);
+  EXPECT_EQ(net.Header.MaxTerrainHeight, 22);
+  EXPECT_EQ(net.Header.MinTerrainHeight, 0);
+  EXPECT_EQ(net.Header.GridXMin.Value(), -50);
+  EXPECT_EQ(net.Header.GridYMax.Value(), 50);
+  // Cell 4 has corners 5, 6, 9, 8: heights 11, 12, 22, 21.
+  const TGridCell& c4 = *net.GetCell(4);
+  EXPECT_EQ(c4.Terrain, 4);
+  EXPECT_EQ(c4.MeanHeight, 16);
+  EXPECT_EQ(c4.HasGap, 0);
+
+  ASSERT_EQ(net.Overlays.size(), 6u);
+  EXPECT_NE(dynamic_cast<TGraphEllipse*>(net.Overlays[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<TGraphLine*>(net.Overlays[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<TGraphPen*>(net.Overlays[2].get()), nullptr);
+  EXPECT_NE(dynamic_cast<TGraphSpot*>(net.Overlays[3].get()), nullptr);
+  EXPECT_NE(dynamic_cast<TGraphPen*>(net.Overlays[4].get()), nullptr);
+  EXPECT_EQ(net.Overlays[4]->Record.Kind, 7);  // keeps the kind it was stored with
+  EXPECT_TRUE(net.Overlays[5]->Points.empty());
+  EXPECT_EQ(net.Overlays[2]->Points.size(), 3u);
+  EXPECT_EQ(net.Overlays[1]->Points[1].X.Value(), 2.5L);
+  EXPECT_EQ(net.Overlays[0]->Record.Reserved1[7], 0xA5);  // reserved bytes carried along
+  EXPECT_EQ(net.Overlays[0]->Record.PenWidth, 2);
+
+  ASSERT_EQ(net.Texts.size(), 2u);
+  const TEnhString& t = *net.Texts[0];
+  EXPECT_EQ(t.Text, "Ben Mor");
+  EXPECT_EQ(t.LogFont.Face(), "Arial");
+  EXPECT_EQ(t.LogFont.Weight, 700);
+  EXPECT_EQ(t.Colour, 0x00FF00u);
+  EXPECT_EQ(t.Bounds.Right, 3);
+  EXPECT_EQ(t.PosX.Value(), 0.5L);
+  EXPECT_EQ(t.PosY.Value(), 0.25L);
+  EXPECT_EQ(t.PointSize, 12);
+  EXPECT_EQ(net.Texts[1]->Text, "");  // a text of length 0 is its zero byte alone
+}
+
+TEST(MapFile, SmallestGridAndHeightRange) {
+  TMapSpec spec;
+  spec.Cols = 2;
+  spec.Rows = 2;
+  const std::int16_t z[4] = {5, -1, 7, -1};
+  spec.Height = [&](int r, int c) { return z[r * 2 + c]; };
+  TNet net;
+  ASSERT_TRUE(Load(net, MakeMapBytes(spec)));
+  EXPECT_EQ(net.Header.MaxTerrainHeight, 7);
+  EXPECT_EQ(net.Header.MinTerrainHeight, 5);
+  ASSERT_EQ(net.CellCount, 1);
+  EXPECT_EQ(net.GetCell(1)->HasGap, 1);
+  EXPECT_EQ(net.GetCell(1)->FirstPoint, 1);
+
+  // No valid height at all: the range keeps its starting values.
+  spec.Height = [](int, int) { return std::int16_t{-1}; };
+  ASSERT_TRUE(Load(net, MakeMapBytes(spec)));
+  EXPECT_EQ(net.Header.MaxTerrainHeight, 0);
+  EXPECT_EQ(net.Header.MinTerrainHeight, 32000);
+  spec.Height = [](int, int) { return std::int16_t{-20}; };
+  ASSERT_TRUE(Load(net, MakeMapBytes(spec)));
+  EXPECT_EQ(net.Header.MaxTerrainHeight, 0);
+  EXPECT_EQ(net.Header.MinTerrainHeight, -20);
+}
+
+TEST(MapFile, VersionsAndViewDefaults) {
+  TMapSpec spec;
+  spec.ViewValid = false;
+  auto bytes = MakeMapBytes(spec);
+  Poke<std::int16_t>(bytes, offsetof(TMapHeader, LightAltitude), 33);
+  bytes[offsetof(TMapHeader, ColourScheme)] = 6;
+  Poke<std::int16_t>(bytes, offsetof(TMapHeader, Magnification), 20);
+  Poke<double>(bytes, offsetof(TMapHeader, CameraZ), 0);  // replaced below anyway
+  TNet net;
+  ASSERT_TRUE(Load(net, bytes));
+  EXPECT_EQ(net.Header.Magnification, 50);
+  EXPECT_EQ(net.Header.CameraZ, -1.0);
+  EXPECT_EQ(net.Header.TargetX, 100.0);
+  EXPECT_EQ(net.Header.LightAltitude, 33);  // used as stored
+  EXPECT_EQ(net.Header.ColourScheme, 6);
+  EXPECT_NE(net.Header.ViewValid, kViewValidMark);  // becomes 'D' only when written back
+
+  spec.ViewValid = true;
+  spec.Version = 0x00F2;
+  EXPECT_TRUE(Load(net, MakeMapBytes(spec)));
+
+  spec.Version = 0x01F1;
+  EXPECT_FALSE(Load(net, MakeMapBytes(spec)));
+  EXPECT_EQ(net.LastLoadError().Kind, TLoadError::TKind::WrongVersion);
+  EXPECT_EQ(net.Header.Version, 0x01F1);  // the header holds the rejected bytes
+  EXPECT_EQ(net.Header.ExtentX, 0);
+  EXPECT_FALSE(net.Loaded());
+}
+
+TEST(MapFile, ShortSectionsLeaveTheRestUnknown) {
+  TMapSpec spec;
+  spec.Height = [](int, int) { return std::int16_t{40}; };
+  spec.Terrain = [](int, int) { return std::int16_t{2}; };
+  auto full = MakeMapBytes(spec);
+  const auto l = LayoutOf(spec);
+  // Keep 5 of the 9 heights and 1 of the 4 terrain codes.
+  std::vector<std::uint8_t> bytes(full.begin(), full.begin() + l.HeightsCount + 4 + 10);
+  testing::Poke<std::int32_t>(bytes, l.HeightsCount, 5);
+  bytes.insert(bytes.end(), {1, 0, 0, 0, 2, 0});
+  bytes.insert(bytes.end(), {0, 0, 0, 0});  // no overlays, no texts
+  TNet net;
+  ASSERT_TRUE(Load(net, bytes)) << net.LastLoadError().Message();
+  EXPECT_EQ(net.GetPoint(5)->Z, 40);
+  EXPECT_EQ(net.GetPoint(6)->Z, -1);
+  EXPECT_EQ(net.GetCell(1)->Terrain, 2);
+  const TGridCell& c = *net.GetCell(2);
+  EXPECT_EQ(c.Terrain, 0);
+  EXPECT_EQ(c.HasGap, 0);
+  EXPECT_EQ(c.MeanHeight, -1);
+  EXPECT_EQ(c.Aspect, -1);
+  EXPECT_EQ(c.Slope, 0);
+}
+
+TEST(MapFile, RefusesDamagedFilesWithReasonAndOffset) {
+  TMapSpec spec;
+  std::vector<std::unique_ptr<TGraphObject>> overlays;
+  overlays.push_back(Object(kOverlayPen, {{0, 0}, {1, 1}}));
+  std::vector<std::unique_ptr<TEnhString>> texts;
+  texts.push_back(Text("Loch"));
+  const auto good = MakeMapBytes(spec, std::move(overlays), std::move(texts));
+  const auto l = LayoutOf(spec, 47 + 2 + 24);
+  const std::size_t textLength = l.TextsCount + 2 + 76;
+
+  struct TCase {
+    const char* Name;
+    std::function<void(std::vector<std::uint8_t>&)> Damage;
+    const char* Reason;
+    std::int64_t Offset;
+  } cases[] = {
+      {"heights beyond the grid", [&](auto& b) { Poke<std::int32_t>(b, l.HeightsCount, 10); },
+       "heights count 10 is larger than the grid's 9 points", static_cast<std::int64_t>(l.HeightsCount)},
+      {"terrains beyond the grid", [&](auto& b) { Poke<std::int32_t>(b, l.TerrainsCount, 5); },
+       "terrains count 5 is larger than the grid's 4 cells", static_cast<std::int64_t>(l.TerrainsCount)},
+      {"heights the file cannot hold", [&](auto& b) { b.resize(l.HeightsCount + 4 + 6); },
+       "the file ends before its 9 heights", static_cast<std::int64_t>(l.HeightsCount + 4)},
+      {"overlays the file cannot hold", [&](auto& b) { Poke<std::int16_t>(b, l.OverlaysCount, 300); },
+       "overlay objects count 300 is more than the rest of the file holds", static_cast<std::int64_t>(l.OverlaysCount)},
+      {"points the file cannot hold", [&](auto& b) { Poke<std::int16_t>(b, l.OverlaysCount + 2 + 47, 30000); },
+       "has 30000 points, more than the rest of the file holds", static_cast<std::int64_t>(l.OverlaysCount + 2 + 47)},
+      {"texts the file cannot hold", [&](auto& b) { Poke<std::int16_t>(b, l.TextsCount, 2); },
+       "text items count 2 is more than the rest of the file holds", static_cast<std::int64_t>(l.TextsCount)},
+      {"a text longer than 81", [&](auto& b) { Poke<std::int16_t>(b, textLength, 82); },
+       "text item 1 has length 82, outside 0..81", static_cast<std::int64_t>(textLength)},
+      {"a negative text length", [&](auto& b) { Poke<std::int16_t>(b, textLength, -3); },
+       "text item 1 has length -3", static_cast<std::int64_t>(textLength)},
+      {"a text cut short", [&](auto& b) { b.resize(b.size() - 2); }, "the file ends inside a text item's characters",
+       static_cast<std::int64_t>(textLength + 2)},
+      {"a header cut short", [&](auto& b) { b.resize(1000); }, "shorter than the 1973-byte map header", 1000},
+      {"no terrains count", [&](auto& b) { b.resize(l.TerrainsCount + 2); }, "the file ends inside the terrains count",
+       static_cast<std::int64_t>(l.TerrainsCount)},
+      {"no overlay count", [&](auto& b) { b.resize(l.OverlaysCount); }, "the file ends inside the overlay objects count",
+       static_cast<std::int64_t>(l.OverlaysCount)},
+      {"a grid of one column", [&](auto& b) { Poke<std::int16_t>(b, offsetof(TMapHeader, GridCols), 1); },
+       "the grid of 1 x 3 points is smaller than 2 x 2", 3},
+      {"a grid too large", [&](auto& b) {
+         Poke<std::int16_t>(b, offsetof(TMapHeader, GridCols), 30000);
+         Poke<std::int16_t>(b, offsetof(TMapHeader, GridRows), 30000);
+       },
+       "the grid of 30000 x 30000 points is larger than", 3},
+      {"no cell spacing", [&](auto& b) { Poke<std::int16_t>(b, offsetof(TMapHeader, CellSpacing), 0); },
+       "the cell spacing is 0", 21},
+      {"coordinates beyond 16 bits", [&](auto& b) { Poke<std::int16_t>(b, offsetof(TMapHeader, NetScale), 20000); },
+       "does not fit 16-bit grid coordinates", 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto bytes = good;
+    c.Damage(bytes);
+    TNet net;
+    EXPECT_FALSE(Load(net, bytes));
+    const TLoadError& e = net.LastLoadError();
+    EXPECT_EQ(e.Kind, TLoadError::TKind::Damaged);
+    EXPECT_NE(e.Reason.find(c.Reason), std::string::npos) << e.Reason;
+    EXPECT_EQ(e.Offset, c.Offset) << e.Reason;
+    EXPECT_NE(e.Message().find("(byte " + std::to_string(c.Offset) + ")"), std::string::npos);
+    EXPECT_EQ(net.Header.ExtentX, 0);
+    EXPECT_FALSE(net.Loaded());
+  }
+}
+
+TEST(MapFile, EveryCutOfAFileIsRefusedCleanly) {
+  TMapSpec spec;
+  std::vector<std::unique_ptr<TGraphObject>> overlays;
+  overlays.push_back(Object(kOverlaySpot, {{1, 1}}));
+  std::vector<std::unique_ptr<TEnhString>> texts;
+  texts.push_back(Text("Ard"));
+  const auto good = MakeMapBytes(spec, std::move(overlays), std::move(texts));
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    TNet net;
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + n);
+    ASSERT_FALSE(Load(net, cut)) << "cut at " << n;
+    ASSERT_EQ(net.LastLoadError().Kind, n < 2 ? TLoadError::TKind::Damaged : net.LastLoadError().Kind);
+    ASSERT_FALSE(net.LastLoadError().Reason.empty());
+  }
+  TNet net;
+  EXPECT_TRUE(Load(net, good));
+}
+
+TEST(MapFile, ProgressStagesAndWholePercentSteps) {
+  TMapSpec spec;
+  spec.Cols = 26;
+  spec.Rows = 11;  // 286 points, 250 cells
+  auto log = std::make_shared<TStatusLog>();
+  TNet net;
+  net.StatusFactory = TScriptedStatus::Factory(log);
+  ASSERT_TRUE(Load(net, MakeMapBytes(spec)));
+  EXPECT_EQ(log->Created, 1);
+  EXPECT_EQ(log->Destroyed, 1);
+  std::vector<std::string> texts;
+  for (const auto& e : log->Events)
+    if (e.rfind("caption:", 0) == 0 || e.rfind("line", 0) == 0) texts.push_back(e);
+  EXPECT_EQ(texts, (std::vector<std::string>{"caption:Loading Status", "line1:Loading", "line2:Initialization",
+                                             "line2:Loading Heights", "line2:Loading Terrains",
+                                             "line2:Loading Overlays", "line2:Loading Text"}));
+  // Initialisation steps 0, 20, 40, 60, 80, 90, 100; then each section from its first whole
+  // percent to 100 with no value repeated: 250 terrain codes move the gauge once per percent.
+  ASSERT_GE(log->Gauge.size(), 7u);
+  EXPECT_EQ(std::vector<int>(log->Gauge.begin(), log->Gauge.begin() + 7),
+            (std::vector<int>{0, 20, 40, 60, 80, 90, 100}));
+  int terrainSteps = 0;
+  bool inTerrains = false;
+  for (const auto& e : log->Events) {
+    if (e.rfind("line2:", 0) == 0) inTerrains = e == "line2:Loading Terrains";
+    if (inTerrains && e.rfind("gauge:", 0) == 0) ++terrainSteps;
+  }
+  EXPECT_EQ(terrainSteps, 101);  // 0 (the first step always sets it), then 1 .. 100
+  for (std::size_t i = 1; i < log->Gauge.size(); ++i) EXPECT_NE(log->Gauge[i], log->Gauge[i - 1]);
+  EXPECT_EQ(log->MessagePasses, 1 + 286 + 250);  // after initialisation and after every record
+}
+
+TEST(MapFile, CancelDuringTerrainsKeepsTheHeights) {
+  TMapSpec spec;
+  spec.Height = [](int r, int c) { return static_cast<std::int16_t>(r + c); };
+  spec.Terrain = [](int, int) { return std::int16_t{5}; };
+  auto log = std::make_shared<TStatusLog>();
+  TNet net;
+  net.StatusFactory = TScriptedStatus::Factory(log, 1, "Loading Terrains");  // after the 2nd code
+  EXPECT_FALSE(Load(net, MakeMapBytes(spec)));
+  EXPECT_EQ(net.LastLoadError().Kind, TLoadError::TKind::Cancelled);
+  EXPECT_EQ(net.Header.ExtentX, 0);
+  EXPECT_EQ(log->Destroyed, 1);
+  EXPECT_EQ(net.GetPoint(9)->Z, 4);  // all heights read
+  EXPECT_EQ(net.Header.MaxTerrainHeight, 4);
+  EXPECT_EQ(net.GetCell(2)->Terrain, 5);
+  EXPECT_EQ(net.GetCell(3)->Terrain, 0);  // not reached
+}
+
+TEST(MapFile, ReservedBytesSurviveCopyAndWrite) {
+  TMapSpec spec;
+  auto bytes = MakeMapBytes(spec);
+  struct TRange {
+    std::size_t Offset, Size;
+  } reserved[] = {{27, 13}, {53, 2}, {63, 4}, {911, 2}, {1062, 87}, {1173, 800}};
+  for (auto r : reserved)
+    for (std::size_t i = 0; i < r.Size; ++i) bytes[r.Offset + i] = static_cast<std::uint8_t>(0x5A ^ (r.Offset + i));
+
+  TNet first;
+  ASSERT_TRUE(Load(first, bytes));
+  TNet second;
+  std::memcpy(&second.Header, &first.Header, kMapHeaderSize);  // the main window's copy
+  TMemoryStream out;
+  ASSERT_TRUE(second.WriteHeader(out));
+  const auto& written = out.Bytes();
+  ASSERT_EQ(written.size(), kMapHeaderSize + 8);
+  for (auto r : reserved)
+    for (std::size_t i = 0; i < r.Size; ++i) ASSERT_EQ(written[r.Offset + i], bytes[r.Offset + i]) << r.Offset + i;
+  EXPECT_EQ(written[2], kViewValidMark);
+  EXPECT_EQ(written[0], 0xF1);
+  std::int32_t points, cells;
+  std::memcpy(&points, written.data() + kMapHeaderSize, 4);
+  std::memcpy(&cells, written.data() + kMapHeaderSize + 4, 4);
+  EXPECT_EQ(points, 9);
+  EXPECT_EQ(cells, 4);
+}
+
+TEST(MapFile, ViewSettingsAreWrittenBackOnlyAfterACompleteLoad) {
+  namespace fs = std::filesystem;
+  const std::string path = testing::TestOutputDir() + "/write_back.lem";
+  TMapSpec spec;
+  spec.Version = 0x00F2;
+  spec.ViewValid = false;
+  auto bytes = MakeMapBytes(spec);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  TNet net;
+  ASSERT_TRUE(LoadMapFile(net, path));
+  net.Header.LightAzimuth = 123;
+  ASSERT_TRUE(SaveViewSettings(net, path));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(after.size(), bytes.size());
+  EXPECT_EQ(after[0], 0xF2);  // the version is kept
+  EXPECT_EQ(after[2], kViewValidMark);
+  EXPECT_TRUE(std::equal(after.begin() + kMapHeaderSize, after.end(), bytes.begin() + kMapHeaderSize));
+  TNet again;
+  ASSERT_TRUE(LoadMapFile(again, path));
+  EXPECT_EQ(again.Header.LightAzimuth, 123);
+
+  // A map that failed to load is never written.
+  auto damaged = bytes;
+  Poke<std::int32_t>(damaged, kMapHeaderSize, 1000);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+  TNet broken;
+  std::string error;
+  EXPECT_FALSE(LoadMapFile(broken, path, &error));
+  EXPECT_NE(error.find("write_back.lem: heights count 1000"), std::string::npos) << error;
+  EXPECT_FALSE(SaveViewSettings(broken, path, &error));
+  std::ifstream in2(path, std::ios::binary);
+  std::vector<std::uint8_t> untouched((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(untouched, damaged);
+  fs::remove(path);
+}
+
+}  // namespace
+}  // namespace moravane

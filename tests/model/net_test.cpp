@@ -1,0 +1,138 @@
+#include "model/net.h"
+
+#include <gtest/gtest.h>
+
+namespace moravane {
+namespace {
+
+TEST(Net, BuildGridMakesCellsRowByRowFromTheirTopLeftCorner) {
+  TNet net;
+  net.BuildGrid(2, 2);
+  ASSERT_EQ(net.CellCount, 1);
+  const TGridCell& c = *net.GetCell(1);
+  EXPECT_EQ(c.FirstPoint, 1);
+  EXPECT_EQ(c.Terrain, 0);
+  EXPECT_EQ(c.MeanHeight, -1);
+  EXPECT_EQ(c.Aspect, -1);
+  EXPECT_EQ(c.VertexCount, 0);
+  const std::int32_t corners[] = {TNet::CornerIndex(1, 2, c), TNet::CornerIndex(2, 2, c), TNet::CornerIndex(3, 2, c),
+                                  TNet::CornerIndex(4, 2, c), TNet::CornerIndex(9, 2, c)};
+  EXPECT_EQ(std::vector<std::int32_t>(std::begin(corners), std::end(corners)),
+            (std::vector<std::int32_t>{1, 2, 4, 3, 1}));
+
+  TNet wide;
+  wide.BuildGrid(3, 4);  // 3 rows of 4 points: 2 x 3 cells
+  ASSERT_EQ(wide.CellCount, 6);
+  EXPECT_EQ(wide.GetCell(3)->FirstPoint, 3);
+  EXPECT_EQ(wide.GetCell(4)->FirstPoint, 5);  // second row starts at point 5
+}
+
+TEST(Net, LayoutGridStepsByTheNumberOfColumnsAndRows) {
+  TNet net;
+  net.LayoutGrid(2, 2, -500, 500, -500, 500);
+  ASSERT_EQ(net.PointCount, 4);
+  const std::int16_t expected[4][3] = {{-500, 500, -1}, {0, 500, -1}, {-500, 0, -1}, {0, 0, -1}};
+  for (int i = 0; i < 4; ++i) {
+    const TGridPoint& p = *net.GetPoint(i + 1);
+    EXPECT_EQ(p.X, expected[i][0]) << "point " << i + 1;
+    EXPECT_EQ(p.Y, expected[i][1]) << "point " << i + 1;
+    EXPECT_EQ(p.Z, expected[i][2]) << "point " << i + 1;
+  }
+  EXPECT_EQ(net.Header.GridXMin.Value(), -500);
+  EXPECT_EQ(net.Header.GridYMin.Value(), -500);
+  EXPECT_EQ(net.Header.GridXMax.Value(), 500);
+  EXPECT_EQ(net.Header.GridYMax.Value(), 500);
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(&net.Header);
+  EXPECT_EQ(Real48::FromBytes(raw + 1149).Value(), -500);
+  EXPECT_EQ(Real48::FromBytes(raw + 1167).Value(), 500);
+
+  // Coordinates accumulate as 6-byte reals and round half to even: 3 columns over 0..5 step by
+  // 5/3 and land on 0, 2 (1.666..), 3 (3.333..).
+  TNet thirds;
+  thirds.LayoutGrid(2, 3, 0, 5, 0, 1);
+  EXPECT_EQ(thirds.GetPoint(2)->X, 2);
+  EXPECT_EQ(thirds.GetPoint(3)->X, 3);
+}
+
+TEST(Net, ComputeCellWorkedCases) {
+  struct TCase {
+    std::int16_t H[4];
+    std::int16_t Mean, Aspect, Slope;
+    std::uint8_t Gap;
+  } cases[] = {
+      {{10, 20, 30, 20}, 20, 270, 63, 0},  // the worked example: arctan(2) = 63.43 degrees
+      {{5, 5, 5, 5}, 5, -1, 0, 0},        // level
+      {{-1, 0, 0, 0}, 0, 270, 5, 1},      // a gap takes part as -1; -0.25 rounds to 0
+      {{20, 10, 0, 10}, 10, 90, 63, 0},
+      {{20, 10, 10, 20}, 15, 135, 45, 0},  // Q = -1: base 90 + 45
+      {{0, 10, 0, 0}, 2, 0, 45, 0},        // D2 > 0, D1 = 0: base 0; mean 2.5 rounds to 2
+      {{0, 0, 10, 4}, 4, 249, 45, 0},      // D1 = -10, D2 = -4: base 180 + 90 - trunc(21.8)
+      {{1, 2, 3, 4}, 2, 225, 16, 0},       // D1 = D2 = -2: base 180, 180 + 90 - 45; mean 2.5 -> 2
+      {{3, 4, 1, 2}, 2, 45, 16, 0},        // D1 = D2 = 2: 0 + 90 - 45
+      {{4, 3, 2, 5}, 4, 135, 16, 0},       // D1 = 2, D2 = -2: 90 + 45; mean 3.5 -> 4
+  };
+  TNet net;
+  net.Header.CellSpacing = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.H[0] << "," << c.H[1] << "," << c.H[2] << "," << c.H[3]);
+    TCellValues v = net.ComputeCell(c.H);
+    EXPECT_EQ(v.Mean, c.Mean);
+    EXPECT_EQ(v.Aspect, c.Aspect);
+    EXPECT_EQ(v.Slope, c.Slope);
+    EXPECT_EQ(v.HasGap, c.Gap);
+  }
+}
+
+TEST(Net, PointsAndCellsOutsideTheirNumbersAreNone) {
+  TNet net;
+  net.BuildGrid(3, 3);
+  net.LayoutGrid(3, 3, 0, 30, 0, 30);
+  EXPECT_EQ(net.GetPoint(0), nullptr);
+  EXPECT_EQ(net.GetPoint(10), nullptr);
+  EXPECT_NE(net.GetPoint(9), nullptr);
+  EXPECT_EQ(net.GetCell(5), nullptr);
+  TGridPoint* p = net.GetPoint(1);
+  net.PutPoint(12, p);  // above the count: ignored
+  EXPECT_EQ(net.Points.Count(), 9);
+
+  net.ClearNet();
+  EXPECT_EQ(net.PointCount, 0);
+  EXPECT_EQ(net.CellCount, 0);
+  EXPECT_EQ(net.GetPoint(1), nullptr);
+  EXPECT_EQ(net.Points.Limit(), T3DObject::kInitialRecords);  // capacity stays
+}
+
+TEST(Net, DeriveScaleFromTheSmallerExtent) {
+  TNet net;
+  net.Header.ExtentX = 200;
+  net.Header.ExtentY = 400;
+  net.Header.MapUnits = 0;
+  net.DeriveScale();
+  EXPECT_EQ(net.Header.NetScale, 264);  // 5280 / 20
+  EXPECT_EQ(net.Header.HeightDivisor, 20);
+  net.Header.MapUnits = 1;
+  net.Header.ExtentX = 500;
+  net.Header.ExtentY = 300;
+  net.DeriveScale();
+  EXPECT_EQ(net.Header.NetScale, 33);  // 1000 / 30 = 33.3
+  EXPECT_EQ(net.Header.HeightDivisor, 30);
+}
+
+TEST(Net, RecomputeCellsReadsTheCornersOfEveryCell) {
+  TNet net;
+  net.Header.GridCols = 3;
+  net.Header.CellSpacing = 10;
+  net.BuildGrid(3, 3);
+  net.LayoutGrid(3, 3, 0, 30, 0, 30);
+  const std::int16_t z[9] = {10, 20, 30, 30, 20, 10, 0, 0, 0};
+  for (int i = 0; i < 9; ++i) net.GetPoint(i + 1)->Z = z[i];
+  net.RecomputeCells();
+  // Cell 1 has corners 1, 2, 5, 4: heights 10, 20, 20, 30.
+  EXPECT_EQ(net.GetCell(1)->MeanHeight, 20);
+  EXPECT_EQ(net.GetCell(1)->Slope, 63);
+  // Cell 4 has corners 5, 6, 9, 8: heights 20, 10, 0, 0.
+  EXPECT_EQ(net.GetCell(4)->MeanHeight, 8);  // 7.5 rounds to 8
+}
+
+}  // namespace
+}  // namespace moravane
