@@ -1,18 +1,97 @@
 #include "cli/commands.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+
+#include "cli/info.h"
+#include "cli/terminal_status.h"
+#include "model/landscape_generator.h"
+#include "model/net.h"
 
 namespace moravane::cli {
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "moravane-cli: " << message << "\n";
+  return kExitFailed;
+}
+
+// Loads a map with a progress bar; on failure prints why and returns false.
+bool LoadForCommand(TNet& net, const std::string& path, bool quiet) {
+  TInterruptGuard interrupt;
+  net.StatusFactory = TTerminalStatus::Factory(quiet);
+  std::string error;
+  if (LoadMapFile(net, path, &error)) return true;
+  Fail(net.LastLoadError().Kind == TLoadError::TKind::Cancelled ? path + ": loading was cancelled" : error);
+  return false;
+}
+
+struct TInfoArgs {
+  std::string Map;
+  bool Json = false;
+};
+
+int RunInfo(const TInfoArgs& args) {
+  TNet net;
+  if (!LoadForCommand(net, args.Map, true)) return kExitFailed;
+  std::cout << (args.Json ? InfoJson(net, args.Map) : InfoText(net, args.Map));
+  return kExitOk;
+}
+
+struct TGenerateArgs {
+  std::string Output;
+  int Size = 129;
+  std::uint64_t Seed = 1;
+};
+
+int RunGenerate(const TGenerateArgs& args) {
+  TNet net;
+  TLandscapeOptions options;
+  options.Size = args.Size;
+  options.Seed = args.Seed;
+  if (!GenerateLandscape(net, options)) return Fail("cannot make a landscape of size " + std::to_string(args.Size));
+  std::string error;
+  if (!WriteMapFile(net, args.Output, &error)) return Fail(error);
+  std::cout << "Wrote " << args.Output << ": " << net.Header.GridCols << " x " << net.Header.GridRows
+            << " points, heights " << net.Header.MinTerrainHeight << " .. " << net.Header.MaxTerrainHeight << ", "
+            << net.Overlays.size() << " overlay objects, " << net.Texts.size() << " texts\n";
+  return kExitOk;
+}
+
+}  // namespace
 
 int Main(int argc, char** argv) {
-  CLI::App app{"Moravane: shaded perspective pictures of landscape maps"};
+  CLI::App app{"Moravane: shaded perspective pictures of landscape maps", "moravane-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "moravane-cli 0.1.0");
+
+  TInfoArgs info;
+  CLI::App* infoCmd = app.add_subcommand("info", "Describe a map: grid, heights, view settings, overlays, texts");
+  infoCmd->add_option("map", info.Map, "Landscape map file (*.lem)")->required();
+  infoCmd->add_flag("--json", info.Json, "Print the description as JSON");
+
+  TGenerateArgs gen;
+  CLI::App* genCmd = app.add_subcommand("generate", "Make a landscape map of our own: fractal heights, terrains, "
+                                                    "overlays, place names and a framing view");
+  genCmd->add_option("-o,--output", gen.Output, "Map file to write (*.lem)")->required();
+  genCmd->add_option("--size", gen.Size, "Grid points per side")->check(CLI::Range(3, 8192))->capture_default_str();
+  genCmd->add_option("--seed", gen.Seed, "Seed of the landscape")->capture_default_str();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    int code = app.exit(e);
+    return code == 0 ? kExitOk : kExitUsage;
   }
-  return kExitOk;
+
+  try {
+    if (*infoCmd) return RunInfo(info);
+    if (*genCmd) return RunGenerate(gen);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  return kExitUsage;
 }
 
 }  // namespace moravane::cli

@@ -5,6 +5,7 @@
 // the bytes left in the file before it reads or allocates, and stops at the first inconsistency
 // with a reason and the byte offset where it lies.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -353,14 +354,20 @@ bool WriteMap(TNet& net, TStream& stream) {
 }
 
 bool WriteMapFile(TNet& net, const std::string& path, std::string* error) {
+  // Written beside the target and renamed over it at the end, so that a failure never leaves a
+  // half-written map under the name.
+  const std::string part = path + ".part";
   std::string why;
-  auto file = TFileStream::Open(path, TFileStream::TMode::Write, &why);
+  auto file = TFileStream::Open(part, TFileStream::TMode::Write, &why);
   if (!file) {
     if (error) *error = path + ": cannot create the file: " + why;
     return false;
   }
-  if (!WriteMap(net, *file) || !file->Close()) {
-    if (error) *error = path + ": writing the map failed";
+  bool ok = WriteMap(net, *file);
+  ok = file->Close() && ok;
+  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
+    if (error) *error = path + ": writing the map failed" + (ok ? ": " + SystemErrorText() : std::string());
+    std::remove(part.c_str());
     return false;
   }
   return true;

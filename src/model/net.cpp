@@ -58,8 +58,10 @@ TCellValues TNet::ComputeCell(const std::int16_t h[4]) const {
   else base = -1;  // level: both diagonals flat
   v.Aspect = static_cast<std::int16_t>(base);
   if (base >= 0 && d1 != 0 && d2 != 0) {
-    long double q = static_cast<long double>(d2) / d1;
-    int a = static_cast<int>(Trunc(std::fabs(std::atan(q) * 180.0L / std::numbers::pi_v<long double>)));
+    // Whole degrees only: double precision decides every truncation the same as extended does
+    // (an angle of exactly 45 degrees, q = +-1, included) and is several times faster.
+    double q = static_cast<double>(d2) / d1;
+    int a = static_cast<int>(std::fabs(std::atan(q) * 180.0 / std::numbers::pi));
     v.Aspect = static_cast<std::int16_t>(q < 0 ? base + a : base + 90 - a);
   }
 
@@ -68,8 +70,8 @@ TCellValues TNet::ComputeCell(const std::int16_t h[4]) const {
     v.Slope = static_cast<std::int16_t>(drop == 0 ? 0 : 90);
     return v;
   }
-  long double rise = static_cast<long double>(drop) / Header.CellSpacing;
-  v.Slope = static_cast<std::int16_t>(Trunc(std::atan(rise) * 180.0L / std::numbers::pi_v<long double>));
+  double rise = static_cast<double>(drop) / Header.CellSpacing;
+  v.Slope = static_cast<std::int16_t>(std::atan(rise) * 180.0 / std::numbers::pi);
   return v;
 }
 

@@ -12,11 +12,18 @@ namespace moravane {
 // Nearest integer, a tie going to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 // Values beyond the range of int64 saturate; NaN gives 0.
 inline std::int64_t RoundHalfEven(long double x) {
+#if defined(__x86_64__) || defined(__i386__)
+  // With a 64-bit significand, adding and removing 1.5 x 2^63 leaves the value rounded to an
+  // integer under the default (half-even) rounding mode, without a library call.
+  if (x > -4.0e18L && x < 4.0e18L) {
+    constexpr long double kMagic = 13835058055282163712.0L;  // 1.5 * 2^63
+    return static_cast<std::int64_t>((x + kMagic) - kMagic);
+  }
+#endif
   if (std::isnan(x)) return 0;
   if (x >= 9.2e18L) return std::numeric_limits<std::int64_t>::max();
   if (x <= -9.2e18L) return std::numeric_limits<std::int64_t>::min();
-  long double r = std::nearbyint(x);  // the default rounding mode is round-half-even
-  return static_cast<std::int64_t>(r);
+  return static_cast<std::int64_t>(std::nearbyint(x));  // the default rounding mode is half-even
 }
 
 // The same for a double, without a library call: adding and removing 1.5 x 2^52 leaves the

@@ -1,0 +1,49 @@
+#pragma once
+// The command-line tool's progress display: a one-line bar on standard error when it is a
+// terminal, nothing otherwise. Ctrl+C (SIGINT) cancels the running operation: the next message
+// pass sees it and clears Continue, so the work stops cleanly at its next check.
+
+#include <memory>
+#include <string>
+
+#include "platform/status.h"
+
+namespace moravane::cli {
+
+// Catches SIGINT for its lifetime and restores the previous handler afterwards. While one is
+// alive, a Ctrl+C cancels statuses instead of killing the process.
+class TInterruptGuard {
+ public:
+  TInterruptGuard();
+  ~TInterruptGuard();
+  TInterruptGuard(const TInterruptGuard&) = delete;
+  TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+
+  // Whether Ctrl+C was pressed since the guard was made.
+  static bool Interrupted();
+};
+
+class TTerminalStatus final : public TStatus {
+ public:
+  // quiet: draw nothing even on a terminal.
+  explicit TTerminalStatus(bool quiet);
+  ~TTerminalStatus() override;
+
+  void SetCaption(std::string_view caption) override;
+  void SetLine1(std::string_view text) override;
+  void SetLine2(std::string_view text) override;
+  void SetGauge(int percent) override;
+  void Refresh() override;
+  void ProcessMessages() override;
+
+  static TStatusFactory Factory(bool quiet);
+
+ private:
+  void Draw();
+  bool Visible_;
+  bool Drawn_ = false;
+  std::string Line1_, Line2_;
+  int Percent_ = 0;
+};
+
+}  // namespace moravane::cli
