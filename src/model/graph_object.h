@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/real48.h"
+#include "util/packed_field.h"
 
 namespace moravane {
 
@@ -15,8 +16,8 @@ namespace moravane {
 struct TOverlayRecord {
   std::uint8_t Kind;              // 0 ellipse, 1 line, 2 pen, 3 spot; other values load as a pen
   std::uint8_t Reserved1[24];
-  std::uint32_t Colour;           // pen colour, 0x00BBGGRR
-  std::int16_t PenWidth;          // pixels
+  TPacked<std::uint32_t> Colour;  // pen colour, 0x00BBGGRR
+  TPacked<std::int16_t> PenWidth;  // pixels
   std::uint8_t Reserved31[16];    // blanks in an object made in memory
 };
 

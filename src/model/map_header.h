@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "model/real48.h"
+#include "util/packed_field.h"
 
 namespace moravane {
 
@@ -34,47 +36,47 @@ struct TShortString {
 };
 
 struct TMapHeader {
-  std::uint16_t Version;           // 0x00F1 written; 0x00F1 and 0x00F2 accepted
+  TPacked<std::uint16_t> Version;           // 0x00F1 written; 0x00F1 and 0x00F2 accepted
   std::uint8_t ViewValid;          // 'D' when the view settings below are valid
-  std::int16_t GridCols;           // grid points per row
-  std::int16_t GridRows;           // grid rows
-  std::int16_t MapWidth;           // map width along x, scales the plan view
-  std::int16_t MapHeight;          // map height along y
-  std::int16_t HeightDivisor;      // divisor of the height factor
-  std::int16_t NetScale;           // factor of the grid's coordinate range
-  std::int16_t MapUnits;           // 0, 1 or 2; 2 multiplies the height factor by 100
-  std::int16_t ExtentX;            // x range: +-(NetScale * ExtentX) div 20
-  std::int16_t ExtentY;            // y range, the same rule
-  std::int16_t CellSpacing;        // distance between neighbouring points, in height units
-  std::int16_t MaxTerrainHeight;   // recomputed by every load
-  std::int16_t MinTerrainHeight;   // recomputed by every load
+  TPacked<std::int16_t> GridCols;           // grid points per row
+  TPacked<std::int16_t> GridRows;           // grid rows
+  TPacked<std::int16_t> MapWidth;           // map width along x, scales the plan view
+  TPacked<std::int16_t> MapHeight;          // map height along y
+  TPacked<std::int16_t> HeightDivisor;      // divisor of the height factor
+  TPacked<std::int16_t> NetScale;           // factor of the grid's coordinate range
+  TPacked<std::int16_t> MapUnits;           // 0, 1 or 2; 2 multiplies the height factor by 100
+  TPacked<std::int16_t> ExtentX;            // x range: +-(NetScale * ExtentX) div 20
+  TPacked<std::int16_t> ExtentY;            // y range, the same rule
+  TPacked<std::int16_t> CellSpacing;        // distance between neighbouring points, in height units
+  TPacked<std::int16_t> MaxTerrainHeight;   // recomputed by every load
+  TPacked<std::int16_t> MinTerrainHeight;   // recomputed by every load
   std::uint8_t Reserved27[13];
   Real48 VerticalScale;            // vertical exaggeration 0.2..5.0
   std::uint8_t ColourScheme;       // scheme code 0..12
-  std::int16_t LightAltitude;      // degrees 0..90
-  std::int16_t LightAzimuth;       // degrees 0..355
-  std::int16_t Magnification;      // 10..50; the view uses value / 50
+  TPacked<std::int16_t> LightAltitude;      // degrees 0..90
+  TPacked<std::int16_t> LightAzimuth;       // degrees 0..355
+  TPacked<std::int16_t> Magnification;      // 10..50; the view uses value / 50
   std::uint8_t Reserved53[2];
   Real48 Perspective;              // 0.5..5.0
-  std::int16_t GridColour;         // grid colour code 0..3
+  TPacked<std::int16_t> GridColour;         // grid colour code 0..3
   std::uint8_t Reserved63[4];
-  std::int16_t Background;         // background code 140..144
-  std::uint32_t TerrainColours[24];// colour of terrain code k, 0x00BBGGRR
+  TPacked<std::int16_t> Background;         // background code 140..144
+  TPacked<std::uint32_t> TerrainColours[24];// colour of terrain code k, 0x00BBGGRR
   TShortString<30> TerrainNames[24];
-  std::int16_t DrawOverlays;       // low byte non-zero: draw the overlay objects
+  TPacked<std::int16_t> DrawOverlays;       // low byte non-zero: draw the overlay objects
   std::uint8_t Reserved911[2];
-  std::int16_t SnowCover;          // 0..100
-  std::int16_t OverlaySampleStep;  // written as 3 by the editor; nothing reads it
+  TPacked<std::int16_t> SnowCover;          // 0..100
+  TPacked<std::int16_t> OverlaySampleStep;  // written as 3 by the editor; nothing reads it
   Real48 PanX;                     // fraction of the picture width
   Real48 PanY;                     // fraction of the picture height
-  std::int16_t CloudDensity;       // 0..255
+  TPacked<std::int16_t> CloudDensity;       // 0..255
   TShortString<80> OverlayBitmap;  // file name of the overlay bitmap
-  double TargetX;
-  double TargetY;
-  double TargetZ;                  // stored height units * VerticalScale / HeightDivisor; < 0 not set
-  double CameraX;
-  double CameraY;
-  double CameraZ;                  // as TargetZ; < 0 not set
+  TPacked<double> TargetX;
+  TPacked<double> TargetY;
+  TPacked<double> TargetZ;                  // stored height units * VerticalScale / HeightDivisor; < 0 not set
+  TPacked<double> CameraX;
+  TPacked<double> CameraY;
+  TPacked<double> CameraZ;                  // as TargetZ; < 0 not set
   std::uint8_t AreaSampling;       // bool
   std::uint8_t DrawMapText;        // bool
   std::uint8_t Reserved1062[87];
@@ -86,6 +88,8 @@ struct TMapHeader {
 };
 
 #pragma pack(pop)
+
+static_assert(std::is_trivially_copyable_v<TMapHeader>, "the header is copied as raw bytes");
 
 inline constexpr std::size_t kMapHeaderSize = 1973;
 inline constexpr std::uint16_t kMapVersion = 0x00F1;
