@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "cli/terminal_status.h"
 #include "support/map_fixture.h"
 
 namespace moravane {
@@ -86,6 +88,23 @@ TEST(Cli, ExitCodesAndMessages) {
     EXPECT_NE(r.Out.find(c.Message), std::string::npos) << r.Out;
   }
   EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder/x.lem.part"));
+}
+
+}  // namespace
+}  // namespace moravane
+
+namespace moravane {
+namespace {
+
+TEST(TerminalStatus, CtrlCClearsContinueAtTheNextMessagePass) {
+  cli::TInterruptGuard guard;
+  cli::TTerminalStatus status(true);
+  status.ProcessMessages();
+  EXPECT_TRUE(status.Continue());
+  std::raise(SIGINT);  // caught by the guard: the process goes on
+  EXPECT_TRUE(status.Continue());  // nothing changes until the operation polls
+  status.ProcessMessages();
+  EXPECT_FALSE(status.Continue());
 }
 
 }  // namespace
