@@ -1,0 +1,306 @@
+#include "gfx/bmp_file.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "gfx/file_bytes.h"
+
+namespace moravane {
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+constexpr std::size_t kFileHeaderSize = 14;
+// RLE data may describe more pixels than it has bytes; beyond this allowance, no more than 256
+// pixels per byte (a run of 2 bytes paints at most 255).
+constexpr std::int64_t kRlePixelAllowance = std::int64_t{1} << 22;
+
+using TBitmapResult = TResult<TBitmap>;
+
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+}
+std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
+
+std::string At(std::size_t offset) { return " (byte " + std::to_string(offset) + ")"; }
+
+// One colour component under a bit-field mask, scaled to 0..255.
+struct TField {
+  std::uint32_t Mask = 0;
+  int Shift = 0;
+  std::uint32_t Max = 0;
+
+  explicit TField(std::uint32_t mask) : Mask(mask) {
+    if (mask != 0) {
+      Shift = std::countr_zero(mask);
+      Max = mask >> Shift;
+    }
+  }
+  unsigned Of(std::uint32_t pixel) const {
+    if (Max == 0) return 0;
+    std::uint64_t v = (pixel & Mask) >> Shift;
+    return static_cast<unsigned>((v * 255 + Max / 2) / Max);
+  }
+};
+
+// Decodes RLE8 (bits 8) or RLE4 (bits 4) data into the indexed bitmap, rows bottom-up.
+TResult<void> DecodeRle(const std::uint8_t* data, std::size_t begin, std::size_t end, int bits, TBitmap& b) {
+  const int w = b.Width(), h = b.Height();
+  std::int64_t x = 0, y = 0;
+  std::size_t pos = begin;
+  auto fail = [](const std::string& why, std::size_t at) { return TResult<void>::Fail(why + At(at)); };
+  while (pos + 2 <= end) {
+    const std::size_t at = pos;
+    const unsigned n = data[pos], v = data[pos + 1];
+    pos += 2;
+    if (n > 0) {
+      if (y >= h) return fail("RLE run below the last row", at);
+      if (x + n > w) return fail("RLE run of " + std::to_string(n) + " pixels goes past the end of row " + std::to_string(y), at);
+      std::uint8_t* row = b.Row8(static_cast<int>(h - 1 - y));
+      for (unsigned i = 0; i < n; ++i) {
+        row[x + i] = bits == 8 ? static_cast<std::uint8_t>(v) : static_cast<std::uint8_t>((i & 1) ? (v & 0x0F) : (v >> 4));
+      }
+      x += n;
+      continue;
+    }
+    if (v == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (v == 1) {  // end of bitmap
+      return {};
+    } else if (v == 2) {  // delta
+      if (pos + 2 > end) return fail("RLE data ends inside a delta", at);
+      x += data[pos];
+      y += data[pos + 1];
+      pos += 2;
+      if (x > w || y > h) return fail("RLE delta moves beyond the bitmap", at);
+    } else {  // an absolute run of v pixels, padded to a whole number of 16-bit words
+      const std::size_t bytes = bits == 8 ? v : (v + 1) / 2;
+      if (pos + bytes > end) return fail("RLE data ends inside an absolute run", at);
+      if (y >= h) return fail("RLE run below the last row", at);
+      if (x + v > w) return fail("RLE run of " + std::to_string(v) + " pixels goes past the end of row " + std::to_string(y), at);
+      std::uint8_t* row = b.Row8(static_cast<int>(h - 1 - y));
+      for (unsigned i = 0; i < v; ++i) {
+        row[x + i] = bits == 8 ? data[pos + i]
+                               : static_cast<std::uint8_t>((i & 1) ? (data[pos + i / 2] & 0x0F) : (data[pos + i / 2] >> 4));
+      }
+      x += v;
+      pos += (bytes + 1) & ~std::size_t{1};
+    }
+  }
+  return {};  // data without an end-of-bitmap mark: what it described stays
+}
+
+}  // namespace
+
+TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr || size < kFileHeaderSize + 4) return TBitmapResult::Fail("the file is too short for a BMP file");
+  if (data[0] != 'B' || data[1] != 'M') return TBitmapResult::Fail("not a BMP file (no \"BM\" signature)" + At(0));
+  const std::uint32_t pixelOffset = U32(data + 10);
+  const std::uint32_t infoSize = U32(data + 14);
+  const bool core = infoSize == 12;
+  if (!core && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 64 && infoSize != 108 && infoSize != 124) {
+    return TBitmapResult::Fail("unknown bitmap header size " + std::to_string(infoSize) + At(14));
+  }
+  if (kFileHeaderSize + infoSize > size) return TBitmapResult::Fail("the bitmap header runs past the end of the file" + At(14));
+  const std::uint8_t* info = data + kFileHeaderSize;
+
+  std::int64_t width, height;
+  unsigned planes, bits;
+  std::uint32_t compression = kRgb, colourCount = 0, imageSize = 0;
+  if (core) {
+    width = U16(info + 4);
+    height = U16(info + 6);  // unsigned: core bitmaps are always bottom-up
+    planes = U16(info + 8);
+    bits = U16(info + 10);
+  } else {
+    width = I32(info + 4);
+    height = I32(info + 8);
+    planes = U16(info + 12);
+    bits = U16(info + 14);
+    compression = U32(info + 16);
+    imageSize = U32(info + 20);
+    colourCount = U32(info + 32);
+  }
+  const bool topDown = height < 0;
+  if (topDown) height = -height;
+  if (planes != 1) return TBitmapResult::Fail("plane count " + std::to_string(planes) + ", expected 1" + At(kFileHeaderSize + 12));
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+    return TBitmapResult::Fail(std::to_string(bits) + " bits per pixel are not supported" + At(kFileHeaderSize + 14));
+  }
+  if (width <= 0 || height == 0) {
+    return TBitmapResult::Fail("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is empty or negative" +
+                               At(kFileHeaderSize + 4));
+  }
+  if (width > TBitmap::kMaxSide || height > TBitmap::kMaxSide || width * height > TBitmap::kMaxPixels) {
+    return TBitmapResult::Fail("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is beyond the limit of " +
+                               std::to_string(TBitmap::kMaxPixels) + " pixels" + At(kFileHeaderSize + 4));
+  }
+  const bool rle = compression == kRle8 || compression == kRle4;
+  if ((compression == kRle8 && bits != 8) || (compression == kRle4 && bits != 4) ||
+      (compression == kBitFields && bits != 16 && bits != 32) || compression > kBitFields ||
+      (compression == kBitFields && infoSize == 64)) {
+    return TBitmapResult::Fail("compression " + std::to_string(compression) + " with " + std::to_string(bits) +
+                               " bits per pixel is not supported" + At(kFileHeaderSize + 16));
+  }
+  if (rle && topDown) return TBitmapResult::Fail("an RLE bitmap cannot be stored top-down" + At(kFileHeaderSize + 8));
+
+  // Bit-field masks follow a 40-byte header, or are part of the longer ones.
+  std::size_t tableOffset = kFileHeaderSize + infoSize;
+  std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 16 bits without masks: 5-5-5
+  if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  if (compression == kBitFields) {
+    std::size_t maskOffset = kFileHeaderSize + 40;
+    if (infoSize == 40) tableOffset += 12;
+    if (maskOffset + 12 > size) return TBitmapResult::Fail("the bit-field masks run past the end of the file" + At(maskOffset));
+    for (int i = 0; i < 3; ++i) masks[i] = U32(data + maskOffset + 4 * i);
+  }
+
+  // The colour table of an indexed file.
+  TLogPalette table;
+  if (bits <= 8) {
+    const std::uint32_t maxColours = 1u << bits;
+    if (colourCount == 0) colourCount = maxColours;
+    if (colourCount > maxColours) {
+      return TBitmapResult::Fail("colour count " + std::to_string(colourCount) + " is more than " + std::to_string(maxColours) +
+                                 " for " + std::to_string(bits) + " bits per pixel" + At(kFileHeaderSize + 32));
+    }
+    const std::size_t entrySize = core ? 3 : 4;
+    if (tableOffset + std::uint64_t{colourCount} * entrySize > size) {
+      return TBitmapResult::Fail("the colour table of " + std::to_string(colourCount) + " entries runs past the end of the file" +
+                                 At(tableOffset));
+    }
+    for (std::uint32_t i = 0; i < colourCount; ++i) {
+      const std::uint8_t* e = data + tableOffset + i * entrySize;
+      table.Entries[i] = {e[2], e[1], e[0], 0};
+    }
+    table.NumEntries = static_cast<std::uint16_t>(colourCount);
+    tableOffset += colourCount * entrySize;
+  }
+  if (pixelOffset < tableOffset || pixelOffset >= size) {
+    return TBitmapResult::Fail("pixel data offset " + std::to_string(pixelOffset) + " lies outside " + std::to_string(tableOffset) +
+                               ".." + std::to_string(size - 1) + At(10));
+  }
+
+  const std::size_t available = size - pixelOffset;
+  const std::int64_t stride = (width * bits + 31) / 32 * 4;
+  if (rle) {
+    const std::size_t dataSize = imageSize != 0 && imageSize <= available ? imageSize : available;
+    if (width * height > std::max<std::int64_t>(kRlePixelAllowance, 256 * static_cast<std::int64_t>(dataSize))) {
+      return TBitmapResult::Fail("RLE data of " + std::to_string(dataSize) + " bytes is too short for a " + std::to_string(width) +
+                                 " x " + std::to_string(height) + " bitmap" + At(pixelOffset));
+    }
+  } else if (stride * height > static_cast<std::int64_t>(available)) {
+    return TBitmapResult::Fail("the pixel rows need " + std::to_string(stride * height) + " bytes, the file has " +
+                               std::to_string(available) + " after the offset" + At(pixelOffset));
+  }
+
+  // Everything is checked: allocate and decode.
+  TBitmap b(bits <= 8 ? TPixelFormat::Indexed8 : TPixelFormat::TrueColour);
+  if (bits <= 8) b.SetColourTable(table);
+  if (!b.SetSize(static_cast<int>(width), static_cast<int>(height))) return TBitmapResult::Fail("the bitmap could not be made");
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  if (rle) {
+    // Pixels the data skips keep slot 0.
+    std::memset(b.Data(), 0, static_cast<std::size_t>(b.Stride() * h));
+    const std::size_t dataSize = imageSize != 0 && imageSize <= available ? imageSize : available;
+    TResult<void> decoded = DecodeRle(data, pixelOffset, pixelOffset + dataSize, bits, b);
+    if (!decoded) return TBitmapResult::Fail(decoded.Error());
+    return b;
+  }
+
+  const TField red(masks[0]), green(masks[1]), blue(masks[2]);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = data + pixelOffset + (topDown ? y : h - 1 - y) * stride;
+    if (bits <= 8) {
+      std::uint8_t* out = b.Row8(y);
+      const int perByte = 8 / static_cast<int>(bits);
+      const unsigned mask = (1u << bits) - 1;
+      for (int x = 0; x < w; ++x) {
+        const int shift = 8 - static_cast<int>(bits) * (x % perByte + 1);
+        out[x] = static_cast<std::uint8_t>((in[x / perByte] >> shift) & mask);
+      }
+    } else {
+      std::uint32_t* out = b.Row32(y);
+      for (int x = 0; x < w; ++x) {
+        if (bits == 24) {
+          out[x] = BgrxOf(Rgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]));
+        } else {
+          const std::uint32_t p = bits == 16 ? U16(in + 2 * x) : U32(in + 4 * x);
+          out[x] = BgrxOf(Rgb(red.Of(p), green.Of(p), blue.Of(p)));
+        }
+      }
+    }
+  }
+  return b;
+}
+
+TResult<TBitmap> ReadBmpFile(const std::string& path) {
+  auto bytes = ReadFileBytes(path, TBitmap::kMaxPixels * 4 + (1 << 20));
+  if (!bytes) return TBitmapResult::Fail(bytes.Error());
+  auto bitmap = ReadBmp(bytes.Value().data(), bytes.Value().size());
+  if (!bitmap) return TBitmapResult::Fail(path + ": " + bitmap.Error());
+  return bitmap;
+}
+
+TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b) {
+  if (b.IsEmpty()) return TResult<std::vector<std::uint8_t>>::Fail("an empty picture cannot be written as a BMP file");
+  const bool indexed = b.IsIndexed();
+  const std::uint32_t w = static_cast<std::uint32_t>(b.Width()), h = static_cast<std::uint32_t>(b.Height());
+  const std::uint32_t stride = indexed ? (w + 3) / 4 * 4 : (3 * w + 3) / 4 * 4;
+  const std::uint32_t tableSize = indexed ? 256 * 4 : 0;
+  const std::uint32_t offset = kFileHeaderSize + 40 + tableSize;
+  const std::uint64_t total = std::uint64_t{offset} + std::uint64_t{stride} * h;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(total), 0);
+
+  auto put16 = [&](std::size_t at, std::uint32_t v) {
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, total > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(total));
+  put32(10, offset);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);  // positive: rows bottom-up
+  put16(26, 1);
+  put16(28, indexed ? 8 : 24);
+  put32(30, kRgb);
+  put32(34, stride * h);
+  put32(46, indexed ? 256 : 0);
+  if (indexed) {
+    for (int i = 0; i < 256; ++i) {
+      const TColour c = b.ColourTable().Entry(i);
+      std::uint8_t* e = out.data() + kFileHeaderSize + 40 + 4 * i;
+      e[0] = BlueOf(c), e[1] = GreenOf(c), e[2] = RedOf(c), e[3] = 0;
+    }
+  }
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::uint8_t* row = out.data() + offset + std::size_t{stride} * (h - 1 - y);
+    if (indexed) {
+      std::memcpy(row, b.Row8(static_cast<int>(y)), w);
+    } else {
+      const std::uint32_t* in = b.Row32(static_cast<int>(y));
+      for (std::uint32_t x = 0; x < w; ++x) {
+        row[3 * x] = static_cast<std::uint8_t>(in[x]);
+        row[3 * x + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+        row[3 * x + 2] = static_cast<std::uint8_t>(in[x] >> 16);
+      }
+    }
+  }
+  return out;
+}
+
+TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path) {
+  auto bytes = EncodeBmp(bitmap);
+  if (!bytes) return TResult<void>::Fail(path + ": " + bytes.Error());
+  return WriteFileBytes(path, bytes.Value());
+}
+
+}  // namespace moravane

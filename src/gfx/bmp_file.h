@@ -1,0 +1,36 @@
+#pragma once
+// Windows bitmap files (*.bmp).
+//
+// Writing: an indexed picture as 8 bits per pixel with its 256-entry colour table, a true-colour
+// one as 24 bits; a 40-byte info header, rows bottom-up, each padded to 4 bytes.
+//
+// Reading: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed, RLE8, RLE4 or with bit-field
+// masks, bottom-up or top-down, with the 12-byte core header or the 40/52/56/64/108/124-byte info
+// headers. Files of up to 8 bits give an indexed bitmap that keeps the file's colour table as it is
+// (entries the file does not list are black); deeper files give a true-colour bitmap. Pixels an RLE
+// file skips keep slot 0. Every size, offset and count is checked against the file before anything
+// is allocated, the pixel count is capped (TBitmap::kMaxPixels, and for RLE data in proportion to
+// its length), and a damaged or hostile file is refused with the reason and the byte it concerns.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/result.h"
+
+namespace moravane {
+
+// The bitmap in the bytes of a BMP file.
+TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size);
+// The bitmap in a BMP file; reasons start with the path.
+TResult<TBitmap> ReadBmpFile(const std::string& path);
+
+// The bytes of a BMP file of the bitmap; an empty bitmap cannot be written.
+TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& bitmap);
+// Writes the bitmap as a BMP file. The file is written under a temporary name and renamed at the
+// end, so a failed write leaves an existing file of that name as it was.
+TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path);
+
+}  // namespace moravane

@@ -1,0 +1,345 @@
+#include "gfx/canvas.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "gfx/font_engine.h"
+#include "gfx/line_path.h"
+
+namespace moravane {
+namespace {
+
+constexpr int kLimit = 1 << 28;
+int Limit(int c) { return std::clamp(c, -kLimit, kLimit); }
+
+}  // namespace
+
+TCanvas::TCanvas(TBitmap& bitmap, TFontEngine* fonts, int pixelsPerInch)
+    : Bitmap_(bitmap), Fonts_(fonts), PixelsPerInch_(pixelsPerInch > 0 ? pixelsPerInch : 96) {}
+
+TResult<std::shared_ptr<const TFont>> TCanvas::CreateFont(const TLogFont& logFont) const {
+  if (Fonts_ == nullptr) return TResult<std::shared_ptr<const TFont>>::Fail("this canvas has no font engine");
+  return Fonts_->Create(logFont);
+}
+
+int TCanvas::PenWidth() const { return std::clamp(State_.Pen.Width, 1, kMaxPenWidth); }
+
+void TCanvas::PaintSpan(int y, int left, int right, std::uint32_t value, bool invert) {
+  if (Bitmap_.IsIndexed()) {
+    std::uint8_t* row = Bitmap_.Row8(y);
+    if (invert) {
+      for (int x = left; x < right; ++x) row[x] ^= 0xFFu;
+    } else {
+      std::memset(row + left, static_cast<int>(value), static_cast<std::size_t>(right - left));
+    }
+  } else {
+    std::uint32_t* row = Bitmap_.Row32(y);
+    if (invert) {
+      for (int x = left; x < right; ++x) row[x] ^= 0x00FFFFFFu;
+    } else {
+      std::fill(row + left, row + right, value);
+    }
+  }
+}
+
+void TCanvas::BuildNib(int w) {
+  // Offsets [o, o + w) on both axes; the block's centre is at o + w / 2. A pixel belongs to the
+  // nib when its centre lies within w / 2 of that centre; compared in doubled units: integers.
+  NibWidth_ = w;
+  NibLeft_.assign(static_cast<std::size_t>(w), 0);
+  NibRight_.assign(static_cast<std::size_t>(w), 0);
+  const int o = -(w / 2), c2 = 2 * o + w;
+  for (int j = 0; j < w; ++j) {
+    int dy = 2 * (o + j) + 1 - c2;
+    int left = INT_MAX, right = INT_MIN;
+    for (int i = 0; i < w; ++i) {
+      int dx = 2 * (o + i) + 1 - c2;
+      if (dx * dx + dy * dy <= w * w) {
+        left = std::min(left, o + i);
+        right = std::max(right, o + i + 1);
+      }
+    }
+    NibLeft_[j] = left;
+    NibRight_[j] = right;
+  }
+}
+
+void TCanvas::DrawLine(TPoint a, TPoint b) {
+  const bool invert = State_.MixMode == TMixMode::Invert;
+  const std::uint32_t value = Bitmap_.ValueOf(State_.Pen.Colour);
+  const int w = PenWidth();
+  const int width = Bitmap_.Width(), height = Bitmap_.Height();
+  if (w == 1) {
+    // The path visits no pixel twice, so inverting pixel by pixel is exact.
+    if (Bitmap_.IsIndexed()) {
+      TraceLine(a, b, Bitmap_.Bounds(), [&](int x, int y) {
+        std::uint8_t& p = Bitmap_.Row8(y)[x];
+        p = invert ? static_cast<std::uint8_t>(p ^ 0xFFu) : static_cast<std::uint8_t>(value);
+      });
+    } else {
+      TraceLine(a, b, Bitmap_.Bounds(), [&](int x, int y) {
+        std::uint32_t& p = Bitmap_.Row32(y)[x];
+        p = invert ? p ^ 0x00FFFFFFu : value;
+      });
+    }
+    return;
+  }
+
+  // A wide line: gather the union of the nib stamps row by row (for a round nib moving one
+  // pixel at a time it is one run per row), then paint each row once.
+  if (NibWidth_ != w) BuildNib(w);
+  const int o = -(w / 2);
+  const int yLo = std::max(0, std::min(Limit(a.Y), Limit(b.Y)) - w);
+  const int yHi = std::min(height, std::max(Limit(a.Y), Limit(b.Y)) + w + 1);
+  if (yLo >= yHi || width == 0) return;
+  if (static_cast<int>(RowLeft_.size()) < height) {
+    RowLeft_.resize(static_cast<std::size_t>(height));
+    RowRight_.resize(static_cast<std::size_t>(height));
+  }
+  std::fill(RowLeft_.begin() + yLo, RowLeft_.begin() + yHi, INT_MAX);
+  std::fill(RowRight_.begin() + yLo, RowRight_.begin() + yHi, INT_MIN);
+  const TRect reach{-w, -w, width + w, height + w};
+  TraceLine(a, b, reach, [&](int x, int y) {
+    for (int j = 0; j < w; ++j) {
+      int row = y + o + j;
+      if (row < yLo || row >= yHi) continue;
+      RowLeft_[row] = std::min(RowLeft_[row], x + NibLeft_[j]);
+      RowRight_[row] = std::max(RowRight_[row], x + NibRight_[j]);
+    }
+  });
+  for (int y = yLo; y < yHi; ++y) {
+    int l = std::max(RowLeft_[y], 0), r = std::min(RowRight_[y], width);
+    if (l < r) PaintSpan(y, l, r, value, invert);
+  }
+}
+
+void TCanvas::LineTo(int x, int y) {
+  if (State_.Pen.Style == TPenStyle::Solid) DrawLine(State_.PenPos, {x, y});
+  State_.PenPos = {x, y};
+}
+
+template <typename TVertex>
+void TCanvas::DrawPolygon(const TVertex* v, int count) {
+  if (v == nullptr || count < 2) return;
+  const bool invert = State_.MixMode == TMixMode::Invert;
+  if (State_.Brush.Style == TBrushStyle::Solid && count >= 3) {
+    const std::uint32_t value = Bitmap_.ValueOf(State_.Brush.Colour);
+    Rasteriser_.Fill(v, count, Bitmap_.Bounds(), [&](int y, int l, int r) { PaintSpan(y, l, r, value, invert); });
+  }
+  if (State_.Pen.Style == TPenStyle::Solid) {
+    for (int i = 0; i < count; ++i) {
+      const TVertex& p = v[i];
+      const TVertex& q = v[i + 1 == count ? 0 : i + 1];
+      DrawLine({p.X, p.Y}, {q.X, q.Y});
+    }
+  }
+}
+
+void TCanvas::Polygon(const TPoint16* vertices, int count) { DrawPolygon(vertices, count); }
+void TCanvas::Polygon(const TPoint* vertices, int count) { DrawPolygon(vertices, count); }
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+  left = Limit(left), top = Limit(top), right = Limit(right), bottom = Limit(bottom);
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  if (left == right || top == bottom) return;
+  const bool pen = State_.Pen.Style == TPenStyle::Solid;
+  const bool brush = State_.Brush.Style == TBrushStyle::Solid;
+  if (!pen && !brush) return;
+  const bool invert = State_.MixMode == TMixMode::Invert;
+  const std::uint32_t penValue = Bitmap_.ValueOf(State_.Pen.Colour);
+  const std::uint32_t brushValue = Bitmap_.ValueOf(State_.Brush.Colour);
+  const int w = pen ? PenWidth() : 0;
+  const int width = Bitmap_.Width();
+  auto span = [&](int y, int l, int r, std::uint32_t value) {
+    l = std::max(l, 0);
+    r = std::min(r, width);
+    if (l < r) PaintSpan(y, l, r, value, invert);
+  };
+  const int y0 = std::max(top, 0), y1 = std::min(bottom, Bitmap_.Height());
+  for (int y = y0; y < y1; ++y) {
+    if (!pen) {
+      span(y, left, right, brushValue);
+    } else if (y < top + w || y >= bottom - w || right - left <= 2 * w) {
+      span(y, left, right, penValue);
+    } else {
+      span(y, left, left + w, penValue);
+      if (brush) span(y, left + w, right - w, brushValue);
+      span(y, right - w, right, penValue);
+    }
+  }
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  const std::uint32_t value = Bitmap_.ValueOf(State_.Brush.Colour);
+  const int l = std::max(r.Left, 0), rt = std::min(r.Right, Bitmap_.Width());
+  const int t = std::max(r.Top, 0), b = std::min(r.Bottom, Bitmap_.Height());
+  if (l >= rt) return;
+  for (int y = t; y < b; ++y) PaintSpan(y, l, rt, value, false);
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+  left = Limit(left), top = Limit(top), right = Limit(right), bottom = Limit(bottom);
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  if (left == right || top == bottom) return;
+  const bool pen = State_.Pen.Style == TPenStyle::Solid;
+  const bool brush = State_.Brush.Style == TBrushStyle::Solid;
+  if (!pen && !brush) return;
+  const bool invert = State_.MixMode == TMixMode::Invert;
+  const int w = pen ? PenWidth() : 0;
+  const int height = Bitmap_.Height(), width = Bitmap_.Width();
+  const int y0 = std::max(top, 0), y1 = std::min(bottom, height);
+  if (y0 >= y1 || width == 0) return;
+
+  // Rows whose runs the frame of the visible rows depends on: w rows beyond them each way.
+  const int r0 = std::max(top, y0 - w), r1 = std::min(bottom, y1 + w);
+  const std::size_t n = static_cast<std::size_t>(r1 - r0);
+  SpanLeft_.assign(n, 0);
+  SpanRight_.assign(n, 0);
+  const double cx = (static_cast<double>(left) + right) / 2, cy = (static_cast<double>(top) + bottom) / 2;
+  const double a = (static_cast<double>(right) - left) / 2, b = (static_cast<double>(bottom) - top) / 2;
+  for (int y = r0; y < r1; ++y) {
+    double dy = y + 0.5 - cy, k = 1.0 - (dy * dy) / (b * b);
+    if (k < 0) continue;
+    // Pixels whose centres satisfy |x + 0.5 - cx| <= half; the left end mirrors the right.
+    double half = a * std::sqrt(k);
+    std::int64_t r = static_cast<std::int64_t>(std::floor(cx + half - 0.5)) + 1;
+    r = std::min<std::int64_t>(r, right);
+    std::int64_t l = std::int64_t{left} + right - r;
+    if (l < r) {
+      SpanLeft_[y - r0] = static_cast<int>(l);
+      SpanRight_[y - r0] = static_cast<int>(r);
+    }
+  }
+  // What the frame encloses: the runs eroded w times, each time keeping a pixel only when its
+  // four neighbours are in. Rows beyond the window count as empty; where the window is cut short
+  // of the ellipse that error travels one row per step and so stops short of the visible rows.
+  InnerLeft_ = SpanLeft_;
+  InnerRight_ = SpanRight_;
+  for (int step = 0; step < w; ++step) {
+    ErodeLeft_ = InnerLeft_;
+    ErodeRight_ = InnerRight_;
+    for (std::size_t i = 0; i < n; ++i) {
+      int nl = ErodeLeft_[i] + 1, nr = ErodeRight_[i] - 1;
+      if (i == 0 || i + 1 == n) {
+        nr = nl;
+      } else {
+        nl = std::max({nl, ErodeLeft_[i - 1], ErodeLeft_[i + 1]});
+        nr = std::min({nr, ErodeRight_[i - 1], ErodeRight_[i + 1]});
+      }
+      InnerLeft_[i] = nl;
+      InnerRight_[i] = std::max(nl, nr);
+    }
+  }
+
+  const std::uint32_t penValue = Bitmap_.ValueOf(State_.Pen.Colour);
+  const std::uint32_t brushValue = Bitmap_.ValueOf(State_.Brush.Colour);
+  auto span = [&](int y, int l, int r, std::uint32_t value) {
+    l = std::max(l, 0);
+    r = std::min(r, width);
+    if (l < r) PaintSpan(y, l, r, value, invert);
+  };
+  for (int y = y0; y < y1; ++y) {
+    std::size_t i = static_cast<std::size_t>(y - r0);
+    int fl = SpanLeft_[i], fr = SpanRight_[i];
+    if (fl >= fr) continue;
+    if (!pen) {
+      span(y, fl, fr, brushValue);
+      continue;
+    }
+    int il = InnerLeft_[i], ir = InnerRight_[i];
+    if (il >= ir) {
+      span(y, fl, fr, penValue);
+    } else {
+      span(y, fl, il, penValue);
+      if (brush) span(y, il, ir, brushValue);
+      span(y, ir, fr, penValue);
+    }
+  }
+}
+
+TSize TCanvas::TextExtent(std::string_view text) const {
+  return State_.Font ? State_.Font->TextExtent(text) : TSize{0, 0};
+}
+
+void TCanvas::PaintBar(double x, double y, double length, int offset, int thickness, double c, double s,
+                       std::uint32_t value) {
+  // The bar's corners along the baseline (direction (c, -s)) and below it (direction (s, c)).
+  auto corner = [&](double along, double below) {
+    return TPoint{static_cast<int>(std::floor(x + along * c + below * s + 0.5)),
+                  static_cast<int>(std::floor(y - along * s + below * c + 0.5))};
+  };
+  TPoint bar[4] = {corner(0, offset), corner(length, offset), corner(length, offset + thickness),
+                   corner(0, offset + thickness)};
+  Rasteriser_.Fill(bar, 4, Bitmap_.Bounds(), [&](int row, int l, int r) { PaintSpan(row, l, r, value, false); });
+}
+
+bool TCanvas::TextOut(int x, int y, std::string_view text) {
+  if (!State_.Font) return false;
+  const TFont& font = *State_.Font;
+  x = Limit(x), y = Limit(y);
+  const bool mono = Bitmap_.IsIndexed();
+  const std::uint32_t textValue = Bitmap_.ValueOf(State_.TextColour);
+  const double angle = font.Escapement();
+  const bool rotated = angle != 0;
+  const double c = rotated ? std::cos(angle) : 1.0, s = rotated ? std::sin(angle) : 0.0;
+  const TSize extent = font.TextExtent(text);
+
+  if (!rotated && State_.BackgroundMode == TBackgroundMode::Opaque && extent.Width > 0) {
+    TCanvasState kept = State_;
+    State_.Brush = {State_.BackgroundColour, TBrushStyle::Solid};
+    FillRect({x, y, x + extent.Width, y + extent.Height});
+    State_ = kept;
+  }
+
+  const int width = Bitmap_.Width(), height = Bitmap_.Height();
+  const int rowTop = rotated ? 0 : std::max(y, 0);
+  const int rowBottom = rotated ? height : std::min<std::int64_t>(std::int64_t{y} + font.Height(), height);
+  const double originX = x + font.Ascent() * s, originY = y + font.Ascent() * c;
+  const TColour textColour = PlainOf(Bitmap_.ColourOfValue(textValue));
+  std::int64_t pen = 0;
+  for (char ch : text) {
+    const TGlyphImage& g = font.Glyph(static_cast<std::uint8_t>(ch), mono);
+    const double px = originX + static_cast<double>(pen) * c, py = originY - static_cast<double>(pen) * s;
+    const int gx = static_cast<int>(std::floor(px + 0.5)) + g.Left;
+    const int gy = static_cast<int>(std::floor(py + 0.5)) - g.Top;
+    pen += g.Advance;
+    for (int j = 0; j < g.Height; ++j) {
+      const int row = gy + j;
+      if (row < rowTop || row >= rowBottom) continue;
+      const std::uint8_t* cov = g.Coverage.data() + static_cast<std::size_t>(j) * g.Width;
+      for (int i = 0; i < g.Width; ++i) {
+        const int col = gx + i;
+        const unsigned a = cov[i];
+        if (a == 0 || col < 0 || col >= width) continue;
+        if (mono) {
+          if (a >= 128) Bitmap_.Row8(row)[col] = static_cast<std::uint8_t>(textValue);
+          continue;
+        }
+        std::uint32_t& p = Bitmap_.Row32(row)[col];
+        if (a == 255) {
+          p = textValue;
+          continue;
+        }
+        // Blend each of blue, green and red towards the text colour by the coverage.
+        const std::uint32_t src = BgrxOf(textColour);
+        std::uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+          unsigned d = (p >> shift) & 0xFFu, t = (src >> shift) & 0xFFu;
+          out |= ((t * a + d * (255 - a) + 127) / 255) << shift;
+        }
+        p = out;
+      }
+    }
+  }
+  const TLogFont& lf = font.LogFont();
+  if (lf.Underline) PaintBar(originX, originY, static_cast<double>(pen), font.UnderlineOffset(), font.BarThickness(), c, s, textValue);
+  if (lf.StrikeOut) PaintBar(originX, originY, static_cast<double>(pen), font.StrikeOutOffset(), font.BarThickness(), c, s, textValue);
+  return true;
+}
+
+}  // namespace moravane

@@ -1,0 +1,187 @@
+#include "gfx/font_engine.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/code_page.h"
+#include "gfx/font_library.h"
+
+#include FT_TRUETYPE_TABLES_H
+
+namespace moravane {
+namespace {
+
+constexpr int kDefaultCellHeight = 16;
+constexpr std::size_t kMaxCachedFonts = 256;
+constexpr double kPi = 3.14159265358979323846;
+
+struct TMatch {
+  std::string File;
+  int Index = 0;
+  std::string Family;
+  int Weight = FC_WEIGHT_REGULAR;
+  int Slant = FC_SLANT_ROMAN;
+};
+
+// The face fontconfig picks for a family, weight (100..900) and slant; false when none.
+bool MatchFace(FcConfig* config, const std::string& family, int weight, bool italic, TMatch& out) {
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) return false;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return false;
+  FcChar8* file = nullptr;
+  FcChar8* name = nullptr;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
+  if (ok) {
+    out.File = reinterpret_cast<const char*>(file);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &out.Index) != FcResultMatch) out.Index = 0;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
+      out.Family = reinterpret_cast<const char*>(name);
+    }
+    if (FcPatternGetInteger(match, FC_WEIGHT, 0, &out.Weight) != FcResultMatch) out.Weight = FC_WEIGHT_REGULAR;
+    if (FcPatternGetInteger(match, FC_SLANT, 0, &out.Slant) != FcResultMatch) out.Slant = FC_SLANT_ROMAN;
+  }
+  FcPatternDestroy(match);
+  return ok;
+}
+
+FT_Fixed Fixed(double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); }
+
+}  // namespace
+
+TFontEngine::TFontEngine() : Shared_(std::make_shared<TShared>()) {}
+
+TFontEngine::~TFontEngine() {
+  // The cached fonts point back at the shared state; dropping them here breaks that cycle, and
+  // fonts still held elsewhere keep the libraries alive until they go.
+  std::lock_guard<std::recursive_mutex> lock(Shared_->Mutex);
+  Shared_->Fonts.clear();
+}
+
+TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFont) {
+  using TFontResult = TResult<std::shared_ptr<const TFont>>;
+  std::unique_lock<std::recursive_mutex> lock(Shared_->Mutex);
+  if (!Shared_->Initialised) {
+    Shared_->Initialised = true;
+    if (FT_Init_FreeType(&Shared_->Library) != 0) {
+      Shared_->Library = nullptr;
+      Shared_->InitError = "FreeType could not be started";
+    } else if ((Shared_->Config = FcInitLoadConfigAndFonts()) == nullptr) {
+      Shared_->InitError = "fontconfig could not load its configuration";
+    }
+  }
+  if (!Shared_->InitError.empty()) return TFontResult::Fail(Shared_->InitError);
+
+  const std::string key(reinterpret_cast<const char*>(&logFont), sizeof logFont);
+  if (auto it = Shared_->Fonts.find(key); it != Shared_->Fonts.end()) return it->second;
+
+  const int height = logFont.Height == 0 ? kDefaultCellHeight : logFont.Height;
+  if (std::abs(height) > kMaxPixelHeight || std::abs(int{logFont.Width}) > 4 * kMaxPixelHeight) {
+    return TFontResult::Fail("font size " + std::to_string(logFont.Height) + " x " + std::to_string(logFont.Width) +
+                             " is beyond " + std::to_string(kMaxPixelHeight) + " pixels");
+  }
+  const int weight = logFont.Weight <= 0 ? 400 : (logFont.Weight > 1000 ? 1000 : logFont.Weight);
+  const bool italic = logFont.Italic != 0;
+
+  // The asked face, then the common sans faces; the first that FreeType can open and scale wins.
+  std::vector<std::string> families;
+  std::string asked = Cp1252ToUtf8(logFont.Face());
+  families.push_back(asked.empty() ? std::string("sans-serif") : asked);
+  families.emplace_back("DejaVu Sans");
+  families.emplace_back("Liberation Sans");
+  TMatch match;
+  FT_Face face = nullptr;
+  for (const std::string& family : families) {
+    if (!MatchFace(Shared_->Config, family, weight, italic, match)) continue;
+    if (FT_New_Face(Shared_->Library, match.File.c_str(), match.Index, &face) != 0) {
+      face = nullptr;
+      continue;
+    }
+    if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) break;
+    FT_Done_Face(face);
+    face = nullptr;
+  }
+  if (face == nullptr) return TFontResult::Fail("no scalable face found for \"" + asked + "\"");
+
+  // The font owns the face from here on, and frees it when it goes.
+  std::shared_ptr<TFont> font(new TFont());
+  TFont::TImpl& impl = *font->Impl_;
+  impl.Shared = Shared_;
+  impl.Face = face;
+
+  // Scale from the Windows metrics, which bound every glyph of the face.
+  const double upem = face->units_per_EM;
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  double winAscent = face->ascender, winDescent = -face->descender;
+  if (os2 != nullptr && os2->version != 0xFFFFu && os2->usWinAscent + os2->usWinDescent > 0) {
+    winAscent = os2->usWinAscent;
+    winDescent = os2->usWinDescent;
+  }
+  if (winAscent + winDescent <= 0) {
+    winAscent = upem * 0.9;
+    winDescent = upem * 0.2;
+  }
+  double em;
+  if (height > 0) {
+    em = height * upem / (winAscent + winDescent);
+    font->Ascent_ = static_cast<int>(std::lround(winAscent * height / (winAscent + winDescent)));
+    font->Descent_ = height - font->Ascent_;
+  } else {
+    em = -height;
+    font->Ascent_ = static_cast<int>(std::lround(winAscent * em / upem));
+    font->Descent_ = static_cast<int>(std::lround(winDescent * em / upem));
+  }
+  double xEm = em;
+  if (logFont.Width != 0) {
+    double average = os2 != nullptr && os2->version != 0xFFFFu && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
+    xEm = std::abs(int{logFont.Width}) * upem / average;
+  }
+  if (FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(xEm * 64)), static_cast<FT_F26Dot6>(std::lround(em * 64)), 72,
+                       72) != 0) {
+    return TFontResult::Fail("the face \"" + match.Family + "\" cannot be scaled to " + std::to_string(height) + " pixels");
+  }
+
+  const double scale = em / upem;
+  const double thickness = face->underline_thickness > 0 ? face->underline_thickness * scale : em / 14;
+  font->BarThickness_ = std::max(1, static_cast<int>(std::lround(thickness)));
+  double underline = face->underline_position != 0 ? -face->underline_position * scale : em / 10;
+  font->UnderlineOffset_ = static_cast<int>(std::lround(underline - font->BarThickness_ / 2.0));
+  double strike = os2 != nullptr && os2->version != 0xFFFFu && os2->yStrikeoutPosition > 0 ? os2->yStrikeoutPosition * scale
+                                                                                           : em * 0.3;
+  font->StrikeOutOffset_ = -static_cast<int>(std::lround(strike));
+
+  impl.Embolden = weight >= 600 && match.Weight < FC_WEIGHT_DEMIBOLD;
+  impl.Slant = italic && match.Slant == FC_SLANT_ROMAN;
+  font->Escapement_ = logFont.Escapement / 10.0 * kPi / 180.0;
+  if (impl.Slant || logFont.Escapement % 3600 != 0) {
+    // Glyph space has y up: the slant shears x by 0.2 y, the rotation turns counter-clockwise.
+    const double c = std::cos(font->Escapement_), s = std::sin(font->Escapement_), k = impl.Slant ? 0.2 : 0.0;
+    impl.Transform.xx = Fixed(c);
+    impl.Transform.xy = Fixed(c * k - s);
+    impl.Transform.yx = Fixed(s);
+    impl.Transform.yy = Fixed(s * k + c);
+    impl.Transformed = true;
+  }
+  if (logFont.Escapement % 3600 == 0) font->Escapement_ = 0;
+
+  font->LogFont_ = logFont;
+  font->Family_ = match.Family;
+  font->File_ = match.File;
+
+  if (Shared_->Fonts.size() >= kMaxCachedFonts) Shared_->Fonts.clear();
+  std::shared_ptr<const TFont> made = std::move(font);
+  Shared_->Fonts.emplace(key, made);
+  return made;
+}
+
+}  // namespace moravane

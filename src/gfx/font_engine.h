@@ -1,0 +1,44 @@
+#pragma once
+// TFontEngine: makes fonts from logical font records. The face name is matched by fontconfig
+// (which maps "Arial" to a metric-compatible face such as Liberation Sans and an unknown name to
+// its default sans face); when that fails, DejaVu Sans and then Liberation Sans are tried. Glyphs
+// are drawn with FreeType.
+//
+// Sizes: Height > 0 asks for that cell height (ascent + descent, from the face's Windows metrics),
+// Height < 0 for that em height, 0 for a 16-pixel cell. Width 0 keeps the face's proportions,
+// otherwise the glyphs are scaled so that the average character width is |Width|. Weight 600 and
+// more asks for a bold face, Italic for an italic one; a face that has no such style is
+// emboldened or slanted. Escapement turns the baseline counter-clockwise in tenths of a degree.
+//
+// The engine works without a display. Fontconfig is loaded at the first Create. Made fonts are
+// cached by their whole record, so asking again for the same font costs a lookup. Safe to use
+// from several threads; fonts made by an engine stay usable after it is gone.
+
+#include <memory>
+
+#include "gfx/font.h"
+#include "gfx/log_font.h"
+#include "gfx/result.h"
+
+namespace moravane {
+
+class TFontEngine {
+ public:
+  // Cell heights (or em heights) above this many pixels are refused.
+  static constexpr int kMaxPixelHeight = 1024;
+
+  TFontEngine();
+  ~TFontEngine();
+  TFontEngine(const TFontEngine&) = delete;
+  TFontEngine& operator=(const TFontEngine&) = delete;
+
+  // The font for the record, or why none could be made (no usable face, a size out of range).
+  TResult<std::shared_ptr<const TFont>> Create(const TLogFont& logFont);
+
+  struct TShared;
+
+ private:
+  std::shared_ptr<TShared> Shared_;
+};
+
+}  // namespace moravane

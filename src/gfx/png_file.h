@@ -1,0 +1,19 @@
+#pragma once
+// PNG files of pictures, written with libpng: a true-colour picture as 8-bit RGB, an indexed one
+// as an 8-bit palette image whose palette is the picture's 256-entry colour table.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/result.h"
+
+namespace moravane {
+
+// The bytes of a PNG file of the bitmap; an empty bitmap cannot be written.
+TResult<std::vector<std::uint8_t>> EncodePng(const TBitmap& bitmap);
+// Writes the bitmap as a PNG file, through a temporary file renamed at the end (file_bytes.h).
+TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path);
+
+}  // namespace moravane
