@@ -1,0 +1,60 @@
+#include "picture_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "gfx/png_file.h"
+
+namespace moravane::test {
+
+std::string Mask(const TBitmap& b, const TRect& area, TColour background) {
+  std::string out;
+  for (int y = area.Top; y < area.Bottom; ++y) {
+    for (int x = area.Left; x < area.Right; ++x) out += b.GetPixel(x, y) == background ? '.' : '#';
+    out += '\n';
+  }
+  return out;
+}
+
+int CountColour(const TBitmap& b, TColour colour) {
+  int n = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) n += b.GetPixel(x, y) == colour;
+  return n;
+}
+
+int CountDifferences(const TBitmap& a, const TBitmap& b) {
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += a.GetPixel(x, y) != b.GetPixel(x, y);
+  return n;
+}
+
+std::string OutputPath(const std::string& name) {
+  const char* env = std::getenv("MORAVANE_TEST_OUTPUT");
+  std::filesystem::path dir = env != nullptr && *env != '\0' ? std::filesystem::path(env)
+                                                             : std::filesystem::temp_directory_path() / "moravane-test-output";
+  dir /= "gfx";
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  return (dir / name).string();
+}
+
+void SaveForInspection(const TBitmap& b, const std::string& name) { (void)WritePngFile(b, OutputPath(name + ".png")); }
+
+bool HaveIdentify() { return std::filesystem::exists("/usr/bin/identify"); }
+
+std::optional<std::string> Identify(const std::string& path, const std::string& format) {
+  if (!HaveIdentify()) return std::nullopt;
+  std::string command = "/usr/bin/identify -format '" + format + "' '" + path + "' 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) out += buffer;
+  return out;
+}
+
+}  // namespace moravane::test

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers for the graphics tests: pictures as text masks, pixel counts, files in the test output
+// directory, and ImageMagick's identify as an independent reader.
+
+#include <optional>
+#include <string>
+
+#include "gfx/bitmap.h"
+
+namespace moravane::test {
+
+// The area of a picture as rows of '#' (pixel differs from background) and '.'.
+std::string Mask(const TBitmap& b, const TRect& area, TColour background);
+// The number of pixels of the colour.
+int CountColour(const TBitmap& b, TColour colour);
+// The number of pixels that differ between two bitmaps of the same size.
+int CountDifferences(const TBitmap& a, const TBitmap& b);
+// A path in the test output directory (MORAVANE_TEST_OUTPUT, else the system's temporary
+// directory), which is created when missing.
+std::string OutputPath(const std::string& name);
+// Writes the picture as PNG into the output directory, for a look after a failure.
+void SaveForInspection(const TBitmap& b, const std::string& name);
+// What identify says about a file with the format (for example "%w %h %z"); none when identify
+// is not installed or fails.
+std::optional<std::string> Identify(const std::string& path, const std::string& format);
+// Whether identify is installed.
+bool HaveIdentify();
+
+}  // namespace moravane::test
