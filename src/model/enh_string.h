@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gfx/canvas.h"
 #include "gfx/log_font.h"
 #include "model/real48.h"
 
@@ -19,8 +20,24 @@ struct TTextBounds {
 
 class TEnhString {
  public:
+  // An empty item (the map reader fills its fields itself).
   TEnhString() = default;
+  // An item with the text, colour and font at pixel (x, y) of a reference size: PosX = x / width,
+  // PosY = y / height, PointSize from the font's height field, Bounds (x, y, x, y), then measured.
+  TEnhString(TCanvas& canvas, const TLogFont& font, std::uint32_t colour, std::string text, int x, int y,
+             TSize reference);
   virtual ~TEnhString() = default;
+
+  // Writes the text on the canvas at its position in a picture of width x height, in its font and
+  // colour on a transparent background, and updates Bounds. Nothing without a text or a font.
+  virtual void Draw(TCanvas& canvas, int width, int height);
+  // Changes what is given (a font, a colour other than kInvalidColour, a text, a position in
+  // pixels of the reference size), then measures the text.
+  virtual void Modify(TCanvas& canvas, const TLogFont* font, std::uint32_t colour, const std::string* text,
+                      const TPoint* position, TSize reference);
+  // Sets Bounds.Right and Bounds.Bottom from the text's extent; Bounds stays as it is when the
+  // font cannot be made.
+  void Measure(TCanvas& canvas);
 
   TLogFont LogFont{};       // the height field holds the point size between drawings
   std::uint32_t Colour = 0; // 0x00BBGGRR

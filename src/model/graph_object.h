@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/canvas.h"
 #include "model/real48.h"
 #include "util/packed_field.h"
 
@@ -36,31 +37,54 @@ static_assert(sizeof(TOverlayPoint) == 12, "an overlay point is 12 bytes");
 
 enum TOverlayKind : std::uint8_t { kOverlayEllipse = 0, kOverlayLine = 1, kOverlayPen = 2, kOverlaySpot = 3 };
 
+// An overlay object draws itself in plan view onto a canvas at a scale of pixels per grid step:
+// a point (X, Y) lands at (nearest(scale x X), nearest(scale x Y)).
 class TGraphObject {
  public:
   // Fills the last 16 bytes of the record with blanks, as every object made in memory has.
   TGraphObject();
   virtual ~TGraphObject();
 
+  // Selects a solid pen of PenWidth and Colour, a hollow brush and the copy-pen mode, keeping
+  // what they replace.
+  virtual void BeginDraw(TCanvas& canvas);
+  // Draws the object; the base object draws nothing.
+  virtual void Draw(TCanvas& canvas, long double scale);
+  // Puts back the pen, brush and mix mode that BeginDraw replaced.
+  virtual void EndDraw(TCanvas& canvas);
+
   TOverlayRecord Record{};
   std::vector<TOverlayPoint> Points;
+
+ private:
+  TPen SavedPen_;
+  TBrush SavedBrush_;
+  TMixMode SavedMixMode_ = TMixMode::CopyPen;
 };
 
+// The ellipse inscribed in the rectangle of its two points; nothing with any other count.
 class TGraphEllipse final : public TGraphObject {
  public:
   TGraphEllipse() { Record.Kind = kOverlayEllipse; }
+  void Draw(TCanvas& canvas, long double scale) override;
 };
+// A line between its two points, the end left out; nothing with any other count.
 class TGraphLine final : public TGraphObject {
  public:
   TGraphLine() { Record.Kind = kOverlayLine; }
+  void Draw(TCanvas& canvas, long double scale) override;
 };
+// A polyline through all its points.
 class TGraphPen final : public TGraphObject {
  public:
   TGraphPen() { Record.Kind = kOverlayPen; }
+  void Draw(TCanvas& canvas, long double scale) override;
 };
+// A plus-shaped mark, 9 pixels each way, at its first point.
 class TGraphSpot final : public TGraphObject {
  public:
   TGraphSpot() { Record.Kind = kOverlaySpot; }
+  void Draw(TCanvas& canvas, long double scale) override;
 };
 
 // The object class for a record's kind (any unknown kind becomes a pen), with that whole record

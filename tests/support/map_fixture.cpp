@@ -7,6 +7,12 @@ namespace moravane::testing {
 
 std::unique_ptr<TNet> MakeNet(const TMapSpec& spec) {
   auto net = std::make_unique<TNet>();
+  FillNet(*net, spec);
+  return net;
+}
+
+void FillNet(TNet& target, const TMapSpec& spec) {
+  TNet* net = &target;
   TMapHeader& h = net->Header;
   h.Version = spec.Version;
   h.ViewValid = spec.ViewValid ? kViewValidMark : 0;
@@ -38,7 +44,15 @@ std::unique_ptr<TNet> MakeNet(const TMapSpec& spec) {
     for (int c = 0; c + 1 < spec.Cols; ++c)
       net->GetCell(r * (spec.Cols - 1) + c + 1)->Terrain = spec.Terrain ? spec.Terrain(r, c) : 0;
   net->RecomputeCells();
-  return net;
+  std::int16_t maxH = 0, minH = 32000;
+  for (std::int32_t i = 1; i <= net->PointCount; ++i) {
+    std::int16_t z = net->GetPoint(i)->Z;
+    if (z == kNoHeight) continue;
+    if (z > maxH) maxH = z;
+    if (z < minH) minH = z;
+  }
+  h.MaxTerrainHeight = maxH;
+  h.MinTerrainHeight = minH;
 }
 
 std::vector<std::uint8_t> MakeMapBytes(const TMapSpec& spec, std::vector<std::unique_ptr<TGraphObject>> overlays,

@@ -28,7 +28,10 @@ struct TMapSpec {
   std::function<std::int16_t(int row, int col)> Terrain;
 };
 
-// A net built and filled as the spec describes, ready to be written.
+// Builds the grid of the spec into an empty net (any kind of net: a view net too) and fills its
+// header, heights, terrains and cell values.
+void FillNet(TNet& net, const TMapSpec& spec);
+// A net built and filled so, ready to be written.
 std::unique_ptr<TNet> MakeNet(const TMapSpec& spec);
 
 // The bytes of a complete map file for the spec, with the given overlay objects and texts.
