@@ -274,15 +274,14 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   net.Texts.push_back(PlaceName("Loch Seilach", "Arial", 10, 400, true, Rgb(20, 40, 110), 0.16, 0.86));
   net.Texts.push_back(PlaceName("Moravane", "Arial", 10, 400, false, Rgb(90, 30, 20), 0.44, 0.74));
 
-  // The view: from beyond the south-west corner, high enough to see over the whole map, towards
-  // the middle of the map.
-  const double hf = Real48::From(1.5L).Value() / h.HeightDivisor;
-  h.CameraX = -0.75 * range;
-  h.CameraY = -1.45 * range;
-  h.CameraZ = std::floor((maxZ + 1400.0) * hf);
-  h.TargetX = 0.05 * range;
-  h.TargetY = 0.1 * range;
-  h.TargetZ = std::floor(0.25 * maxZ * hf);
+  // The view: from beyond the south-west corner, far and high enough to see the whole map,
+  // towards the middle of the map.
+  h.CameraX = std::floor(-1.52 * range);
+  h.CameraY = std::floor(-1.72 * range);
+  h.CameraZ = std::floor(0.56 * range);
+  h.TargetX = 0;
+  h.TargetY = 0;
+  h.TargetZ = std::floor(0.04 * range);
 
   // Heights and cells as a load would leave them.
   std::int16_t minZ = 32000;
