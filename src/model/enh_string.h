@@ -23,25 +23,29 @@ class TEnhString {
   // An empty item (the map reader fills its fields itself).
   TEnhString() = default;
   // An item with the text, colour and font at pixel (x, y) of a reference size: PosX = x / width,
-  // PosY = y / height, PointSize from the font's height field, Bounds (x, y, x, y), then measured.
+  // PosY = y / height (0 for a side of 0), PointSize from the font's height field, Bounds
+  // (x, y, x, y), then measured.
   TEnhString(TCanvas& canvas, const TLogFont& font, std::uint32_t colour, std::string text, int x, int y,
              TSize reference);
   virtual ~TEnhString() = default;
 
-  // Writes the text on the canvas at its position in a picture of width x height, in its font and
-  // colour on a transparent background, and updates Bounds. Nothing without a text or a font.
+  // Writes the text on the canvas with its top left corner at (nearest(PosX x width),
+  // nearest(PosY x height)), in its font and colour on a transparent background, and updates
+  // Bounds; the canvas's font, text colour and background mode are put back. The font is made at
+  // canvas.PixelsPerInch() x PointSize div 72 pixels. Nothing is drawn, and Bounds stays, without a
+  // text, when the font cannot be made, or when that product leaves the 16-bit range.
   virtual void Draw(TCanvas& canvas, int width, int height);
   // Changes what is given (a font, a colour other than kInvalidColour, a text, a position in
   // pixels of the reference size), then measures the text.
   virtual void Modify(TCanvas& canvas, const TLogFont* font, std::uint32_t colour, const std::string* text,
                       const TPoint* position, TSize reference);
-  // Sets Bounds.Right and Bounds.Bottom from the text's extent; Bounds stays as it is when the
-  // font cannot be made.
+  // Sets Bounds.Right and Bounds.Bottom from the text's extent (an empty text: 0 wide, one line
+  // high); Bounds stays as it is when the font cannot be made at its pixel height (see Draw).
   void Measure(TCanvas& canvas);
 
   TLogFont LogFont{};       // the height field holds the point size between drawings
   std::uint32_t Colour = 0; // 0x00BBGGRR
-  TTextBounds Bounds{};     // pixels covered when last measured or drawn
+  TTextBounds Bounds{};     // pixels covered when last measured or drawn, held within 16 bits
   Real48 PosX;              // left edge as a fraction of the reference width
   Real48 PosY;              // top edge as a fraction of the reference height
   std::int16_t PointSize = 0;
