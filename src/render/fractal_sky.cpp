@@ -1,0 +1,439 @@
+// The "Fractal sky" background: a sky gradient with optional grey clouds put into perspective over
+// the upper half of the terrain's area, a green ground with a haze band below it.
+//
+// The pixel work goes straight to the picture's rows (one stored value per pixel, computed once per
+// colour), and every loop is clipped to the picture before it starts, so that a sky magnified or
+// panned far beyond the picture costs no more than the part of it that shows.
+#include "render/fractal_sky.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <type_traits>
+
+#include "gfx/canvas.h"
+#include "platform/clock.h"
+#include "render/view_net.h"
+#include "util/numeric.h"
+
+namespace moravane {
+namespace {
+
+constexpr std::int64_t kLargestPan = 1000000;     // the projection limits pan offsets the same way
+constexpr std::int64_t kLargestSide = 1 << 30;    // far beyond any picture times any magnification
+
+int Nearest(long double x) { return static_cast<int>(Clamp<std::int64_t>(RoundHalfEven(x), -kLargestSide, kLargestSide)); }
+
+// The gauge of a step that walks rows 0..rows: row y shows y x 100 div rows (100 when there is only
+// the one row 0), repainted only when the whole percentage changes.
+class TRowGauge {
+ public:
+  TRowGauge(TStatus* status, std::int64_t rows) : Status_(status), Rows_(rows) {}
+  void Row(std::int64_t y) {
+    if (Status_ == nullptr) return;
+    const int p = Rows_ > 0 ? static_cast<int>(y * 100 / Rows_) : 100;
+    if (p == Last_) return;
+    Last_ = p;
+    Status_->SetGauge(p);
+    Status_->Refresh();
+  }
+
+ private:
+  TStatus* Status_;
+  std::int64_t Rows_;
+  int Last_ = -1;  // no value shown yet
+};
+
+// The offsets 0..n (inclusive) of a rectangle side whose pixels origin + offset lie in [0, size).
+struct TOffsets {
+  std::int64_t First;
+  std::int64_t Last;
+  bool Empty() const { return First > Last; }
+};
+TOffsets VisibleOffsets(std::int64_t origin, std::int64_t n, std::int64_t size) {
+  return {std::max<std::int64_t>(0, -origin), std::min<std::int64_t>(n, size - 1 - origin)};
+}
+
+template <typename TPixel>
+TPixel* PixelRow(TBitmap& b, int y) {
+  if constexpr (std::is_same_v<TPixel, std::uint8_t>) return b.Row8(y);
+  else return b.Row32(y);
+}
+
+// Paints [left, right) x [top, bottom), clipped to the picture, with a stored value.
+void FillBlock(TBitmap& b, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+               std::uint32_t value) {
+  left = std::max<std::int64_t>(left, 0);
+  top = std::max<std::int64_t>(top, 0);
+  right = std::min<std::int64_t>(right, b.Width());
+  bottom = std::min<std::int64_t>(bottom, b.Height());
+  if (left >= right || top >= bottom) return;
+  for (auto y = static_cast<int>(top); y < bottom; ++y) {
+    if (b.IsIndexed()) std::fill(b.Row8(y) + left, b.Row8(y) + right, static_cast<std::uint8_t>(value));
+    else std::fill(b.Row32(y) + left, b.Row32(y) + right, value);
+  }
+}
+
+// The block rows (or columns) 0..count - 1 of a side of length n in blocks of size, starting at
+// origin, that reach into [0, limit): [First, End).
+struct TBlockRange {
+  std::int64_t First;
+  std::int64_t End;
+};
+TBlockRange VisibleBlocks(std::int64_t origin, std::int64_t n, std::int64_t size, std::int64_t count,
+                          std::int64_t limit) {
+  if (origin + n <= 0 || origin >= limit) return {0, 0};
+  const std::int64_t first = origin >= 0 ? 0 : -origin / size;
+  const std::int64_t end = std::min(count, (limit - origin + size - 1) / size);
+  return {first, std::max(first, end)};
+}
+
+// The sky's or the ground's colour at the distance d from the middle column, for one row; with
+// the stored value it becomes and its brightness (red + green + blue).
+struct TRowColour {
+  std::uint32_t Value;
+  int Brightness;
+};
+
+// Colours of one row for the distances [first, first + size) from the middle, computed once and
+// looked up by every pixel at that distance on either side.
+class TRowColours {
+ public:
+  // The distances from the middle column hw that the columns [xFirst, xLast] have.
+  void Span(std::int64_t xFirst, std::int64_t xLast, std::int64_t hw) {
+    const std::int64_t a = std::llabs(xFirst - hw), b = std::llabs(xLast - hw);
+    First_ = (xFirst <= hw && hw <= xLast) ? 0 : std::min(a, b);
+    Colours_.resize(static_cast<std::size_t>(std::max(a, b) - First_ + 1));
+  }
+  template <typename TColourOfDistance>
+  void Fill(const TBitmap& b, TColourOfDistance colourOf) {
+    for (std::size_t i = 0; i < Colours_.size(); ++i) {
+      const TColour c = colourOf(First_ + static_cast<std::int64_t>(i));
+      Colours_[i] = {b.ValueOf(c), RedOf(c) + GreenOf(c) + BlueOf(c)};
+    }
+  }
+  const TRowColour& At(std::int64_t distance) const { return Colours_[static_cast<std::size_t>(distance - First_)]; }
+
+ private:
+  std::int64_t First_ = 0;
+  std::vector<TRowColour> Colours_;
+};
+
+// The side lightening k of the gradients: |x - hw| / tw x q, none when the rectangle is too narrow
+// to have a tenth (tw = 0).
+long double SideLight(std::int64_t distance, std::int64_t tw, long double q) {
+  return tw > 0 ? static_cast<long double>(distance) / tw * q : 0.0L;
+}
+
+template <typename TPixel>
+void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status) {
+  const std::int64_t w = r.Width(), h = r.Height();
+  const std::int64_t hw = w / 2, tw = w / 10;
+  const TOffsets rows = VisibleOffsets(r.Top, h, picture.Height());
+  const TOffsets columns = VisibleOffsets(r.Left, w, picture.Width());
+  if (rows.Empty() || columns.Empty()) return;
+
+  // The brightness of what each stored value shows, for the cloud test.
+  int slotBrightness[256] = {};
+  if constexpr (std::is_same_v<TPixel, std::uint8_t>) {
+    for (int i = 0; i < 256; ++i) {
+      const TColour c = picture.ColourOfValue(static_cast<std::uint32_t>(i));
+      slotBrightness[i] = RedOf(c) + GreenOf(c) + BlueOf(c);
+    }
+  }
+  auto brightnessOf = [&](TPixel v) {
+    if constexpr (std::is_same_v<TPixel, std::uint8_t>) return slotBrightness[v];
+    else return static_cast<int>((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu));
+  };
+
+  TRowColours colours;
+  colours.Span(columns.First, columns.Last, hw);
+  TRowGauge gauge(status, h);
+  for (std::int64_t y = rows.First; y <= rows.Last; ++y) {
+    gauge.Row(y);
+    const long double g = static_cast<long double>(y) / (h + 1) * 16.0L + 1.0L;
+    // A sky of height 0 is one row without side lightening.
+    const long double q = h > 0 ? static_cast<long double>(h - y) / h : 0.0L;
+    colours.Fill(picture, [&](std::int64_t d) {
+      const long double k = SideLight(d, tw, q);
+      return PaletteRgb(Clamp(Nearest(g * 5.0L + k) + 128, 0, 255), Clamp(Nearest(g * 3.5L + k) + 152, 0, 255),
+                        Clamp(Nearest(g) + 208, 0, 255));
+    });
+    TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(r.Top + y)) + r.Left;
+    for (std::int64_t x = columns.First; x <= columns.Last; ++x) {
+      const TRowColour& sky = colours.At(std::llabs(x - hw));
+      // A cloud pixel stays where it is at least as bright as the sky behind it.
+      if (withClouds && brightnessOf(row[x]) >= sky.Brightness) continue;
+      row[x] = static_cast<TPixel>(sky.Value);
+    }
+  }
+}
+
+template <typename TPixel>
+void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status) {
+  const std::int64_t w = r.Width(), h = r.Height();
+  const std::int64_t g2 = h - 20, hw = w / 2, tw = w / 10;
+  const TOffsets columns = VisibleOffsets(r.Left, w, picture.Width());
+
+  // The green gradient, row y counted upward from the bottom edge. A ground of 20 rows or fewer
+  // has none: the haze band covers it.
+  TRowGauge gauge(status, g2 > 0 ? g2 : 0);
+  if (g2 > 0) {
+    // Row r.Bottom - y is inside the picture for y in [Bottom - (Height - 1), Bottom].
+    const std::int64_t yFirst = std::max<std::int64_t>(0, std::int64_t{r.Bottom} - (picture.Height() - 1));
+    const std::int64_t yLast = std::min<std::int64_t>(g2, r.Bottom);
+    TRowColours colours;
+    if (!columns.Empty()) colours.Span(columns.First, columns.Last, hw);
+    for (std::int64_t y = yFirst; y <= yLast && !columns.Empty(); ++y) {
+      gauge.Row(y);
+      const long double s = static_cast<long double>(y) / (g2 + 1) * 33.0L + 1.0L;
+      const long double q = static_cast<long double>(g2 - y) / g2;
+      colours.Fill(picture, [&](std::int64_t d) {
+        const long double k = SideLight(d, tw, q);
+        return PaletteRgb(Clamp(Nearest(1.6L * s + k) + 60, 0, 255), Clamp(Nearest(s + k) + 95, 0, 255),
+                          Clamp(Nearest(s + k) + 60, 0, 255));
+      });
+      TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(r.Bottom - y)) + r.Left;
+      for (std::int64_t x = columns.First; x <= columns.Last; ++x)
+        row[x] = static_cast<TPixel>(colours.At(std::llabs(x - hw)).Value);
+    }
+  } else {
+    gauge.Row(0);
+  }
+
+  // The haze band from the horizon colour down into the green, 21 rows from the top edge, cut at
+  // the row just below a ground that is not that tall.
+  if (columns.Empty()) return;
+  const std::int64_t bandLast = std::min<std::int64_t>(20, h);
+  for (std::int64_t y = 0; y <= bandLast; ++y) {
+    const std::int64_t py = r.Top + y;
+    if (py < 0 || py >= picture.Height()) continue;
+    const long double s = static_cast<long double>(y) / 20.0L * 84.0L;
+    const TColour haze = PaletteRgb(Clamp(213 - Nearest(s), 0, 255), Clamp(211 - Nearest(s), 0, 255),
+                                    Clamp(225 - Nearest(1.60000103L * s), 0, 255));
+    FillBlock(picture, r.Left + columns.First, py, r.Left + columns.Last + 1, py + 1, picture.ValueOf(haze));
+  }
+}
+
+template <typename TPixel>
+void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* status) {
+  const std::int64_t w = r.Width(), h = r.Height();
+  const std::int64_t hw = w / 2, hw2 = w - hw;
+  const int e = Nearest(w * static_cast<long double>(factor) / 2.0L);
+  const double dn = static_cast<double>(h + e);
+  const TOffsets rows = VisibleOffsets(r.Top, h, picture.Height());
+  // The destination columns of each half that lie in the picture.
+  const TOffsets left = VisibleOffsets(r.Left, hw, picture.Width());
+  TOffsets right = VisibleOffsets(r.Left, w, picture.Width());
+  right.First = std::max(right.First, hw2);
+  if (rows.Empty()) return;
+
+  // x / hw and (x - hw2) / hw2 do not change from row to row.
+  std::vector<long double> leftRatio, rightRatio;
+  for (std::int64_t x = left.First; x <= left.Last; ++x)
+    leftRatio.push_back(hw > 0 ? static_cast<long double>(x) / hw : 0.0L);
+  for (std::int64_t x = right.First; x <= right.Last; ++x)
+    rightRatio.push_back(hw2 > 0 ? static_cast<long double>(x - hw2) / hw2 : 0.0L);
+
+  const auto white = static_cast<TPixel>(picture.ValueOf(Rgb(255, 255, 255)));
+  const std::int64_t width = picture.Width();
+  TRowGauge gauge(status, h);
+  for (std::int64_t y = rows.First; y <= rows.Last; ++y) {
+    gauge.Row(y);
+    // s falls from h / (h + e) in the top row to 0 in the row y = h; with h + e = 0 the one row is
+    // that last row.
+    const long double s = dn != 0 ? Clamp(1.0L - (y + e) / static_cast<long double>(dn), 0.0L, 1.0L) : 0.0L;
+    const long double t = 1.0L - s;
+    const long double a = hw * s, b = hw2 * s, c = hw * t;
+    TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(r.Top + y));
+    auto source = [&](std::int64_t sx) {
+      const std::int64_t px = r.Left + sx;
+      return px >= 0 && px < width ? row[px] : white;
+    };
+    // Each half is walked from its outer edge inward, and its source column lies between the
+    // destination and the middle, so no pixel is read after it was moved.
+    for (std::int64_t x = left.First; x <= left.Last; ++x) {
+      const int sx = Nearest(leftRatio[static_cast<std::size_t>(x - left.First)] * a + c);
+      row[r.Left + x] = source(sx);
+    }
+    for (std::int64_t x = right.Last; x >= right.First; --x) {
+      const int sx = Nearest(rightRatio[static_cast<std::size_t>(x - right.First)] * b + hw2);
+      row[r.Left + x] = source(sx);
+    }
+  }
+}
+
+bool NegativeSize(const TRect& r) { return r.Width() < 0 || r.Height() < 0; }
+
+}  // namespace
+
+TSkyRectangles SkyRectangles(const TMapHeader& header, int virtualWidth, int virtualHeight, int pictureWidth,
+                             int pictureHeight) {
+  auto pan = [](long double fraction, int size) {
+    return static_cast<int>(Clamp<std::int64_t>(Trunc(fraction * size), -kLargestPan, kLargestPan));
+  };
+  const std::int16_t magnification = header.Magnification;
+  auto scaled = [magnification](int size, double divisor) {
+    return static_cast<int>(Clamp<std::int64_t>(Trunc(size * (magnification / divisor)), -kLargestSide, kLargestSide));
+  };
+  const int left = pan(header.PanX.Value(), virtualWidth);
+  const int top = pan(header.PanY.Value(), virtualHeight);
+  const int width = scaled(pictureWidth, 50.0), height = scaled(pictureHeight, 100.0);
+  const TRect sky{left, top, left + width, top + height};
+  return {sky, {left, sky.Bottom, left + width, sky.Bottom + height}};
+}
+
+TCloudLevels CloudLevels(int width, int height, int divisions) {
+  divisions = std::max(divisions, 1);
+  TCloudLevels levels;
+  // The gauge's level count, from the width alone.
+  long double d = divisions;
+  int n = std::max(1, Nearest(width / d));
+  while (n > 1) {
+    d *= 2.0L;
+    n = Nearest(width / d);
+    ++levels.Levels;
+  }
+  // The block size of every level, halved from level to level until the blocks are 1 wide.
+  auto side = [](int size, std::int64_t parts) { return std::max(1, Nearest(size / static_cast<long double>(parts))); };
+  for (std::int64_t parts = divisions; side(width, parts) > 1; parts *= 2)
+    levels.Blocks.push_back({side(width, parts), side(height, parts)});
+  return levels;
+}
+
+long double CloudNoise(TSkyRandom& random, std::uint32_t n) {
+  long double sum = 0.0L;
+  for (int i = 0; i < 4; ++i) sum += random.Below(n);
+  return sum / 4.0L;
+}
+
+int BlockAverage(const TBitmap& picture, TColourComponent component, int x2, int x0, int y2, int y0, int offset) {
+  auto value = [&](int x, int y) -> int {
+    if (!picture.Inside(x, y)) return 255;
+    const TColour c = picture.GetPixel(x, y);
+    switch (component) {
+      case TColourComponent::Red: return RedOf(c);
+      case TColourComponent::Green: return GreenOf(c);
+      case TColourComponent::Blue: return BlueOf(c);
+    }
+    return 255;
+  };
+  const int sum = value(x0, y0) + value(x0, y2) + value(x2, y0) + value(x2, y2);
+  return Clamp(sum / 4 + offset, 0, 255);
+}
+
+void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
+                  TStatus* status) {
+  const std::int64_t w = r.Width(), h = r.Height();
+  const TCloudLevels levels = CloudLevels(r.Width(), r.Height(), divisions);
+  auto showLevel = [&](int k) {
+    if (status == nullptr) return;
+    status->SetGauge(Nearest(static_cast<long double>(k) / levels.Levels * 100.0L));
+    status->Refresh();
+  };
+
+  TSkyRandom random(fixedSeed ? *fixedSeed : SeedFromTime(CurrentTimeOfDay()));
+  int k = 1;
+  for (const TCloudBlock& block : levels.Blocks) {
+    const auto rnd = static_cast<std::uint32_t>(std::max(0, Nearest(amplitude / static_cast<long double>(k))));
+    const int half = Nearest(amplitude / (2.0L * k));
+    showLevel(k);
+
+    const std::int64_t bw = block.Width, bh = block.Height;
+    const std::int64_t blockRows = h > 0 ? (h + bh - 1) / bh : 0;
+    const std::int64_t blockColumns = w > 0 ? (w + bw - 1) / bw : 0;
+    // Blocks wholly outside the picture paint nothing and their samples change nothing, so they
+    // are passed over; the generator is stepped past their draws all the same, four per block, so
+    // that the blocks that show get the offsets they would get in a picture that shows them all.
+    const TBlockRange rows = VisibleBlocks(r.Top, h, bh, blockRows, picture.Height());
+    TBlockRange columns = VisibleBlocks(r.Left, w, bw, blockColumns, picture.Width());
+    if (rows.First == rows.End) columns = {0, 0};
+    if (columns.First == columns.End) {
+      random.Skip(4 * static_cast<std::uint64_t>(blockRows) * static_cast<std::uint64_t>(blockColumns));
+    } else {
+      random.Skip(4 * static_cast<std::uint64_t>(rows.First) * static_cast<std::uint64_t>(blockColumns));
+      for (std::int64_t j = rows.First; j < rows.End; ++j) {
+        const std::int64_t y = j * bh;
+        // Sample rows one block above and below.
+        std::int64_t y2 = y + bh, y0 = y - bh;
+        if (y2 >= h) y2 = h - 1;
+        if (y0 < 1) y0 = 1;
+        const auto sy2 = static_cast<int>(r.Top + y2), sy0 = static_cast<int>(r.Top + y0);
+        random.Skip(4 * static_cast<std::uint64_t>(columns.First));
+        for (std::int64_t i = columns.First; i < columns.End; ++i) {
+          const std::int64_t x = i * bw;
+          std::int64_t x2 = x + bw, x0 = x - bw;
+          if (x2 >= w) x2 = w - 1;
+          if (x0 < 1) x0 = 1;
+          const auto sx2 = static_cast<int>(r.Left + x2), sx0 = static_cast<int>(r.Left + x0);
+          const auto offset = static_cast<int>(Trunc(CloudNoise(random, rnd) - half));
+          const int red = BlockAverage(picture, TColourComponent::Red, sx2, sx0, sy2, sy0, offset);
+          const int green = BlockAverage(picture, TColourComponent::Green, sx2, sx0, sy2, sy0, offset);
+          const int blue = BlockAverage(picture, TColourComponent::Blue, sx2, sx0, sy2, sy0, offset);
+          FillBlock(picture, r.Left + x, r.Top + y, r.Left + std::min(x + bw, w), r.Top + std::min(y + bh, h),
+                    picture.ValueOf(PaletteRgb(red, green, blue)));
+        }
+        random.Skip(4 * static_cast<std::uint64_t>(blockColumns - columns.End));
+      }
+      random.Skip(4 * static_cast<std::uint64_t>(blockRows - rows.End) * static_cast<std::uint64_t>(blockColumns));
+    }
+    ++k;
+  }
+  showLevel(k);
+}
+
+void CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status) {
+  if (NegativeSize(r)) return;
+  if (picture.IsIndexed()) PerspectiveRows<std::uint8_t>(picture, r, factor, status);
+  else PerspectiveRows<std::uint32_t>(picture, r, factor, status);
+}
+
+void PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status) {
+  if (NegativeSize(r)) return;
+  if (picture.IsIndexed()) PaintSkyRows<std::uint8_t>(picture, r, withClouds, status);
+  else PaintSkyRows<std::uint32_t>(picture, r, withClouds, status);
+}
+
+void PaintGround(TBitmap& picture, const TRect& r, TStatus* status) {
+  if (NegativeSize(r)) return;
+  if (picture.IsIndexed()) PaintGroundRows<std::uint8_t>(picture, r, status);
+  else PaintGroundRows<std::uint32_t>(picture, r, status);
+}
+
+void TViewNet::DrawFractalSky(TStatus* status) {
+  auto stage = [status](const char* text) {
+    if (status == nullptr) return;
+    status->SetLine2(text);
+    status->Refresh();
+  };
+  if (status != nullptr) status->SetLine1("Generating Background");
+
+  // The sky keeps the canvas's pen and brush as it found them.
+  TCanvasGuard guard(Canvas);
+  const TSkyRectangles area = SkyRectangles(Header, VirtualWidth, VirtualHeight, Picture.Width(), Picture.Height());
+  const TRect& sky = area.Sky;
+  // Densities beyond the slider's 255 are as dense as 255.
+  const int density = std::min<int>(Header.CloudDensity, 255);
+  if (density > 0) {
+    stage("Generating Clouds");
+    // The fractal grows out of a plain grey as light as the density.
+    if (!NegativeSize(sky)) {
+      const TColour grey = Rgb(density, density, density);
+      Canvas.SetPen({grey, 1, TPenStyle::Solid});
+      Canvas.SetBrushColour(grey);
+      Canvas.SetMixMode(TMixMode::CopyPen);
+      Canvas.Rectangle(sky);
+    }
+    CloudFractal(Picture, sky, 200, 32, SkySeed, status);
+    stage("Cloud Perspective Transform");
+    CloudPerspective(Picture, sky, 0.3, status);
+    stage("Creating Sky");
+    PaintSky(Picture, sky, true, status);
+  } else {
+    stage("Creating Sky");
+    PaintSky(Picture, sky, false, status);
+  }
+  stage("Creating Ground");
+  PaintGround(Picture, area.Ground, status);
+}
+
+}  // namespace moravane

@@ -1,0 +1,88 @@
+#pragma once
+// The steps of the "Fractal sky" background (TViewNet::DrawFractalSky puts them together).
+//
+// The sky fills a rectangle over the upper half of the area the terrain occupies, the ground the
+// rectangle below it. Every step walks its rows and columns from 0 to the height and width
+// inclusive, so it also paints the column just right of its rectangle and the row just below it;
+// everything is clipped to the picture, and the rest of the picture keeps what it had.
+//
+// Colours are palette-relative (exact on a true-colour picture, the nearest palette entry on an
+// indexed one); a pixel outside the picture reads as white.
+//
+// Rectangles that the formulas cannot paint as they stand:
+// - narrower than 10 pixels (no tenth of the width to lighten the sides by): no side lightening;
+// - a sky of height 0: its one row is the horizon row;
+// - a ground of 20 rows or fewer: no green gradient, and the haze band is cut at the row just
+//   below the rectangle;
+// - a negative width or height (a negative Magnification): nothing is painted.
+// A step whose rows are all shown at once (height 0) reports 100 %.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/geometry.h"
+#include "model/map_header.h"
+#include "platform/status.h"
+#include "render/sky_random.h"
+
+namespace moravane {
+
+struct TSkyRectangles {
+  TRect Sky;
+  TRect Ground;
+};
+
+// Sky: Left = Trunc(PanX x virtualWidth), Top = Trunc(PanY x virtualHeight), width
+// Trunc(pictureWidth x Magnification / 50), height Trunc(pictureHeight x Magnification / 100).
+// Ground: the same left and size, its top the sky's bottom. Pan offsets are limited to
+// +-1 000 000 pixels, as the projection limits them.
+TSkyRectangles SkyRectangles(const TMapHeader& header, int virtualWidth, int virtualHeight, int pictureWidth,
+                             int pictureHeight);
+
+// The levels of a cloud fractal over a rectangle of width x height: the gauge's level count
+// (Levels) and the block size of every level run (Blocks, Levels - 1 of them). Divisions below 1
+// count as 1.
+struct TCloudBlock {
+  int Width;
+  int Height;
+  friend constexpr bool operator==(TCloudBlock, TCloudBlock) = default;
+};
+struct TCloudLevels {
+  int Levels = 1;
+  std::vector<TCloudBlock> Blocks;
+};
+TCloudLevels CloudLevels(int width, int height, int divisions);
+
+enum class TColourComponent : std::uint8_t { Red, Green, Blue };
+
+// (0.0 + four successive draws below n) / 4.0.
+long double CloudNoise(TSkyRandom& random, std::uint32_t n);
+
+// The mean (rounded down) of the component of pixels (x0, y0), (x0, y2), (x2, y0), (x2, y2), plus
+// offset, limited to 0..255. A pixel outside the bitmap reads as 255.
+int BlockAverage(const TBitmap& picture, TColourComponent component, int x2, int x0, int y2, int y0, int offset);
+
+// The block-refining plasma fractal over r, from what r holds (a uniform grey): each level halves
+// the blocks, and each block takes the mean of the four pixels one block before and after it plus
+// a random offset that falls as amplitude / level. The seed is fixedSeed, or the time of day when
+// there is none. The gauge shows the level reached.
+void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
+                  TStatus* status);
+
+// Stretches each row of r about its middle, more and more toward the bottom (the horizon), in
+// place: row y takes its pixels from the columns hw - (hw - x) s (left half) and
+// hw2 + (x - hw2) s (right half), s = 1 - (y + e) / (h + e), e = nearest(w x factor / 2).
+// Pixels are copied as they are stored.
+void CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status);
+
+// The sky gradient over r: bluer at the top, paler toward the horizon and toward the sides. With
+// clouds, a pixel keeps its colour where it is at least as bright (red + green + blue) as the sky.
+void PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status);
+
+// The ground over r: dark green at the bottom edge to a lighter green near the top, then a haze
+// band of 21 rows from the sky's horizon colour down into the green.
+void PaintGround(TBitmap& picture, const TRect& r, TStatus* status);
+
+}  // namespace moravane
