@@ -1,0 +1,260 @@
+// The colour of every surface cell under each colour scheme.
+//
+// A cell's shade comes from how far its tilt (aspect and slope) is turned away from the light; the
+// shaded schemes colour base terrain by a ramp of that shade and the other terrains by their
+// configured colour scaled by it. The contour schemes colour by height instead.
+//
+// These run once for every cell of every picture, so they neither allocate nor look anything up
+// by name, and the cosines of whole degrees come from a table.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "model/codes.h"
+#include "model/real48.h"
+#include "render/colour_tables.h"
+#include "render/view_net.h"
+#include "util/numeric.h"
+
+namespace moravane {
+namespace {
+
+// The shading turns degrees into radians by this divisor; it is not 180 / pi, and the shades
+// depend on the difference (a cell facing straight away from the light gets k = -99, not -100).
+constexpr long double kShadeDegrees = 57.2958L;
+
+constexpr TColour kSilver = Rgb(192, 192, 192);
+constexpr TColour kWhite = Rgb(255, 255, 255);
+constexpr TColour kBlack = Rgb(0, 0, 0);
+
+// cos(d / 57.2958) of a whole number of degrees. Kept out of line so that the table and the
+// values past it come from the very same computation.
+[[gnu::noinline]] long double ShadeCosine(int degrees) {
+  return std::cos(static_cast<long double>(degrees) / kShadeDegrees);
+}
+
+// The cosines for every difference that settings in their ranges give (aspect 0..359, light
+// azimuth 0..355, slope 0..89, light altitude -90..90); larger ones are computed.
+class TShadeCosines {
+ public:
+  static constexpr int kSize = 512;
+
+  TShadeCosines() {
+    for (int d = 0; d < kSize; ++d) Values_[d] = ShadeCosine(d);
+  }
+  long double operator()(int degrees) const { return degrees < kSize ? Values_[degrees] : ShadeCosine(degrees); }
+
+ private:
+  std::array<long double, kSize> Values_;
+};
+
+const TShadeCosines& ShadeCosines() {
+  static const TShadeCosines kTable;  // immutable once built
+  return kTable;
+}
+
+// A colour component kept in 0..255.
+constexpr unsigned Component(std::int64_t v) { return static_cast<unsigned>(Clamp<std::int64_t>(v, 0, 255)); }
+
+constexpr TColour Pack(std::int64_t r, std::int64_t g, std::int64_t b, bool paletteRelative) {
+  return paletteRelative ? PaletteRgb(Component(r), Component(g), Component(b))
+                         : Rgb(Component(r), Component(g), Component(b));
+}
+
+// A stored colour's red, green and blue in the asked form (whatever its kind byte held).
+constexpr TColour AsKind(TColour stored, bool paletteRelative) {
+  return Pack(RedOf(stored), GreenOf(stored), BlueOf(stored), paletteRelative);
+}
+
+// The terrain code that indexes TerrainColours. Codes past the 24 a map can configure are
+// coloured as base terrain rather than read from beyond the table.
+constexpr int TerrainSlot(int terrain) { return terrain >= 0 && terrain < kTerrainCount ? terrain : kTerrainBase; }
+
+// The terrains that the palette schemes give palette-relative colours: their ramps match them.
+constexpr bool MatchesPalette(int terrain) {
+  return terrain == kTerrainWater || terrain == kTerrainForest || terrain == kTerrainRocks || terrain == kTerrainSnow;
+}
+
+// The brightness factor of a shade, m = Frac(shade / (LightFactor + 100) - 1) / 1.5 + 1, held as
+// a Real48: 1 at LightFactor + 100, about 0.34 just above 0 and about 1.66 just below twice
+// LightFactor + 100, wrapping beyond that. It is kept as the 40-bit fixed-point number that the
+// Real48 holds, m = Significand / 2^Shift exactly, so that Trunc(component x m) is an integer
+// multiply and shift (the same integer, without three float-to-integer conversions).
+struct TShadeFactor {
+  std::uint64_t Significand;
+  int Shift;
+
+  std::int64_t Scale(std::uint8_t component) const {
+    return std::min<std::int64_t>(static_cast<std::int64_t>((component * Significand) >> Shift), 255);
+  }
+};
+
+TShadeFactor ShadeFactor(int shade, int lightFactor) {
+  const int neutral = lightFactor + 100;
+  if (neutral == 0) return {std::uint64_t{1} << 39, 39};  // only a light factor set by hand gets here
+  const long double m = Frac(static_cast<long double>(shade) / neutral - 1.0L) / 1.5L + 1.0L;
+  // m lies in (1/3, 5/3); a Real48 keeps 40 significant bits and rounds a tie away from zero.
+  // Scaling by a power of two is exact, and so is adding the half below 2^41.
+  const int shift = m >= 1.0L ? 39 : (m >= 0.5L ? 40 : 41);
+  constexpr long double kScale[3] = {549755813888.0L, 1099511627776.0L, 2199023255552.0L};  // 2^39..2^41
+  const auto significand = static_cast<std::uint64_t>(Trunc(m * kScale[shift - 39] + 0.5L));
+  return {significand, shift};
+}
+
+std::int64_t Nearest(long double x) { return RoundHalfEven(x); }
+
+// Base terrain under the two winter schemes: white above the snow line, which every degree of
+// slope raises by 10 height units (snow does not lie on steep ground), brown below it.
+TColour SnowOrGround(const TMapHeader& header, const TGridCell& cell, int s, bool paletteRelative) {
+  const std::int64_t w = std::min<std::int64_t>(255, Nearest(1.5L * s));
+  const auto snowLine = static_cast<std::int32_t>(
+      Nearest(header.MaxTerrainHeight * (1.0L - header.SnowCover / 100.0L) + 10 * cell.Slope));
+  if (cell.MeanHeight > snowLine) return Pack(w, w, w, paletteRelative);
+  return Pack(s, Nearest(0.75L * s), 0, paletteRelative);
+}
+
+// The "Contour (gradual)" colour of a height fraction f in 0..1 (a Real48 value):
+// nearest(255 sin(f pi / 2)), nearest(255 sin(f pi)), nearest(255 cos(f pi / 2)), with pi and the
+// functions at extended precision. The extended functions are slow, so the components are first
+// computed in double, whose error here stays below 1e-12: only when one of them comes within 1e-9
+// of a half could the two round apart, and then the extended ones decide.
+TColour GradualColour(long double f) {
+  const double fd = static_cast<double>(f);  // 40 significant bits: exact
+  constexpr double kPi = std::numbers::pi;
+  const double components[3] = {255.0 * std::sin(fd * kPi / 2.0), 255.0 * std::sin(fd * kPi),
+                                255.0 * std::cos(fd * kPi / 2.0)};
+  for (double v : components) {
+    if (std::abs(v - std::floor(v) - 0.5) < 1e-9) {
+      constexpr long double kPiExtended = std::numbers::pi_v<long double>;
+      return Pack(Nearest(255.0L * std::sin(f * kPiExtended / 2.0L)), Nearest(255.0L * std::sin(f * kPiExtended)),
+                  Nearest(255.0L * std::cos(f * kPiExtended / 2.0L)), true);
+    }
+  }
+  return Pack(RoundHalfEven(components[0]), RoundHalfEven(components[1]), RoundHalfEven(components[2]), true);
+}
+
+// The height range of the map in 32 bits: heights span the whole 16-bit range.
+std::int32_t HeightRange(const TMapHeader& header) {
+  return std::int32_t{header.MaxTerrainHeight} - std::int32_t{header.MinTerrainHeight};
+}
+
+}  // namespace
+
+std::int16_t TViewNet::CellShade(std::int32_t index) {
+  TGridCell* cell = GetCell(index);
+  if (cell == nullptr) return static_cast<std::int16_t>(std::min(LightFactor + 100, 255));
+  if (cell->Aspect == -1) cell->Aspect = 0;  // a level cell is shaded as if it faced north
+
+  // The differences wrap as 16-bit integers do; settings in their ranges never get near that.
+  const int d1 = std::abs(int{Wrap16(cell->Aspect - 225 + Header.LightAzimuth)});
+  const int d2 = std::abs(int{Wrap16(cell->Slope - Header.LightAltitude)});
+  const TShadeCosines& cosine = ShadeCosines();
+  const std::int64_t k = Trunc(100.0L * cosine(d2) * cosine(d1));
+
+  const std::int64_t shade = LightFactor + 100 - k;
+  return static_cast<std::int16_t>(std::min<std::int64_t>(shade, 255));
+}
+
+TColour TViewNet::ShadeColour(std::int16_t terrain, std::int16_t shade, bool paletteRelative) {
+  const TColour stored = Header.TerrainColours[TerrainSlot(terrain)];
+  const TShadeFactor m = ShadeFactor(shade, LightFactor);
+  return Pack(m.Scale(RedOf(stored)), m.Scale(GreenOf(stored)), m.Scale(BlueOf(stored)), paletteRelative);
+}
+
+TColour TViewNet::TerrainColour(std::int32_t index, std::int16_t shade, bool paletteRelative) {
+  const TGridCell* cell = GetCell(index);
+  const int t = cell != nullptr ? TerrainSlot(cell->Terrain) : kTerrainBase;
+  // Water keeps its colour exactly: it is level, and shading it would only add noise.
+  if (t == kTerrainWater) return AsKind(Header.TerrainColours[kTerrainWater], paletteRelative);
+  return ShadeColour(static_cast<std::int16_t>(t), shade, paletteRelative);
+}
+
+TColour TViewNet::GisColour(TGridCell& cell, std::int32_t) {
+  return AsKind(Header.TerrainColours[TerrainSlot(cell.Terrain)], true);
+}
+
+TColour TViewNet::Summer16Colour(TGridCell& cell, std::int32_t index) {
+  if (cell.HasGap) return kSilver;
+  const int s = CellShade(index);
+  if (TerrainSlot(cell.Terrain) == kTerrainBase) return Pack(0, s, 0, false);
+  return TerrainColour(index, static_cast<std::int16_t>(s), false);
+}
+
+TColour TViewNet::SummerColour(TGridCell& cell, std::int32_t index) {
+  if (cell.HasGap) return kSilver;
+  const int s = CellShade(index);
+  const int t = TerrainSlot(cell.Terrain);
+  // Greens 2, 6 .. 254, each the middle of a step of four shades.
+  if (t == kTerrainBase) return Pack(0, (s / 4) * 4 + 2, 0, true);
+  return TerrainColour(index, static_cast<std::int16_t>(s), MatchesPalette(t));
+}
+
+TColour TViewNet::Winter16Colour(TGridCell& cell, std::int32_t index) {
+  if (cell.HasGap) return kSilver;
+  const int s = CellShade(index);
+  if (TerrainSlot(cell.Terrain) == kTerrainBase) return SnowOrGround(Header, cell, s, false);
+  return TerrainColour(index, static_cast<std::int16_t>(s), false);
+}
+
+TColour TViewNet::WinterColour(TGridCell& cell, std::int32_t index) {
+  if (cell.HasGap) return kSilver;
+  const int s = CellShade(index);
+  const int t = TerrainSlot(cell.Terrain);
+  if (t == kTerrainBase) return SnowOrGround(Header, cell, s, true);
+  return TerrainColour(index, static_cast<std::int16_t>(s), MatchesPalette(t));
+}
+
+TColour TViewNet::DesertColour(TGridCell& cell, std::int32_t index) {
+  if (cell.HasGap) return kSilver;
+  const int s = CellShade(index);
+  const int t = TerrainSlot(cell.Terrain);
+  if (t == kTerrainBase) {
+    std::int64_t y = std::min<std::int64_t>(255, Nearest(1.2L * s));
+    y = (y / 4) * 4 + 2;
+    return Pack(y, y, 0, true);
+  }
+  return TerrainColour(index, static_cast<std::int16_t>(s), MatchesPalette(t));
+}
+
+TColour TViewNet::PolarColour(TGridCell& cell, std::int32_t index) {
+  const int s = CellShade(index);
+  const int t = TerrainSlot(cell.Terrain);
+  if (t == kTerrainBase) {
+    const std::int64_t y = std::min<std::int64_t>(255, Nearest(1.2L * s));
+    return Pack(y, y, y, true);
+  }
+  return TerrainColour(index, static_cast<std::int16_t>(s), MatchesPalette(t));
+}
+
+TColour TViewNet::ContourSteppedColour(TGridCell& cell) {
+  if (cell.MeanHeight == 0) return kWhite;
+  // Fourteen bands over the height range; a range below 14 gives one band per height step.
+  const std::int32_t step = std::max<std::int32_t>(HeightRange(Header) / 14, 1);
+  const std::int32_t band = (std::int32_t{cell.MeanHeight} - Header.MinTerrainHeight) / step;
+  // Band 0 (the bottom) is entry 14, black; band 14 (the top) entry 0, grey. Heights outside the
+  // range take the nearest end of the table: white below, grey above.
+  return kContourColours16[Clamp<std::int32_t>(14 - band, 0, 15)];
+}
+
+TColour TViewNet::ContourGradualColour(TGridCell& cell) {
+  const std::int32_t range = HeightRange(Header);
+  if (range <= 0) return kBlack;
+  // Blue at the lowest height, pale green halfway, red at the top; heights outside the range
+  // take the colour of its nearest end.
+  const long double f = Clamp(
+      RoundReal48(static_cast<long double>(std::int32_t{cell.MeanHeight} - Header.MinTerrainHeight) / range), 0.0L,
+      1.0L);
+  return GradualColour(f);
+}
+
+TColour TViewNet::MonoColour(TGridCell& cell, std::int32_t index) {
+  const int s = CellShade(index);
+  if (TerrainSlot(cell.Terrain) == kTerrainBase) return Pack(s, s, s, true);
+  const TColour c = TerrainColour(index, static_cast<std::int16_t>(s), false);
+  const int grey = (RedOf(c) + GreenOf(c) + BlueOf(c)) / 3;
+  return Pack(grey, grey, grey, true);
+}
+
+}  // namespace moravane
