@@ -67,20 +67,64 @@ void TCanvas::BuildNib(int w) {
 }
 
 void TCanvas::DrawLine(TPoint a, TPoint b) {
-  const bool invert = State_.MixMode == TMixMode::Invert;
-  const std::uint32_t value = Bitmap_.ValueOf(State_.Pen.Colour);
-  const int w = PenWidth();
+  StrokeLine(a, b, Bitmap_.ValueOf(State_.Pen.Colour), PenWidth(), State_.MixMode == TMixMode::Invert);
+}
+
+namespace {
+
+// A thin line whose ends both lie inside the bitmap: the path of line_path.h stepped with a
+// pointer. op(pixel) paints one pixel.
+template <typename TPixel, typename TOp>
+void ThinLineInside(TPixel* base, std::ptrdiff_t stride, TPoint a, TPoint b, TOp op) {
+  const int dx = b.X - a.X, dy = b.Y - a.Y;
+  const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int n = xMajor ? adx : ady, step = 2 * (xMajor ? ady : adx), d = 2 * n;
+  const std::ptrdiff_t major = xMajor ? (dx < 0 ? -1 : 1) : (dy < 0 ? -stride : stride);
+  const bool rising = (xMajor ? dy : dx) >= 0;
+  const std::ptrdiff_t minor = xMajor ? (rising ? stride : -stride) : (rising ? 1 : -1);
+  int r = rising ? n : n - 1;  // ties go to the smaller coordinate
+  TPixel* p = base + a.Y * stride + a.X;
+  for (int i = 0; i < n; ++i) {
+    op(*p);
+    p += major;
+    r -= step;
+    if (r < 0) {
+      p += minor;
+      r += d;
+    }
+  }
+}
+
+}  // namespace
+
+void TCanvas::StrokeLine(TPoint a, TPoint b, std::uint32_t value, int w, bool invert) {
   const int width = Bitmap_.Width(), height = Bitmap_.Height();
+  if (w == 1 && Bitmap_.Inside(a.X, a.Y) && Bitmap_.Inside(b.X, b.Y)) {
+    if (Bitmap_.IsIndexed()) {
+      const auto v = static_cast<std::uint8_t>(value);
+      if (invert) ThinLineInside(Bitmap_.Data(), Bitmap_.Stride(), a, b, [](std::uint8_t& p) { p ^= 0xFFu; });
+      else ThinLineInside(Bitmap_.Data(), Bitmap_.Stride(), a, b, [v](std::uint8_t& p) { p = v; });
+    } else {
+      if (invert) ThinLineInside(Bitmap_.Row32(0), Bitmap_.Stride() / 4, a, b, [](std::uint32_t& p) { p ^= 0x00FFFFFFu; });
+      else ThinLineInside(Bitmap_.Row32(0), Bitmap_.Stride() / 4, a, b, [value](std::uint32_t& p) { p = value; });
+    }
+    return;
+  }
   if (w == 1) {
     // The path visits no pixel twice, so inverting pixel by pixel is exact.
     if (Bitmap_.IsIndexed()) {
+      std::uint8_t* base = Bitmap_.Data();
+      const std::ptrdiff_t stride = Bitmap_.Stride();
       TraceLine(a, b, Bitmap_.Bounds(), [&](int x, int y) {
-        std::uint8_t& p = Bitmap_.Row8(y)[x];
+        std::uint8_t& p = base[y * stride + x];
         p = invert ? static_cast<std::uint8_t>(p ^ 0xFFu) : static_cast<std::uint8_t>(value);
       });
     } else {
+      std::uint32_t* base = Bitmap_.Row32(0);
+      const std::ptrdiff_t stride = Bitmap_.Stride() / 4;
       TraceLine(a, b, Bitmap_.Bounds(), [&](int x, int y) {
-        std::uint32_t& p = Bitmap_.Row32(y)[x];
+        std::uint32_t& p = base[y * stride + x];
         p = invert ? p ^ 0x00FFFFFFu : value;
       });
     }
@@ -120,19 +164,97 @@ void TCanvas::LineTo(int x, int y) {
   State_.PenPos = {x, y};
 }
 
+namespace {
+
+// A cell of a dense grid: vertices within a 7 x 7 box inside the bitmap, a solid or clear thin
+// pen, copy mode. The fill and the outline become two masks over the box (TinyCoverage and
+// TinyLinePath give the same pixels as the general paths) and every pixel is written once.
+// Returns false, drawing nothing, for anything else.
+template <typename TPixel, typename TVertex>
+bool DrawTinyCell(TPixel* base, std::ptrdiff_t stride, int width, int height, const TVertex* v, int count, bool fill,
+                  TPixel brush, bool outline, TPixel pen) {
+  int minX = v[0].X, maxX = v[0].X, minY = v[0].Y, maxY = v[0].Y;
+  for (int i = 1; i < count; ++i) {
+    minX = v[i].X < minX ? v[i].X : minX;
+    maxX = v[i].X > maxX ? v[i].X : maxX;
+    minY = v[i].Y < minY ? v[i].Y : minY;
+    maxY = v[i].Y > maxY ? v[i].Y : maxY;
+  }
+  if (maxX - minX > 7 || maxY - minY > 7 || minX < 0 || minY < 0 || maxX >= width || maxY >= height) return false;
+  // One pass over the edges, each vertex read once, gives both masks.
+  std::uint64_t inside = 0, edges = 0;
+  int px = v[count - 1].X - minX, py = v[count - 1].Y - minY;
+  for (int i = 0; i < count; ++i) {
+    const int qx = v[i].X - minX, qy = v[i].Y - minY;
+    inside ^= TPolygonRasteriser::TinyEdgeCoverage(px, py, qx, qy);
+    edges |= TinyLinePath(qx - px, qy - py) << (8 * (py < qy ? py : qy) + (px < qx ? px : qx));
+    px = qx;
+    py = qy;
+  }
+  if (!fill || count < 3) inside = 0;
+  if (!outline) edges = 0;
+  TPixel* row = base + minY * stride + minX;
+  for (std::uint64_t all = inside | edges; all != 0; all >>= 8, edges >>= 8, row += stride) {
+    for (unsigned bits = static_cast<unsigned>(all & 0xFF), pens = static_cast<unsigned>(edges & 0xFF); bits != 0; bits &= bits - 1) {
+      const int x = __builtin_ctz(bits);
+      row[x] = (pens >> x) & 1 ? pen : brush;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 template <typename TVertex>
 void TCanvas::DrawPolygon(const TVertex* v, int count) {
   if (v == nullptr || count < 2) return;
   const bool invert = State_.MixMode == TMixMode::Invert;
+  const bool fill = State_.Brush.Style == TBrushStyle::Solid;
+  const bool outline = State_.Pen.Style == TPenStyle::Solid;
+  if (!invert && count <= 16 && (!outline || PenWidth() == 1)) {
+    const std::uint32_t brush = fill ? Bitmap_.ValueOf(State_.Brush.Colour) : 0;
+    const std::uint32_t pen = outline ? Bitmap_.ValueOf(State_.Pen.Colour) : 0;
+    const bool drawn = Bitmap_.IsIndexed()
+                           ? DrawTinyCell(Bitmap_.Data(), Bitmap_.Stride(), Bitmap_.Width(), Bitmap_.Height(), v, count, fill,
+                                          static_cast<std::uint8_t>(brush), outline, static_cast<std::uint8_t>(pen))
+                           : DrawTinyCell(Bitmap_.Row32(0), Bitmap_.Stride() / 4, Bitmap_.Width(), Bitmap_.Height(), v, count,
+                                          fill, brush, outline, pen);
+    if (drawn) return;
+  }
   if (State_.Brush.Style == TBrushStyle::Solid && count >= 3) {
     const std::uint32_t value = Bitmap_.ValueOf(State_.Brush.Colour);
-    Rasteriser_.Fill(v, count, Bitmap_.Bounds(), [&](int y, int l, int r) { PaintSpan(y, l, r, value, invert); });
+    if (!invert && !Bitmap_.IsIndexed() && !Bitmap_.IsEmpty()) {
+      // The common case, written straight into the rows.
+      std::uint32_t* base = Bitmap_.Row32(0);
+      const std::ptrdiff_t stride = Bitmap_.Stride() / 4;
+      Rasteriser_.Fill(v, count, Bitmap_.Bounds(), [&](int y, int l, int r) {
+        std::uint32_t* row = base + y * stride;
+        for (int x = l; x < r; ++x) row[x] = value;
+      });
+    } else {
+      Rasteriser_.Fill(v, count, Bitmap_.Bounds(), [&](int y, int l, int r) { PaintSpan(y, l, r, value, invert); });
+    }
   }
   if (State_.Pen.Style == TPenStyle::Solid) {
+    const std::uint32_t value = Bitmap_.ValueOf(State_.Pen.Colour);
+    const int w = PenWidth();
+    bool inside = w == 1;
+    for (int i = 0; i < count && inside; ++i) inside = Bitmap_.Inside(v[i].X, v[i].Y);
+    if (inside && !invert && !Bitmap_.IsIndexed()) {
+      // The common case: a thin outline wholly inside a true-colour picture.
+      std::uint32_t* base = Bitmap_.Row32(0);
+      const std::ptrdiff_t stride = Bitmap_.Stride() / 4;
+      for (int i = 0; i < count; ++i) {
+        const TVertex& p = v[i];
+        const TVertex& q = v[i + 1 == count ? 0 : i + 1];
+        ThinLineInside(base, stride, {p.X, p.Y}, {q.X, q.Y}, [value](std::uint32_t& pixel) { pixel = value; });
+      }
+      return;
+    }
     for (int i = 0; i < count; ++i) {
       const TVertex& p = v[i];
       const TVertex& q = v[i + 1 == count ? 0 : i + 1];
-      DrawLine({p.X, p.Y}, {q.X, q.Y});
+      StrokeLine({p.X, p.Y}, {q.X, q.Y}, value, w, invert);
     }
   }
 }

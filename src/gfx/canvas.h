@@ -145,6 +145,7 @@ class TCanvas {
 
  private:
   void DrawLine(TPoint a, TPoint b);
+  void StrokeLine(TPoint a, TPoint b, std::uint32_t value, int width, bool invert);
   template <typename TVertex>
   void DrawPolygon(const TVertex* v, int count);
   void PaintSpan(int y, int left, int right, std::uint32_t value, bool invert);
