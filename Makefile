@@ -3,6 +3,7 @@
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_MAP := examples/demo.lem
+DEMO_OUT := build/demo.png
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps demo test asan-test bench fuzz clean
@@ -21,6 +22,8 @@ build/dev/build.ninja: | deps
 demo: deps build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target moravane-cli
 	./build/release/moravane-cli info $(DEMO_MAP)
+	./build/release/moravane-cli render $(DEMO_MAP) -o $(DEMO_OUT) --seed 1
+	@echo "The demo picture is $(DEMO_OUT)"
 
 test: deps build/dev/build.ninja
 	cmake --build --preset dev -j $(JOBS)

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/info.h"
+#include "cli/render_command.h"
 #include "cli/terminal_status.h"
 #include "model/landscape_generator.h"
 #include "model/net.h"
@@ -78,6 +79,9 @@ int Main(int argc, char** argv) {
   genCmd->add_option("--size", gen.Size, "Grid points per side")->check(CLI::Range(3, 8192))->capture_default_str();
   genCmd->add_option("--seed", gen.Seed, "Seed of the landscape")->capture_default_str();
 
+  TRenderArgs render;
+  CLI::App* renderCmd = AddRenderCommand(app, render);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -88,6 +92,7 @@ int Main(int argc, char** argv) {
   try {
     if (*infoCmd) return RunInfo(info);
     if (*genCmd) return RunGenerate(gen);
+    if (*renderCmd) return RunRender(render);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -6,6 +6,7 @@
 
 #include "model/grid_records.h"
 #include "model/net_collections.h"
+#include "model/vertex_arena.h"
 
 namespace moravane {
 
@@ -41,6 +42,10 @@ class T3DObject {
   double XScale = 0, YScale = 0;
   TClipRect ClipRect{};
   double ViewMatrix[3][3] = {};    // map space (relative to the target) to view space, row by row
+
+  // Where the cells' screen polygons (TGridCell::Vertices) live; the projection renews it for
+  // every picture.
+  TVertexArena VertexArena;
 
   // Frees every point and cell record (the collections keep their capacity), then ResetCounters.
   virtual void ClearNet();

@@ -1,0 +1,223 @@
+#include "cli/render_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/terminal_status.h"
+#include "model/codes.h"
+#include "render/view_net.h"
+
+namespace moravane::cli {
+namespace {
+
+// A usage mistake in an option's value: reported with the option's name, exit status 2.
+struct TUsageError {
+  std::string Message;
+};
+
+std::vector<double> Numbers(const std::string& option, const std::string& text, std::size_t count) {
+  std::vector<double> values;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    char* end = nullptr;
+    double v = std::strtod(part.c_str(), &end);
+    if (part.empty() || end == part.c_str() || *end != '\0' || !std::isfinite(v))
+      throw TUsageError{option + ": \"" + part + "\" is not a number"};
+    values.push_back(v);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (values.size() != count)
+    throw TUsageError{option + ": expected " + std::to_string(count) + " numbers separated by commas, got \"" + text +
+                      "\""};
+  return values;
+}
+
+// A code given by its name ("Summer", case ignored) or its number.
+int Code(const std::string& option, const std::string& text, std::optional<int> (*fromName)(std::string_view),
+         int first, int count, std::string_view (*nameOf)(int)) {
+  if (auto code = fromName(text)) return *code;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (!text.empty() && *end == '\0' && v >= first && v < first + count) return static_cast<int>(v);
+  std::string names;
+  for (int c = first; c < first + count; ++c) names += (names.empty() ? "\"" : ", \"") + std::string(nameOf(c)) + "\"";
+  throw TUsageError{option + ": unknown value \"" + text + "\"; use one of " + names};
+}
+
+void Range(const std::string& option, double v, double lo, double hi) {
+  if (v < lo || v > hi) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s: %g is outside %g..%g", option.c_str(), v, lo, hi);
+    throw TUsageError{buf};
+  }
+}
+
+void ApplyOverrides(const TRenderArgs& a, TMapHeader& h) {
+  if (a.Scheme) h.ColourScheme = static_cast<std::uint8_t>(Code("--scheme", *a.Scheme, SchemeFromName, 0, kSchemeCount, SchemeName));
+  if (a.Background)
+    h.Background = static_cast<std::int16_t>(
+        Code("--background", *a.Background, BackgroundFromName, kFirstBackground, kBackgroundCount, BackgroundName));
+  if (a.GridColour)
+    h.GridColour = static_cast<std::int16_t>(
+        Code("--grid", *a.GridColour, GridColourFromName, 0, kGridColourCount, GridColourName));
+  if (a.Camera) {
+    auto v = Numbers("--camera", *a.Camera, 3);
+    h.CameraX = v[0], h.CameraY = v[1], h.CameraZ = v[2];
+  }
+  if (a.Target) {
+    auto v = Numbers("--target", *a.Target, 3);
+    h.TargetX = v[0], h.TargetY = v[1], h.TargetZ = v[2];
+  }
+  if (a.Light) {
+    auto v = Numbers("--light", *a.Light, 2);
+    Range("--light altitude", v[0], 0, 90);
+    Range("--light azimuth", v[1], 0, 359);
+    h.LightAltitude = static_cast<std::int16_t>(std::lround(v[0]));
+    h.LightAzimuth = static_cast<std::int16_t>(std::lround(v[1]));
+  }
+  if (a.Pan) {
+    auto v = Numbers("--pan", *a.Pan, 2);
+    Range("--pan x", v[0], -1, 1);
+    Range("--pan y", v[1], -1, 1);
+    h.PanX = Real48::From(v[0]);
+    h.PanY = Real48::From(v[1]);
+  }
+  if (a.Scale) {
+    Range("--scale", *a.Scale, 0.2, 5.0);
+    h.VerticalScale = Real48::From(*a.Scale);
+  }
+  if (a.Perspective) {
+    Range("--perspective", *a.Perspective, 0.5, 5.0);
+    h.Perspective = Real48::From(*a.Perspective);
+  }
+  if (a.Magnification) h.Magnification = static_cast<std::int16_t>(*a.Magnification);
+  if (a.Clouds) h.CloudDensity = static_cast<std::int16_t>(*a.Clouds);
+  if (a.Snow) h.SnowCover = static_cast<std::int16_t>(*a.Snow);
+  if (a.OverlayBitmap) {
+    if (a.OverlayBitmap->size() > 80) throw TUsageError{"--overlay-bitmap: the name is longer than 80 characters"};
+    h.OverlayBitmap.Set(*a.OverlayBitmap);
+  }
+  if (a.Overlays) h.DrawOverlays = *a.Overlays ? 1 : 0;
+  if (a.Text) h.DrawMapText = *a.Text ? 1 : 0;
+  if (a.AreaSampling) h.AreaSampling = *a.AreaSampling ? 1 : 0;
+}
+
+// A camera or target without a height (a negative one) gets the heights the parameters editor
+// proposes: 50 (camera) and 10 (target) height steps above the highest point, in map units.
+void ProposeHeights(TMapHeader& h) {
+  if (h.HeightDivisor == 0) return;
+  const long double factor = h.VerticalScale.Value() / h.HeightDivisor;
+  if (h.CameraZ < 0) h.CameraZ = static_cast<double>(std::trunc((h.MaxTerrainHeight + 50) * factor));
+  if (h.TargetZ < 0) h.TargetZ = static_cast<double>(std::trunc((h.MaxTerrainHeight + 10) * factor));
+}
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  char* end = nullptr;
+  long w = std::strtol(text.substr(0, x).c_str(), &end, 10);
+  if (*end != '\0') return false;
+  long h = std::strtol(text.substr(x + 1).c_str(), &end, 10);
+  if (*end != '\0' || x == 0 || x + 1 >= text.size()) return false;
+  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
+  CLI::App* cmd = app.add_subcommand("render", "Render one picture of a map (BMP, or PNG when the name ends in .png)");
+  cmd->add_option("map", a.Map, "Landscape map file (*.lem)")->required();
+  cmd->add_option("-o,--output", a.Output, "Picture to write (*.bmp or *.png)")->required();
+  cmd->add_option("--size", a.Size, "Picture size WxH")->capture_default_str();
+  cmd->add_option("--scheme", a.Scheme, "Colour scheme by name (\"Summer\", \"Contour (gradual)\"...) or code");
+  cmd->add_option("--background", a.Background, "\"Black\", \"White\", \"Fractal sky\", \"Sky blue\" or \"Mars pink\"");
+  cmd->add_option("--grid", a.GridColour, "Grid colour: \"Black\", \"Grey\", \"None\" or \"White\"");
+  cmd->add_option("--camera", a.Camera, "Camera position X,Y,Z in map units");
+  cmd->add_option("--target", a.Target, "Target position X,Y,Z in map units");
+  cmd->add_option("--light", a.Light, "Light source ALTITUDE,AZIMUTH in degrees");
+  cmd->add_option("--scale", a.Scale, "Vertical scaling 0.2..5");
+  cmd->add_option("--perspective", a.Perspective, "Perspective 0.5..5");
+  cmd->add_option("--magnification", a.Magnification, "Magnification 10..50")->check(CLI::Range(10, 50));
+  cmd->add_option("--pan", a.Pan, "Pan X,Y as fractions of the picture's width and height");
+  cmd->add_option("--clouds", a.Clouds, "Cloud density 0..255 (0: no clouds)")->check(CLI::Range(0, 255));
+  cmd->add_option("--snow", a.Snow, "Snow cover 0..100 of the winter schemes")->check(CLI::Range(0, 100));
+  cmd->add_option("--overlay-bitmap", a.OverlayBitmap, "Bitmap draped by the \"BMP Overlay\" scheme");
+  cmd->add_flag("--overlays,!--no-overlays", a.Overlays, "Drape the map's overlay objects (or not)");
+  cmd->add_flag("--text,!--no-text", a.Text, "Write the map's texts (or not)");
+  cmd->add_flag("--area-sampling,!--no-area-sampling", a.AreaSampling, "Sample the overlay bitmap by area");
+  cmd->add_option("--seed", a.Seed, "Fixed seed of the fractal sky's clouds (default: the time of day)");
+  cmd->add_option("--display", a.Display, "Display to render for: true-colour or 8bit (indexed pictures)")
+      ->check(CLI::IsMember({"true-colour", "8bit"}))
+      ->capture_default_str();
+  cmd->add_option("--threads", a.Threads, "Threads for the projection (0: every core)")->check(CLI::Range(0, 256));
+  cmd->add_flag("-q,--quiet", a.Quiet, "No progress bar");
+  return cmd;
+}
+
+int RunRender(const TRenderArgs& a) {
+  int width = 0, height = 0;
+  if (!ParseSize(a.Size, width, height)) {
+    std::cerr << "moravane-cli: --size: expected WxH with sides 1..16384, got \"" << a.Size << "\"\n";
+    return kExitUsage;
+  }
+
+  TViewNet net(a.Display == "8bit" ? TDisplay::Palette256() : TDisplay::TrueColour());
+  TInterruptGuard interrupt;
+  net.StatusFactory = TTerminalStatus::Factory(a.Quiet);
+  std::string error;
+  if (!LoadMapFile(net, a.Map, &error)) {
+    std::cerr << "moravane-cli: "
+              << (net.LastLoadError().Kind == TLoadError::TKind::Cancelled ? a.Map + ": loading was cancelled" : error)
+              << "\n";
+    return kExitFailed;
+  }
+
+  try {
+    ApplyOverrides(a, net.Header);
+  } catch (const TUsageError& e) {
+    std::cerr << "moravane-cli: " << e.Message << "\n";
+    return kExitUsage;
+  }
+  ProposeHeights(net.Header);
+  net.SkySeed = a.Seed;
+  net.ProjectionThreads = a.Threads;
+  net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();
+  if (!net.SetPictureSize(width, height)) {
+    std::cerr << "moravane-cli: a picture of " << width << " x " << height << " pixels is too large\n";
+    return kExitUsage;
+  }
+
+  const bool rendered = net.Render();
+  if (!net.OverlayImageProblem.empty()) std::cerr << "moravane-cli: warning: " << net.OverlayImageProblem << "\n";
+  if (!rendered) {
+    if (TInterruptGuard::Interrupted()) {
+      std::cerr << "moravane-cli: rendering was cancelled; no picture written\n";
+    } else {
+      const auto& h = net.Header;
+      std::cerr << "moravane-cli: the camera (" << h.CameraX << ", " << h.CameraY << ", " << h.CameraZ
+                << ") is at the target: there is nothing to see; no picture written\n";
+    }
+    return kExitFailed;
+  }
+  if (TResult<void> saved = net.SavePicture(a.Output); !saved) {
+    std::cerr << "moravane-cli: " << a.Output << ": " << saved.Error() << "\n";
+    return kExitFailed;
+  }
+  if (!a.Quiet)
+    std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "
+              << (net.Picture.IsIndexed() ? "256 colours" : "true colour") << ")\n";
+  return kExitOk;
+}
+
+}  // namespace moravane::cli

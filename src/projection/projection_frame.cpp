@@ -1,0 +1,59 @@
+#include "projection/projection_frame.h"
+
+#include <cmath>
+
+#include "util/numeric.h"
+
+namespace moravane {
+
+namespace {
+
+// Beyond these a Real48 sum of the view matrix could overflow (a Real48 holds less than 2^127).
+constexpr double kLargestTarget = 1e30;
+constexpr long double kLargestZScale = 1e25L;
+
+bool Finite(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+
+std::int32_t PanOffset(long double pan, std::int16_t size) {
+  return static_cast<std::int32_t>(Clamp<std::int64_t>(Trunc(pan * size), -1000000, 1000000));
+}
+
+}  // namespace
+
+TProjectionFrame::TProjectionFrame(const TNet& net, double distance, long double zScale) {
+  const TMapHeader& h = net.Header;
+  const double perspective = h.Perspective.ToDouble();
+  TargetX_ = h.TargetX;
+  TargetY_ = h.TargetY;
+  TargetZ_ = h.TargetZ;
+  ZScale_ = static_cast<double>(zScale);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) Matrix_[r][c] = net.ViewMatrix[r][c];
+  NormX_ = perspective * net.FrustumX;
+  NormY_ = perspective * net.FrustumY;
+  Distance_ = distance;
+  ViewDistance_ = net.ViewDistance;
+  FrustumX_ = net.FrustumX;
+  FrustumY_ = net.FrustumY;
+  ScreenX_ = net.VirtualWidth / distance * net.XScale;
+  ScreenY_ = -net.VirtualHeight / distance * net.YScale;
+  HalfWidth_ = net.VirtualWidth / 2;
+  HalfHeight_ = net.VirtualHeight / 2;
+  Clip_ = net.ClipRect;
+  PanX_ = PanOffset(h.PanX.Value(), net.VirtualWidth);
+  PanY_ = PanOffset(h.PanY.Value(), net.VirtualHeight);
+  GridCols_ = h.GridCols;
+  PanFits_ = Clip_.Left + PanX_ >= -32768 && Clip_.Right + PanX_ <= 32767 && Clip_.Top + PanY_ >= -32768 &&
+             Clip_.Bottom + PanY_ <= 32767;
+
+  bool matrixFinite = true;
+  for (auto& row : Matrix_)
+    for (double m : row) matrixFinite = matrixFinite && Finite(m, 2.0);
+  Usable_ = net.VirtualWidth > 0 && net.VirtualHeight > 0 && net.ViewDistance > 0 && perspective > 0 &&
+            std::isfinite(distance) && distance > 0 && Finite(TargetX_, kLargestTarget) &&
+            Finite(TargetY_, kLargestTarget) && Finite(TargetZ_, kLargestTarget) && std::isfinite(zScale) &&
+            std::fabs(zScale) <= kLargestZScale && matrixFinite && NormX_ > 0 && NormY_ > 0 &&
+            std::isfinite(NormX_) && std::isfinite(NormY_) && std::isfinite(ScreenX_) && std::isfinite(ScreenY_);
+}
+
+}  // namespace moravane

@@ -1,0 +1,449 @@
+#include "projection/projector.h"
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "projection/cell_polygon.h"
+#include "projection/projection_frame.h"
+#include "util/numeric.h"
+
+namespace moravane {
+
+namespace {
+
+constexpr std::int64_t kPointChunk = 8192;
+constexpr std::int64_t kCellChunk = 4096;
+constexpr std::int64_t kEntryChunk = 4096;
+constexpr int kMaxThreads = 256;
+
+// A moment at which the projection reports: after cell Cell, the percentage Percent.
+struct TReport {
+  std::int64_t Cell;
+  int Percent;
+};
+
+// Every report of a projection of count cells, in order: the cells after which the percentage
+// differs from the one before (which starts at 100).
+std::vector<TReport> ReportsFor(std::int64_t count) {
+  std::vector<TReport> reports;
+  int last = 100;
+  for (int p = 0; p <= 100; ++p) {
+    // The first cell whose percentage reaches p (the percentage never falls as i grows).
+    std::int64_t lo = 1, hi = count + 1;
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (ProjectionPercent(mid, count) >= p) hi = mid;
+      else lo = mid + 1;
+    }
+    if (lo > count || ProjectionPercent(lo, count) != p || p == last) continue;
+    reports.push_back({lo, p});
+    last = p;
+  }
+  return reports;
+}
+
+// Work shared out in chunks: whoever is free takes the next one.
+class TChunks {
+ public:
+  void Set(std::int64_t begin, std::int64_t end, std::int64_t size) {
+    Begin_ = begin;
+    End_ = end;
+    Size_ = size;
+    Next_.store(0, std::memory_order_relaxed);
+  }
+  // The next chunk [from, to), or false when none is left.
+  bool Take(std::int64_t& from, std::int64_t& to) {
+    const std::int64_t k = Next_.fetch_add(1, std::memory_order_relaxed);
+    from = Begin_ + k * Size_;
+    if (from >= End_) return false;
+    to = std::min(End_, from + Size_);
+    return true;
+  }
+
+ private:
+  std::int64_t Begin_ = 0, End_ = 0, Size_ = 1;
+  alignas(64) std::atomic<std::int64_t> Next_{0};
+};
+
+// One stage: cells First..Last (1-based), the points [PointsFrom, PointsTo) (0-based) that are
+// made ready before them, and the reports [ReportsFrom, ReportsTo) that follow them.
+struct TStage {
+  std::int64_t First = 1, Last = 0;
+  std::int64_t PointsFrom = 0, PointsTo = 0;
+  std::size_t ReportsFrom = 0, ReportsTo = 0;
+  TChunks Points, Cells;
+};
+
+}  // namespace
+
+int ProjectionPercent(std::int64_t i, std::int64_t count) {
+  return static_cast<int>(RoundHalfEven(static_cast<long double>(i) / count * 100.0L));
+}
+
+// Helper threads that wait between pictures. Run hands a task to helpers 1..n, does part 0 itself
+// and returns when all are done.
+class TProjector::TPool {
+ public:
+  ~TPool() {
+    {
+      std::lock_guard lock(Mutex_);
+      Quit_ = true;
+    }
+    Wake_.notify_all();
+    for (std::thread& t : Threads_) t.join();
+  }
+
+  // Starts helpers up to count; returns how many there are (fewer when the system refuses).
+  int Ensure(int count) {
+    while (static_cast<int>(Threads_.size()) < count) {
+      try {
+        const int index = static_cast<int>(Threads_.size()) + 1;
+        Threads_.emplace_back([this, index] { Loop(index); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    return static_cast<int>(Threads_.size());
+  }
+
+  void Run(int helpers, const std::function<void(int)>& task) {
+    {
+      std::lock_guard lock(Mutex_);
+      Task_ = &task;
+      Active_ = helpers;
+      Pending_ = helpers;
+      ++Generation_;
+    }
+    Wake_.notify_all();
+    task(0);
+    std::unique_lock lock(Mutex_);
+    Done_.wait(lock, [this] { return Pending_ == 0; });
+  }
+
+ private:
+  void Loop(int index) {
+    std::uint64_t seen = 0;
+    std::unique_lock lock(Mutex_);
+    for (;;) {
+      Wake_.wait(lock, [&] { return Quit_ || Generation_ != seen; });
+      if (Quit_) return;
+      seen = Generation_;
+      if (index > Active_) continue;  // not needed for this picture
+      const std::function<void(int)>* task = Task_;
+      lock.unlock();
+      (*task)(index);
+      lock.lock();
+      if (--Pending_ == 0) Done_.notify_one();
+    }
+  }
+
+  std::mutex Mutex_;
+  std::condition_variable Wake_, Done_;
+  std::vector<std::thread> Threads_;
+  const std::function<void(int)>* Task_ = nullptr;
+  std::uint64_t Generation_ = 0;
+  int Active_ = 0;
+  int Pending_ = 0;
+  bool Quit_ = false;
+};
+
+struct TProjector::TRun {
+  TProjector& Owner;
+  TNet& Net;
+  const TProjectionFrame Frame;
+  const TProjectionOptions& Options;
+  const std::int64_t CellCount;   // cells reported on: 1..CellCount
+  const std::int64_t CellsHeld;   // records in Cells
+  const std::int64_t PointsHeld;  // records in Points
+  TPointState* States = nullptr;  // none when the working storage could not be had
+  bool UseTables = false;
+  std::vector<TReport> Reports;
+  std::deque<TStage> Stages;
+  std::vector<TViewTables::TRange> Ranges;  // three per thread
+  std::vector<std::int64_t> Failed;         // one per thread
+  std::optional<std::barrier<>> Sync;
+  TChunks ScanChunks, TableChunks;
+  bool Stop = false;              // written by thread 0 between two barriers
+  std::int64_t StoppedAfter = 0;  // the last cell of the last stage done
+  std::exception_ptr ReportError;
+
+  TRun(TProjector& owner, TNet& net, double distance, long double zScale, const TProjectionOptions& options)
+      : Owner(owner),
+        Net(net),
+        Frame(net, distance, zScale),
+        Options(options),
+        CellCount(std::max<std::int32_t>(net.CellCount, 0)),
+        CellsHeld(net.Cells.Count()),
+        PointsHeld(net.Points.Count()) {}
+
+  const TGridPoint& Point(std::int64_t i) const { return *Net.Points.RecordAtUnchecked(static_cast<std::int32_t>(i)); }
+
+  // Points 0..result - 1 (0-based) hold every corner of cells 1..cell on a grid built row by row.
+  std::int64_t PointsNeededUpTo(std::int64_t cell) const {
+    const std::int64_t cols = Frame.GridCols();
+    if (cols < 2) return PointsHeld;
+    const std::int64_t row = (cell - 1) / (cols - 1), col = (cell - 1) % (cols - 1);
+    return std::min(PointsHeld, row * cols + col + 1 + cols + 1);
+  }
+
+  // Stages end after each report's cell, merged until a stage has enough cells for the threads;
+  // the last one runs to the end. Each readies the points its cells need that are not ready yet.
+  void PlanStages(int threads) {
+    Reports = Options.OnPercent ? ReportsFor(CellCount) : std::vector<TReport>{};
+    const std::int64_t minCells = threads > 1 ? std::int64_t{kStageCellsPerThread} * threads : 1;
+    std::int64_t first = 1, ready = 0;
+    std::size_t reportsFrom = 0;
+    auto endStage = [&](std::int64_t last, std::size_t reportsTo) {
+      TStage& stage = Stages.emplace_back();
+      stage.First = first;
+      stage.Last = last;
+      stage.ReportsFrom = reportsFrom;
+      stage.ReportsTo = reportsTo;
+      stage.PointsFrom = ready;
+      if (States != nullptr && last >= first) ready = std::max(ready, PointsNeededUpTo(last));
+      stage.PointsTo = ready;
+      stage.Points.Set(stage.PointsFrom, stage.PointsTo, kPointChunk);
+      stage.Cells.Set(first, std::min(last, CellsHeld) + 1, kCellChunk);
+      first = last + 1;
+      reportsFrom = reportsTo;
+    };
+    for (std::size_t r = 0; r < Reports.size(); ++r)
+      if (Reports[r].Cell - first + 1 >= minCells || r + 1 == Reports.size()) endStage(Reports[r].Cell, r + 1);
+    if (Stages.empty() || first <= CellCount) endStage(CellCount, Reports.size());
+  }
+
+  // Points in batches, first into view space and then onto the screen: the loops are short and
+  // their iterations independent, so the processor overlaps several points' long chains of
+  // dependent operations.
+  template <bool Tables>
+  void ComputePoints(std::int64_t from, std::int64_t to) {
+    constexpr std::int64_t kBatch = 32;
+    TViewPoint view[kBatch];
+    for (std::int64_t base = from; base < to; base += kBatch) {
+      const std::int64_t n = std::min(kBatch, to - base);
+      TPointState* states = States + base;
+      for (std::int64_t i = 0; i < n; ++i) {
+        const TGridPoint& p = Point(base + i);
+        view[i] = Tables ? Owner.Tables_.Normalise(p) : Frame.Normalise(p);
+        states[i].Code = OutCode3D(view[i]);
+      }
+      for (std::int64_t i = 0; i < n; ++i)
+        states[i].Placed = states[i].Code == 0 && Frame.ToScreen(view[i], states[i].Pixel);
+    }
+  }
+
+  // The polygon of one cell, as ProjectCell makes it. Points 0..ready - 1 have their state.
+  bool ProjectOne(std::int64_t index, std::int64_t ready, TVertexArena::TLane& lane) {
+    TGridCell& cell = *Net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(index - 1));
+    const std::int64_t cols = Frame.GridCols();
+    const std::int64_t first = cell.FirstPoint;
+    const std::int64_t number[4] = {first, first + 1, first + cols + 1, first + cols};
+    const std::int64_t lowest = std::min(first, first + cols), highest = std::max(first + 1, first + cols + 1);
+    if (!Frame.Usable() || lowest < 1 || highest > PointsHeld) {
+      ClearCellPolygon(cell);
+      return true;
+    }
+    if (highest <= ready && Frame.PanFits()) {
+      const TPointState& s1 = States[number[0] - 1];
+      const TPointState& s2 = States[number[1] - 1];
+      const TPointState& s3 = States[number[2] - 1];
+      const TPointState& s4 = States[number[3] - 1];
+      if ((s1.Code | s2.Code | s3.Code | s4.Code) == 0 && (s1.Placed & s2.Placed & s3.Placed & s4.Placed) != 0) {
+        const int done = ProjectInside(cell, s1.Pixel, s2.Pixel, s3.Pixel, s4.Pixel, lane);
+        if (done >= 0) return done != 0;
+      }
+    }
+    return ProjectGeneral(cell, number, ready, lane);
+  }
+
+  // The common case, a cell wholly inside the view and clear of the clip rectangle's border, done
+  // as BuildCellPolygon does it but straight into the arena: the outline 2, 3, 4, 1 without
+  // repeats, its first point compared with corner 1. 1 when stored, 0 when out of memory, -1 when
+  // the cell touches the border after all.
+  int ProjectInside(TGridCell& cell, TPoint16 p1, TPoint16 p2, TPoint16 p3, TPoint16 p4, TVertexArena::TLane& lane) {
+    TPoint16* target = lane.Allocate(4);
+    if (target == nullptr) {
+      ClearCellPolygon(cell);
+      return 0;
+    }
+    const TClipRect& clip = Frame.Clip();
+    const std::uint32_t spanX = static_cast<std::uint32_t>(clip.Right - clip.Left - 1);
+    const std::uint32_t spanY = static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
+    const std::int32_t ox = Frame.PanX(), oy = Frame.PanY();
+    // Without branches: far from the camera neighbouring points often share a pixel, and a branch
+    // on that would be mispredicted at random.
+    int m = 0;
+    bool clear = true;
+    TPoint16 last = p1;
+    for (TPoint16 p : {p2, p3, p4, p1}) {
+      const bool differs = p != last;
+      const bool inside = static_cast<std::uint32_t>(p.X - clip.Left - 1) < spanX &&
+                          static_cast<std::uint32_t>(p.Y - clip.Top - 1) < spanY;
+      clear &= inside | !differs;
+      target[m] = {static_cast<std::int16_t>(p.X + ox), static_cast<std::int16_t>(p.Y + oy)};
+      m += differs;
+      last = p;
+    }
+    if (!clear) {
+      lane.GiveBack(4);
+      return -1;
+    }
+    lane.GiveBack(static_cast<std::size_t>(4 - m));
+    cell.Vertices = m > 0 ? target : nullptr;
+    cell.VertexCount = static_cast<std::int16_t>(m);
+    return 1;
+  }
+
+  // Every other cell: through BuildCellPolygon, with the shared states where they are ready.
+  [[gnu::noinline]] bool ProjectGeneral(TGridCell& cell, const std::int64_t number[4], std::int64_t ready,
+                                        TVertexArena::TLane& lane) {
+    TViewPoint corners[4];
+    std::uint8_t codes[4];
+    TCornerPixel pixels[4];
+    bool haveCorners = false;
+    if (std::max(number[1], number[2]) <= ready) {
+      for (int k = 0; k < 4; ++k) {
+        const TPointState& state = States[number[k] - 1];
+        codes[k] = state.Code;
+        pixels[k].Pixel = state.Pixel;
+        pixels[k].Placed = state.Placed != 0;
+      }
+      if ((codes[0] | codes[1] | codes[2] | codes[3]) != 0 && (codes[0] & codes[1] & codes[2] & codes[3]) == 0) {
+        // The cell crosses the edge of the view: clipping needs the corners themselves.
+        for (int k = 0; k < 4; ++k) corners[k] = Frame.Normalise(Point(number[k] - 1));
+        haveCorners = true;
+      }
+    } else {
+      // A corner beyond the ready points (a net whose cells were not built row by row).
+      for (int k = 0; k < 4; ++k) {
+        corners[k] = Frame.Normalise(Point(number[k] - 1));
+        codes[k] = OutCode3D(corners[k]);
+        pixels[k].Placed = codes[k] == 0 && Frame.ToScreen(corners[k], pixels[k].Pixel);
+      }
+      haveCorners = true;
+    }
+    TPoint16 polygon[kMaxCellVertices];
+    const int count = BuildCellPolygon(Frame, haveCorners ? corners : nullptr, codes, pixels, polygon);
+    return StoreCellPolygon(cell, polygon, count, Frame, lane, /*reuseOld=*/false);
+  }
+
+  // Everything one thread does; thread 0 is the caller's.
+  void Work(int thread) {
+    std::int64_t from, to;
+    if (States != nullptr) {
+      // The coordinate ranges, then the per-value tables.
+      TViewTables::TRange ranges[3];
+      while (ScanChunks.Take(from, to)) {
+        for (std::int64_t i = from; i < to; ++i) {
+          const TGridPoint& p = Point(i);
+          ranges[0].Add(p.X);
+          ranges[1].Add(p.Y);
+          ranges[2].Add(p.Z);
+        }
+      }
+      for (int k = 0; k < 3; ++k) Ranges[static_cast<std::size_t>(thread) * 3 + k] = ranges[k];
+      Sync->arrive_and_wait();
+      if (thread == 0) {
+        TViewTables::TRange all[3];
+        for (std::size_t t = 0; t < Ranges.size(); ++t) all[t % 3].Add(Ranges[t]);
+        UseTables = Owner.Tables_.Prepare(Frame, all[0], all[1], all[2]);
+        TableChunks.Set(0, UseTables ? static_cast<std::int64_t>(Owner.Tables_.EntryCount()) : 0, kEntryChunk);
+      }
+      Sync->arrive_and_wait();
+      while (TableChunks.Take(from, to)) Owner.Tables_.Fill(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+      Sync->arrive_and_wait();
+    }
+
+    TVertexArena::TLane& lane = Net.VertexArena.Lane(static_cast<std::size_t>(thread));
+    std::int64_t failed = 0;
+    for (TStage& stage : Stages) {
+      while (stage.Points.Take(from, to)) {
+        if (UseTables) ComputePoints<true>(from, to);
+        else ComputePoints<false>(from, to);
+      }
+      Sync->arrive_and_wait();
+      while (stage.Cells.Take(from, to))
+        for (std::int64_t i = from; i < to; ++i)
+          if (!ProjectOne(i, stage.PointsTo, lane)) ++failed;
+      if (stage.ReportsFrom == stage.ReportsTo) continue;  // the next stage's points need no wait
+
+      Sync->arrive_and_wait();
+      if (thread == 0) {
+        StoppedAfter = stage.Last;
+        try {
+          for (std::size_t r = stage.ReportsFrom; r < stage.ReportsTo && !Stop; ++r)
+            Stop = !Options.OnPercent(Reports[r].Percent);
+        } catch (...) {
+          ReportError = std::current_exception();
+          Stop = true;
+        }
+      }
+      Sync->arrive_and_wait();
+      if (Stop) break;
+    }
+    Failed[static_cast<std::size_t>(thread)] = failed;
+  }
+
+  bool Run(int threads) {
+    // Every array handed out for the last picture is taken back; every cell below gets a new
+    // polygon or none.
+    Net.VertexArena.Reset();
+    Net.VertexArena.EnsureLanes(static_cast<std::size_t>(threads));
+    if (Frame.Usable() && PointsHeld > 0) {
+      try {
+        if (Owner.PointStates_.size() < static_cast<std::size_t>(PointsHeld))
+          Owner.PointStates_.resize(static_cast<std::size_t>(PointsHeld));
+        States = Owner.PointStates_.data();
+      } catch (const std::bad_alloc&) {
+        States = nullptr;  // every cell then computes its own corners: slower, the same polygons
+      }
+    }
+    PlanStages(threads);
+    Ranges.assign(static_cast<std::size_t>(threads) * 3, {});
+    Failed.assign(static_cast<std::size_t>(threads), 0);
+    ScanChunks.Set(0, PointsHeld, kPointChunk);
+    Sync.emplace(threads);
+    Owner.Pool_->Run(threads - 1, [this](int thread) { Work(thread); });
+
+    // Cells that this picture did not reach, and records beyond CellCount, keep no polygon.
+    const std::int64_t clearFrom = Stop ? StoppedAfter + 1 : CellCount + 1;
+    for (std::int64_t i = std::max<std::int64_t>(clearFrom, 1); i <= CellsHeld; ++i)
+      ClearCellPolygon(*Net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(i - 1)));
+    Owner.FailedCells_ = 0;
+    for (std::int64_t f : Failed) Owner.FailedCells_ += f;
+    if (ReportError) std::rethrow_exception(ReportError);
+    return !Stop;
+  }
+};
+
+TProjector::TProjector() : Pool_(std::make_unique<TPool>()) {}
+
+TProjector::~TProjector() = default;
+
+bool TProjector::Project(TNet& net, double distance, long double zScale, const TProjectionOptions& options) {
+  int threads = options.Threads > 0 ? options.Threads : static_cast<int>(std::thread::hardware_concurrency());
+  threads = Clamp(threads, 1, kMaxThreads);
+  // Small nets are not worth waking threads for.
+  const std::int64_t cells = std::max<std::int32_t>(net.CellCount, 0);
+  threads = static_cast<int>(std::min<std::int64_t>(threads, std::max<std::int64_t>(1, cells / kCellChunk)));
+  threads = Pool_->Ensure(threads - 1) >= threads - 1 ? threads : Pool_->Ensure(threads - 1) + 1;
+  TRun run(*this, net, distance, zScale, options);
+  return run.Run(threads);
+}
+
+bool ProjectAllCells(TNet& net, double distance, long double zScale, const TProjectionOptions& options) {
+  TProjector projector;
+  return projector.Project(net, distance, zScale, options);
+}
+
+}  // namespace moravane

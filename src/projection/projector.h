@@ -1,0 +1,86 @@
+#pragma once
+// TProjector: projects every cell of a net for one picture. It gives each cell the polygon that
+// ProjectCell would give it, faster:
+// - each grid point is moved into view space and onto the screen once per picture, and the four
+//   cells around it share the result (only the few cells that cross the edge of the view compute
+//   their corners again to clip them, which gives the same values);
+// - intermediate points live in fixed working storage that the projector keeps between pictures,
+//   and vertex arrays come from the net's VertexArena, which each picture resets and reuses;
+// - the cells can be shared out among several threads; the polygons do not depend on how many.
+//   The helper threads are started by the first projection that needs them and wait for the next
+//   one until the projector is destroyed.
+//
+// Progress and cancel: the projection reports to its caller, on the caller's thread, at every
+// whole percentage of the cells, in the same sequence as a one-thread loop over cells
+// 1..CellCount that computes p = nearest(i / CellCount x 100) after cell i and reports p whenever
+// it differs from the previous value (which starts at 100). The report may stop the projection.
+// With several threads the cells are worked in stages of at least kStageCellsPerThread cells per
+// thread and the percentages of a stage are reported when it is done.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "gfx/geometry.h"
+#include "model/net.h"
+#include "projection/view_tables.h"
+
+namespace moravane {
+
+struct TProjectionOptions {
+  // Threads to project with, the calling thread included; 0 takes every core.
+  int Threads = 1;
+  // Called on the calling thread with each new whole percentage; false stops the projection.
+  // None: the projection runs to the end.
+  std::function<bool(int percent)> OnPercent;
+};
+
+class TProjector {
+ public:
+  static constexpr std::int32_t kStageCellsPerThread = 16384;
+
+  TProjector();
+  ~TProjector();
+  TProjector(const TProjector&) = delete;
+  TProjector& operator=(const TProjector&) = delete;
+
+  // Projects cells 1..CellCount of the net for its current view transform (SetupView), a camera
+  // at distance from the target and the height factor zScale (see ProjectCell). Resets the net's
+  // VertexArena first. Returns false when OnPercent stopped it; the cells not reached by then have
+  // no polygon, so that no cell keeps one from an earlier picture. An exception thrown by
+  // OnPercent stops the projection the same way and is then passed on. Must not run twice at once
+  // on one net or one projector.
+  bool Project(TNet& net, double distance, long double zScale, const TProjectionOptions& options = {});
+
+  // Cells of the last projection left without a polygon because no memory was available.
+  std::int64_t FailedCells() const { return FailedCells_; }
+  // Bytes of working storage held between pictures.
+  std::size_t WorkingBytes() const { return PointStates_.capacity() * sizeof(TPointState) + Tables_.BytesReserved(); }
+
+ private:
+  // What the cells need of one grid point: its outcode against the view pyramid and, when it lies
+  // inside, its pixel (Placed is 0 for a point at the camera).
+  struct TPointState {
+    TPoint16 Pixel;
+    std::uint8_t Code;
+    std::uint8_t Placed;
+  };
+
+  struct TRun;   // one call of Project
+  class TPool;   // the helper threads, kept from one picture to the next
+
+  std::vector<TPointState> PointStates_;
+  TViewTables Tables_;
+  std::unique_ptr<TPool> Pool_;
+  std::int64_t FailedCells_ = 0;
+};
+
+// Projects every cell with a projector made for the occasion. False when OnPercent stopped it.
+bool ProjectAllCells(TNet& net, double distance, long double zScale, const TProjectionOptions& options = {});
+
+// The percentage the projection reports after cell i of count: nearest(i / count x 100).
+int ProjectionPercent(std::int64_t i, std::int64_t count);
+
+}  // namespace moravane

@@ -1,0 +1,309 @@
+// The picture pipeline as a whole: stages, progress, cancelling, drawing orders, backgrounds,
+// the grid pen, the overlay plan and the picture's format.
+#include "render/view_net.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "gfx/bmp_file.h"
+#include "model/codes.h"
+#include "platform/scripted_status.h"
+#include "render/drawing_order.h"
+#include "support/map_fixture.h"
+
+namespace moravane {
+namespace {
+
+using testing::FillNet;
+using testing::TMapSpec;
+
+// A view net over a small hill, seen from the south-east and above, on a white background.
+void MakeScene(TViewNet& net, std::int16_t size = 9) {
+  TMapSpec spec;
+  spec.Cols = size;
+  spec.Rows = size;
+  spec.ExtentX = 1000;
+  spec.ExtentY = 1000;
+  spec.NetScale = 1;
+  spec.Height = [size](int r, int c) {
+    double dx = c - (size - 1) / 2.0, dy = r - (size - 1) / 2.0;
+    return static_cast<std::int16_t>(std::max(0.0, 30 - 4 * (dx * dx + dy * dy) / size));
+  };
+  FillNet(net, spec);
+  TMapHeader& h = net.Header;
+  h.ColourScheme = kSchemeWireframe;
+  h.Background = kBackgroundWhite;
+  h.GridColour = kGridBlack;
+  h.CameraX = 120;
+  h.CameraY = -100;
+  h.CameraZ = 60;
+  h.TargetX = 0;
+  h.TargetY = 0;
+  h.TargetZ = 0;
+  h.DrawMapText = 0;
+  h.DrawOverlays = 0;
+  net.SetPictureSize(160, 120);
+}
+
+std::vector<std::string> Lines(const TStatusLog& log) {
+  std::vector<std::string> out;
+  for (const auto& e : log.Events)
+    if (e.rfind("caption:", 0) == 0 || e.rfind("line", 0) == 0) out.push_back(e);
+  return out;
+}
+
+int Count(const TBitmap& b, TColour c) {
+  int n = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) n += b.GetPixel(x, y) == c;
+  return n;
+}
+
+TEST(DrawingOrder, FromTheAzimuth) {
+  struct TCase {
+    long double Azimuth;
+    int Order;
+  } cases[] = {{0, 0}, {45.9L, 0}, {46.0L, 1}, {135.99L, 1}, {136, 2}, {225.5L, 2}, {226, 3}, {315.99L, 3},
+               {316.0L, 0}, {359.9L, 0}};
+  for (auto c : cases) EXPECT_EQ(DrawingOrder(c.Azimuth), c.Order) << static_cast<double>(c.Azimuth);
+}
+
+TEST(DrawingOrder, VisitsAThreeByThreeGridFarSideFirst) {
+  const std::vector<std::int32_t> expected[4] = {{1, 3, 2, 4}, {4, 3, 2, 1}, {2, 4, 1, 3}, {1, 2, 3, 4}};
+  for (int order = 0; order < 4; ++order) {
+    std::vector<std::int32_t> seen;
+    VisitCells(order, 3, 3, 4, [&](std::int32_t i) { return seen.push_back(i), true; });
+    EXPECT_EQ(seen, expected[order]) << "order " << order;
+  }
+}
+
+TEST(ViewNet, StagesOfARenderInOrder) {
+  TViewNet net;
+  MakeScene(net);
+  net.Header.DrawMapText = 1;
+  auto log = std::make_shared<TStatusLog>();
+  net.StatusFactory = TScriptedStatus::Factory(log);
+  ASSERT_TRUE(net.Render());
+  EXPECT_EQ(Lines(*log), (std::vector<std::string>{"caption:Drawing Status", "line1:Calculating Projection",
+                                                    "line2:Initialization", "line2:Calculating Transformation",
+                                                    "line1:Drawing View", "line2:Initialization",
+                                                    "line2:Drawing Surface", "line2:Adding Text"}));
+  EXPECT_EQ(log->Created, 1);
+  EXPECT_EQ(log->Destroyed, 1);
+  EXPECT_EQ(net.GetViewDistance(), 500);
+
+  log->Events.clear();
+  net.Header.DrawMapText = 0;
+  ASSERT_TRUE(net.Render());
+  EXPECT_EQ(std::count(log->Events.begin(), log->Events.end(), "line2:Adding Text"), 0);
+}
+
+TEST(ViewNet, ProjectionGaugePassesEveryWholePercent) {
+  TViewNet net;
+  MakeScene(net, 101);  // 10 000 cells
+  auto log = std::make_shared<TStatusLog>();
+  net.StatusFactory = TScriptedStatus::Factory(log);
+  ASSERT_TRUE(net.Render());
+  std::vector<int> projection;
+  bool inProjection = false;
+  for (const auto& e : log->Events) {
+    if (e.rfind("line", 0) == 0) inProjection = e == "line2:Calculating Transformation";
+    if (inProjection && e.rfind("gauge:", 0) == 0) projection.push_back(std::stoi(e.substr(6)));
+  }
+  // The last value starts at 100, so the first cell's 0 shows, and then every percent to 100.
+  std::vector<int> every(101);
+  for (int i = 0; i <= 100; ++i) every[i] = i;
+  EXPECT_EQ(projection, every);
+}
+
+TEST(ViewNet, NothingToSeeWhenCameraIsOnTheTarget) {
+  TViewNet net;
+  MakeScene(net);
+  net.Picture.Fill(Rgb(1, 2, 3));
+  net.Header.CameraX = 0;
+  net.Header.CameraY = 0;
+  net.Header.CameraZ = 0;
+  EXPECT_FALSE(net.Render());
+  EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 160 * 120);
+}
+
+TEST(ViewNet, CancelKeepsOrHalfDrawsThePicture) {
+  {
+    // While projecting: the picture keeps its previous content.
+    TViewNet net;
+    MakeScene(net);
+    net.Picture.Fill(Rgb(1, 2, 3));
+    auto log = std::make_shared<TStatusLog>();
+    net.StatusFactory = TScriptedStatus::Factory(log, 0, "Calculating Transformation");
+    EXPECT_FALSE(net.Render());
+    EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 160 * 120);
+    EXPECT_EQ(log->Destroyed, 1);
+  }
+  {
+    // While drawing: the background and the first cells are there, the texts are not.
+    TViewNet net;
+    MakeScene(net);
+    net.Header.DrawMapText = 1;
+    net.Picture.Fill(Rgb(1, 2, 3));
+    auto log = std::make_shared<TStatusLog>();
+    net.StatusFactory = TScriptedStatus::Factory(log, 3, "Drawing Surface");
+    EXPECT_FALSE(net.Render());
+    EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 0);  // the white background was painted
+    EXPECT_EQ(std::count(log->Events.begin(), log->Events.end(), "line2:Adding Text"), 0);
+
+    TViewNet whole;
+    MakeScene(whole);
+    ASSERT_TRUE(whole.Render());
+    EXPECT_GT(Count(net.Picture, Rgb(255, 255, 255)), Count(whole.Picture, Rgb(255, 255, 255)));
+  }
+}
+
+TEST(ViewNet, BackgroundsAndTheGridPen) {
+  struct TCase {
+    const char* Name;
+    int Scheme, Grid, Background;
+    TColour Corner;       // a pixel the terrain does not cover
+    bool BlackOutlines;   // whether black pixels appear
+  } cases[] = {
+      {"black background", kSchemeWireframe, kGridBlack, kBackgroundBlack, Rgb(0, 0, 0), true},
+      {"white background", kSchemeWireframe, kGridBlack, kBackgroundWhite, Rgb(255, 255, 255), true},
+      {"sky blue", kSchemeWireframe, kGridBlack, kBackgroundSkyBlue, Rgb(178, 187, 218), true},
+      {"mars pink", kSchemeWireframe, kGridBlack, kBackgroundMarsPink, Rgb(218, 187, 178), true},
+      {"wireframe ignores a white grid", kSchemeWireframe, kGridWhite, kBackgroundSkyBlue, Rgb(178, 187, 218), true},
+      {"no grid on a white map", kSchemeBmpOverlay, kGridNone, kBackgroundSkyBlue, Rgb(178, 187, 218), false},
+      {"white grid on a white map", kSchemeBmpOverlay, kGridWhite, kBackgroundSkyBlue, Rgb(178, 187, 218), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TViewNet net;
+    MakeScene(net);
+    net.Header.ColourScheme = static_cast<std::uint8_t>(c.Scheme);
+    net.Header.GridColour = static_cast<std::int16_t>(c.Grid);
+    net.Header.Background = static_cast<std::int16_t>(c.Background);
+    ASSERT_TRUE(net.Render());
+    EXPECT_EQ(net.Picture.GetPixel(0, 0), c.Corner);
+    if (c.Background != kBackgroundBlack) EXPECT_EQ(Count(net.Picture, Rgb(0, 0, 0)) > 0, c.BlackOutlines);
+    EXPECT_GT(Count(net.Picture, Rgb(255, 255, 255)), 100);  // white cells
+  }
+  {
+    // An unknown background fills with the brush as the last render left it (grey after drawing).
+    TViewNet net;
+    MakeScene(net);
+    ASSERT_TRUE(net.Render());
+    net.Header.Background = 150;
+    ASSERT_TRUE(net.Render());
+    EXPECT_EQ(net.Picture.GetPixel(0, 0), Rgb(128, 128, 128));
+  }
+}
+
+TEST(ViewNet, AGapCellIsOutlinedInBlackAlone) {
+  // White cells with white outlines; one missing height marks its four cells in black, and the
+  // cells drawn after them keep the white grid.
+  TViewNet net;
+  MakeScene(net, 17);
+  net.Header.ColourScheme = kSchemeBmpOverlay;
+  net.Header.GridColour = kGridWhite;
+  net.Header.Background = kBackgroundSkyBlue;
+  ASSERT_TRUE(net.Render());
+  EXPECT_EQ(Count(net.Picture, Rgb(0, 0, 0)), 0);
+  net.GetPoint(17 * 2 + 3)->Z = kNoHeight;  // row 2, column 3: in the far part of the picture
+  net.RecomputeCells();
+  ASSERT_TRUE(net.Render());
+  const int black = Count(net.Picture, Rgb(0, 0, 0));
+  EXPECT_GT(black, 0);
+  EXPECT_LT(black, 200);  // the outlines of four small cells, not of the hundreds drawn after them
+}
+
+TEST(ViewNet, LightFactorFromTheLightAltitude) {
+  struct TCase {
+    int Altitude, Factor;
+  } cases[] = {{0, 0}, {90, 100}, {45, 29}, {-45, 29}, {60, 50}};
+  for (auto c : cases) {
+    TViewNet net;
+    MakeScene(net);
+    net.Header.LightAltitude = static_cast<std::int16_t>(c.Altitude);
+    ASSERT_TRUE(net.Render());
+    EXPECT_EQ(net.LightFactor, c.Factor) << c.Altitude;
+  }
+}
+
+TEST(ViewNet, OverlayPlanCoversTheGrid) {
+  struct TCase {
+    std::int16_t Cols, Rows;
+    int Scale, Width, Height;
+  } cases[] = {{101, 101, 9, 900, 900}, {41, 21, 27, 1080, 540}};
+  for (auto c : cases) {
+    TViewNet net;
+    TMapSpec spec;
+    spec.Cols = c.Cols;
+    spec.Rows = c.Rows;
+    FillNet(net, spec);
+    net.Header.CameraX = 500;
+    net.Header.CameraZ = 100;
+    net.Header.DrawOverlays = 1;
+    net.SetPictureSize(80, 60);
+    auto pen = std::make_unique<TGraphPen>();
+    pen->Points = {{Real48::From(1), Real48::From(1)}, {Real48::From(3), Real48::From(1)}};
+    net.Overlays.push_back(std::move(pen));
+    ASSERT_TRUE(net.Render());
+    EXPECT_EQ(net.OverlayScale, c.Scale);
+    EXPECT_EQ(net.OverlayPlan.Width(), c.Width);
+    EXPECT_EQ(net.OverlayPlan.Height(), c.Height);
+  }
+  // Overlays on but none in the map: the plan is not made.
+  TViewNet net;
+  MakeScene(net);
+  net.Header.DrawOverlays = 1;
+  ASSERT_TRUE(net.Render());
+  EXPECT_TRUE(net.OverlayPlan.IsEmpty());
+}
+
+TEST(ViewNet, PictureFormatFollowsTheDisplay) {
+  TViewNet trueColour;
+  EXPECT_FALSE(trueColour.Picture.IsIndexed());
+  EXPECT_EQ(trueColour.Picture.Width(), 800);  // the desktop's size
+  EXPECT_EQ(trueColour.Picture.Height(), 600);
+  TViewNet indexed(TDisplay::Palette256());
+  EXPECT_TRUE(indexed.Picture.IsIndexed());
+  MakeScene(indexed);
+  ASSERT_TRUE(indexed.Render());
+  const std::string path = testing::TestOutputDir() + "/indexed_picture.bmp";
+  ASSERT_TRUE(indexed.SavePicture(path));
+  auto read = ReadBmpFile(path);
+  ASSERT_TRUE(read) << read.Error();
+  EXPECT_TRUE(read.Value().IsIndexed());
+  EXPECT_EQ(read.Value().Width(), 160);
+  EXPECT_FALSE(indexed.SetPictureSize(40000, 10));
+}
+
+TEST(ViewNet, MissingOverlayBitmapIsLookedForOnceAndBesideTheMap) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TestOutputDir()) / "overlay_lookup";
+  fs::create_directories(dir);
+  TBitmap image(8, 8, TPixelFormat::TrueColour);
+  image.Fill(Rgb(200, 0, 0));
+  ASSERT_TRUE(WriteBmpFile(image, (dir / "red.bmp").string()));
+
+  TViewNet net;
+  MakeScene(net);
+  net.Header.ColourScheme = kSchemeBmpOverlay;
+  net.Header.OverlayBitmap.Set("red.bmp");
+  ASSERT_TRUE(net.Render());
+  EXPECT_FALSE(net.ReloadOverlay);  // cleared although the file was not found
+  EXPECT_TRUE(net.OverlayImage.IsEmpty());
+  EXPECT_NE(net.OverlayImageProblem.find("red.bmp: the overlay bitmap is not found"), std::string::npos);
+
+  net.MapDirectory = dir.string();
+  ASSERT_TRUE(net.Render());
+  EXPECT_TRUE(net.OverlayImage.IsEmpty());  // not looked for again until asked
+  net.ReloadOverlay = true;
+  ASSERT_TRUE(net.Render());
+  EXPECT_EQ(net.OverlayImage.Width(), 8);
+  EXPECT_TRUE(net.OverlayImageProblem.empty());
+}
+
+}  // namespace
+}  // namespace moravane
