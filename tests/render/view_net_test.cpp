@@ -185,7 +185,9 @@ TEST(ViewNet, BackgroundsAndTheGridPen) {
     net.Header.Background = static_cast<std::int16_t>(c.Background);
     ASSERT_TRUE(net.Render());
     EXPECT_EQ(net.Picture.GetPixel(0, 0), c.Corner);
-    if (c.Background != kBackgroundBlack) EXPECT_EQ(Count(net.Picture, Rgb(0, 0, 0)) > 0, c.BlackOutlines);
+    if (c.Background != kBackgroundBlack) {
+      EXPECT_EQ(Count(net.Picture, Rgb(0, 0, 0)) > 0, c.BlackOutlines);
+    }
     EXPECT_GT(Count(net.Picture, Rgb(255, 255, 255)), 100);  // white cells
   }
   {
