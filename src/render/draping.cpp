@@ -168,7 +168,7 @@ void TViewNet::Drape(const TBitmap& bitmap, bool overlayImage, const TPoint16* v
 
   // The mapping outline: four vertices. Projection gives up to 16; all of them take part in
   // reducing to the outline buffer's 10, so that a far corner at the end of a long outline is
-  // not cut off.
+  // not cut off. (Longer outlines come from no projection; their first 16 are used.)
   TPoint16 outline[kMaxCellVertices];
   int n = std::min(count, kMaxCellVertices);
   std::copy_n(vertices, n, outline);
