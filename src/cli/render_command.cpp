@@ -153,9 +153,13 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   cmd->add_option("--clouds", a.Clouds, "Cloud density 0..255 (0: no clouds)")->check(CLI::Range(0, 255));
   cmd->add_option("--snow", a.Snow, "Snow cover 0..100 of the winter schemes")->check(CLI::Range(0, 100));
   cmd->add_option("--overlay-bitmap", a.OverlayBitmap, "Bitmap draped by the \"BMP Overlay\" scheme");
-  cmd->add_flag("--overlays,!--no-overlays", a.Overlays, "Drape the map's overlay objects (or not)");
-  cmd->add_flag("--text,!--no-text", a.Text, "Write the map's texts (or not)");
-  cmd->add_flag("--area-sampling,!--no-area-sampling", a.AreaSampling, "Sample the overlay bitmap by area");
+  // A switch left off the command line keeps the map's setting; "--no-..." turns it off.
+  auto onOff = [cmd](const std::string& names, std::optional<bool>& value, const std::string& help) {
+    cmd->add_flag_function(names, [&value](std::int64_t count) { value = count > 0; }, help);
+  };
+  onOff("--overlays,!--no-overlays", a.Overlays, "Drape the map's overlay objects (or not)");
+  onOff("--text,!--no-text", a.Text, "Write the map's texts (or not)");
+  onOff("--area-sampling,!--no-area-sampling", a.AreaSampling, "Sample the overlay bitmap by area (or not)");
   cmd->add_option("--seed", a.Seed, "Fixed seed of the fractal sky's clouds (default: the time of day)");
   cmd->add_option("--display", a.Display, "Display to render for: true-colour or 8bit (indexed pictures)")
       ->check(CLI::IsMember({"true-colour", "8bit"}))

@@ -77,6 +77,20 @@ TEST_F(RenderCommand, WritesBmpAndPngPictures) {
   EXPECT_TRUE(picture.Value().IsIndexed());
 }
 
+TEST_F(RenderCommand, SwitchesLeftOutKeepTheMapsSettings) {
+  // The generated map draws its texts and overlays; only --no-text and --no-overlays turn them off.
+  auto render = [&](const std::string& extra) {
+    const std::string path = Out("switches.bmp");
+    EXPECT_EQ(Cli("render " + Map + " -o " + path + " --size 160x120 --background White -q " + extra).Exit, 0);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string stored = render(""), on = render("--text --overlays");
+  EXPECT_EQ(stored, on);
+  EXPECT_NE(stored, render("--no-text"));
+  EXPECT_NE(stored, render("--no-overlays"));
+}
+
 TEST_F(RenderCommand, TheSameSeedGivesTheSameSky) {
   const std::string a = Out("sky_a.bmp"), b = Out("sky_b.bmp");
   ASSERT_EQ(Cli("render " + Map + " -o " + a + " --size 120x90 --background \"Fractal sky\" --clouds 200 --seed 9 -q").Exit, 0);
