@@ -29,7 +29,9 @@ bool TBitmap::SetSize(int width, int height) {
   int keepW = std::min(width, Width_), keepH = std::min(height, Height_);
   int bytes = IsIndexed() ? keepW : keepW * 4;
   auto* dst = reinterpret_cast<std::uint8_t*>(words.data());
-  for (int y = 0; y < keepH; ++y) std::memcpy(dst + y * stride, Row8(y), static_cast<std::size_t>(bytes));
+  if (bytes > 0) {
+    for (int y = 0; y < keepH; ++y) std::memcpy(dst + y * stride, Row8(y), static_cast<std::size_t>(bytes));
+  }
 
   Words_ = std::move(words);
   Width_ = width;
