@@ -68,7 +68,9 @@ TColour SampleOverlayArea(const TBitmap& bitmap, double bx, double by) {
   bool allWhite = true;
   for (std::int64_t y : ys) {
     for (std::int64_t x : xs) {
-      const double weight = (1.0 - std::fabs(static_cast<double>(x) - bx)) * (1.0 - std::fabs(static_cast<double>(y) - by));
+      const double wx = 1.0 - std::fabs(static_cast<double>(x) - bx);
+      const double wy = 1.0 - std::fabs(static_cast<double>(y) - by);
+      const double weight = wx * wy;
       // Outside the bitmap the invalid colour reads as 255 in every component.
       const TColour c = PixelAt(bitmap, x, y);
       allWhite = allWhite && IsWhite(c);
@@ -79,8 +81,8 @@ TColour SampleOverlayArea(const TBitmap& bitmap, double bx, double by) {
   }
   // The truncated weights lose up to 3 of 255; white must stay white to stay transparent.
   if (allWhite) return kWhite;
-  return Rgb(static_cast<unsigned>(Clamp<std::int64_t>(red, 0, 255)), static_cast<unsigned>(Clamp<std::int64_t>(green, 0, 255)),
-             static_cast<unsigned>(Clamp<std::int64_t>(blue, 0, 255)));
+  auto limit = [](std::int64_t v) { return static_cast<unsigned>(Clamp<std::int64_t>(v, 0, 255)); };
+  return Rgb(limit(red), limit(green), limit(blue));
 }
 
 void CompleteTriangleOutline(int& count, TPoint16* outline) {

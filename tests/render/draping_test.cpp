@@ -10,6 +10,7 @@
 
 #include "gfx/png_file.h"
 #include "gfx/region.h"
+#include "model/codes.h"
 #include "render/drape_geometry.h"
 #include "render/view_net.h"
 #include "support/map_fixture.h"
@@ -136,7 +137,8 @@ TEST(ReduceOutline, DropsAVertexOfTheShortestEdgeUntilFourRemain) {
 
 TEST(ReduceOutline, UsesTheFirstTenVerticesOfALongerOutline) {
   TOutline twelve;
-  for (int i = 0; i < 12; ++i) twelve.push_back({static_cast<std::int16_t>(i * i * 7 % 97), static_cast<std::int16_t>(i * 13 % 31)});
+  for (int i = 0; i < 12; ++i)
+    twelve.push_back({static_cast<std::int16_t>(i * i * 7 % 97), static_cast<std::int16_t>(i * 13 % 31)});
   TViewNet net;
   TOutline all = twelve, firstTen(twelve.begin(), twelve.begin() + 10);
   int allCount = 12, tenCount = 10;
@@ -480,6 +482,45 @@ TEST(Drape, DegenerateOutlinesPaintNothing) {
   TScene empty;
   empty.DrapeImage(kTrapezoid);
   EXPECT_EQ(empty.Net.Canvas.Pen().Style, TPenStyle::Solid);
+}
+
+TEST(Drape, CellsDrawnAfterThePenClearedHaveNoOutline) {
+  // A whole render under "BMP Overlay" with black outlines: a white image drapes nothing and
+  // every cell keeps its outline; a red one paints the first cell, and the cells after it are
+  // drawn without outlines.
+  auto blackPixels = [](const TBitmap& overlay) {
+    TViewNet net;
+    testing::TMapSpec spec;
+    spec.Cols = spec.Rows = 9;
+    spec.ExtentX = spec.ExtentY = 1000;
+    spec.NetScale = 1;
+    testing::FillNet(net, spec);
+    TMapHeader& h = net.Header;
+    h.ColourScheme = kSchemeBmpOverlay;
+    h.OverlayBitmap.Set("in memory");
+    h.Background = kBackgroundWhite;
+    h.GridColour = kGridBlack;
+    h.DrawOverlays = 0;
+    h.DrawMapText = 0;
+    h.CameraX = 120;
+    h.CameraY = -100;
+    h.CameraZ = 60;
+    h.TargetX = h.TargetY = h.TargetZ = 0;
+    net.SetPictureSize(160, 120);
+    net.ReloadOverlay = false;  // keep the image given here
+    net.OverlayImage = overlay;
+    EXPECT_TRUE(net.Render());
+    int n = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) n += net.Picture.GetPixel(x, y) == kBlack;
+    return n;
+  };
+  TBitmap red(90, 90);
+  red.Fill(kRed);
+  const int outlined = blackPixels(TBitmap(90, 90));
+  const int draped = blackPixels(red);
+  EXPECT_GT(outlined, 500);
+  EXPECT_LT(draped, outlined / 20) << outlined;
 }
 
 }  // namespace
