@@ -250,11 +250,19 @@ void TViewNet::DrawCell(std::int32_t index) {
       Header.ColourScheme == kSchemeBmpOverlay || Header.ColourScheme == kSchemeVirtualSummer;
   const bool drapePlan = (Header.DrawOverlays & 0xFF) != 0;
   if (drapeImage || drapePlan) {
+    // A drape paints with its own brush and a clear pen. Those are put back afterwards, so that
+    // the cells drawn later keep their fill and the grid its outlines: otherwise one draped pixel
+    // would take the outlines off the rest of the picture, and under "Wireframe" (which sets no
+    // brush per cell) fill every later cell with the last draped colour.
+    const TPen pen = Canvas.Pen();
+    const TBrush brush = Canvas.Brush();
     const std::int32_t perRow = Header.GridCols - 1;
     const int row = (index - 1) / perRow;
     const int column = (index - 1) - perRow * row;
     if (drapeImage && cell->VertexCount >= 3) DrapeOverlayImage(cell->Vertices, cell->VertexCount, column, row);
     if (drapePlan) DrapeOverlayPlan(cell->Vertices, cell->VertexCount, column, row);
+    Canvas.SetPen(pen);
+    Canvas.SetBrush(brush);
   }
 }
 

@@ -219,6 +219,28 @@ TEST(ViewNet, AGapCellIsOutlinedInBlackAlone) {
   EXPECT_LT(black, 200);  // the outlines of four small cells, not of the hundreds drawn after them
 }
 
+TEST(ViewNet, DrapesLeaveTheFillAndTheGridOfLaterCellsAlone) {
+  // A red line across the plan, draped under "Wireframe": the cells drawn after it are still
+  // white with black outlines.
+  TViewNet net;
+  MakeScene(net, 17);
+  net.Header.DrawOverlays = 1;
+  auto pen = std::make_unique<TGraphPen>();
+  pen->Record.Colour = Rgb(255, 0, 0);
+  pen->Record.PenWidth = 3;
+  pen->Points = {{Real48::From(0), Real48::From(8)}, {Real48::From(16), Real48::From(8)}};
+  net.Overlays.push_back(std::move(pen));
+  ASSERT_TRUE(net.Render());
+  const int red = Count(net.Picture, Rgb(255, 0, 0));
+  EXPECT_GT(red, 0);
+  EXPECT_GT(Count(net.Picture, Rgb(255, 255, 255)), 10 * red);
+  // The near corner of the grid (drawn last, after the line) keeps its outlines.
+  int black = 0;
+  for (int y = net.Picture.Height() / 2; y < net.Picture.Height(); ++y)
+    for (int x = 0; x < net.Picture.Width(); ++x) black += net.Picture.GetPixel(x, y) == Rgb(0, 0, 0);
+  EXPECT_GT(black, 100);
+}
+
 TEST(ViewNet, LightFactorFromTheLightAltitude) {
   struct TCase {
     int Altitude, Factor;
