@@ -62,11 +62,10 @@ TScene& Scene() {
 
 enum TDrapeKind { kNone, kPlanObjects, kPlanFull, kImage, kImageAreaSampling };
 
-void BM_DrawCells(benchmark::State& state) {
+void BM_DrawCells(benchmark::State& state, TDrapeKind kind) {
   TScene& scene = Scene();
   TViewNet& net = scene.Net;
   TMapHeader& h = net.Header;
-  const auto kind = static_cast<TDrapeKind>(state.range(0));
   h.DrawOverlays = kind == kPlanObjects || kind == kPlanFull;
   h.ColourScheme = kind == kImage || kind == kImageAreaSampling ? kSchemeBmpOverlay : kSchemeSummer;
   h.AreaSampling = kind == kImageAreaSampling;
@@ -84,13 +83,10 @@ void BM_DrawCells(benchmark::State& state) {
   state.counters["cells"] = net.CellCount;
   state.counters["cell_pixels"] = static_cast<double>(scene.CellPixels);
 }
-BENCHMARK(BM_DrawCells)
-    ->ArgName("drape")
-    ->Arg(kNone)
-    ->Arg(kPlanObjects)
-    ->Arg(kPlanFull)
-    ->Arg(kImage)
-    ->Arg(kImageAreaSampling)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawCells, fill_only, kNone)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawCells, plan_objects, kPlanObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawCells, plan_full, kPlanFull)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawCells, image, kImage)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawCells, image_area_sampling, kImageAreaSampling)->Unit(benchmark::kMillisecond);
 
 }  // namespace
