@@ -87,6 +87,7 @@ class TBitmap {
   TColour ColourOfValue(std::uint32_t v) const {
     return IsIndexed() ? Table_.Entry(static_cast<int>(v & 0xFF)) : ColourOfBgrx(v);
   }
+  // Whether (x, y) is a pixel of the bitmap.
   bool Inside(int x, int y) const {
     return static_cast<unsigned>(x) < static_cast<unsigned>(Width_) && static_cast<unsigned>(y) < static_cast<unsigned>(Height_);
   }

@@ -12,7 +12,9 @@
 //   The ellipse is the set of pixels whose centres lie inside the inscribed ellipse.
 // - Mix modes apply to pen and brush alike: copy-pen sets the colour; invert turns each painted
 //   pixel into its inverse (the red, green and blue bits in true colour, the slot bits on an
-//   indexed bitmap), once per figure part, so drawing the same figure twice restores the picture.
+//   indexed bitmap). Each part of a figure (a fill, a line, a frame) inverts its pixels once,
+//   so drawing the same figure twice restores the picture; where two parts overlap (a polygon's
+//   fill under its outline, the edges of a wide outline at a corner) the overlap inverts twice.
 //   FillRect, SetPixel, StretchDraw and text always copy.
 // - Everything is clipped to the bitmap; coordinates are limited to +-2^28.
 // Colours are matched by the bitmap (exact in true colour, TColourTable rules when indexed).
@@ -73,30 +75,40 @@ class TCanvas {
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
+  // The bitmap drawn on.
   TBitmap& Bitmap() { return Bitmap_; }
   const TBitmap& Bitmap() const { return Bitmap_; }
   // Pixels per logical inch of the device (96 unless told otherwise).
   int PixelsPerInch() const { return PixelsPerInch_; }
+  // The engine CreateFont asks; none when the canvas was made without one.
   TFontEngine* Fonts() const { return Fonts_; }
   // A font for the record from the canvas's font engine; fails with a reason without one.
   TResult<std::shared_ptr<const TFont>> CreateFont(const TLogFont& logFont) const;
 
+  // The pen draws lines, outlines and frames; a clear pen draws none of them.
   const TPen& Pen() const { return State_.Pen; }
   void SetPen(const TPen& pen) { State_.Pen = pen; }
   void SetPenColour(TColour c) { State_.Pen.Colour = c; }
   void SetPenWidth(int w) { State_.Pen.Width = w; }
   void SetPenStyle(TPenStyle s) { State_.Pen.Style = s; }
+  // The brush fills polygons, rectangles and ellipses (a hollow one leaves them open) and is
+  // the colour of FillRect.
   const TBrush& Brush() const { return State_.Brush; }
   void SetBrush(const TBrush& brush) { State_.Brush = brush; }
   // Sets the brush colour and makes the brush solid (a colour is given to be painted with).
   void SetBrushColour(TColour c) { State_.Brush = {c, TBrushStyle::Solid}; }
   void SetBrushStyle(TBrushStyle s) { State_.Brush.Style = s; }
+  // Copy-pen or invert, for lines, polygons, rectangles and ellipses (rules above).
   TMixMode MixMode() const { return State_.MixMode; }
   void SetMixMode(TMixMode m) { State_.MixMode = m; }
+  // The font of TextOut and TextExtent; none at first.
   const std::shared_ptr<const TFont>& Font() const { return State_.Font; }
   void SetFont(std::shared_ptr<const TFont> font) { State_.Font = std::move(font); }
+  // The colour of the glyphs, matched like any other colour.
   TColour TextColour() const { return State_.TextColour; }
   void SetTextColour(TColour c) { State_.TextColour = c; }
+  // Opaque text first fills its extent with the background colour; transparent text draws the
+  // glyphs alone.
   TBackgroundMode BackgroundMode() const { return State_.BackgroundMode; }
   void SetBackgroundMode(TBackgroundMode m) { State_.BackgroundMode = m; }
   TColour BackgroundColour() const { return State_.BackgroundColour; }
@@ -106,6 +118,7 @@ class TCanvas {
   TCanvasState Save() const { return State_; }
   void Restore(const TCanvasState& state) { State_ = state; }
 
+  // Where the next LineTo starts.
   TPoint PenPos() const { return State_.PenPos; }
   // Moves the pen without drawing.
   void MoveTo(int x, int y) { State_.PenPos = {x, y}; }
