@@ -1,10 +1,10 @@
 // Draping bitmaps over every cell of a 129 x 129 map (16 384 cells) in an 800 x 600 picture.
 // The baseline fills the same cells in the same order without draping; the draping benchmarks
-// fill and drape, so their ratio to it is what draping costs. Plans and images:
-// - "plan, objects": the overlay plan with the landscape's own objects (a road, a shore, a spot):
+// fill and drape, so their ratio to it (fill_only) is what draping costs:
+// - plan_objects: the overlay plan with the landscape's own objects (a road, a shore, a spot):
 //   most cells are blank and skipped by the blank test;
-// - "plan, full": the plan covered with colour (nothing white), so that every cell is draped;
-// - "image" and "image, area sampling": a 1024 x 1024 overlay image under "BMP Overlay".
+// - plan_full: the plan covered with colour (nothing white), so that every cell is draped;
+// - image, image_area_sampling: a 1024 x 1024 overlay image under "BMP Overlay".
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
