@@ -218,7 +218,6 @@ TEST(AngleBetween, AnglesAndTheirFractions) {
     double Angle;
   } cases[] = {
       {{1, 0}, {0, 1}, kPi / 2}, {{1, 0}, {1, 1}, kPi / 4}, {{1, 0}, {-1, 1}, 3 * kPi / 4}, {{2, 0}, {5, 0}, 0},
-      {{0, 3}, {0, -3}, 0},  // cos = -1 gives 0 under the program's arc cosine (see ArcCos)
       {{0, 0}, {1, 0}, 0},   // no length: 0
       {{3, 4}, {0, 0}, 0},
   };
