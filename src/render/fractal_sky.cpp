@@ -23,6 +23,10 @@ constexpr std::int64_t kLargestSide = 1 << 30;    // far beyond any picture time
 
 int Nearest(long double x) { return static_cast<int>(Clamp<std::int64_t>(RoundHalfEven(x), -kLargestSide, kLargestSide)); }
 
+// The per-pixel work (gradients, perspective) runs in doubles: its values stay far inside the range
+// of int, and double rounding needs no switch of the floating-point unit's rounding mode.
+int NearestInRange(double x) { return static_cast<int>(RoundHalfEven(x)); }
+
 // The gauge of a step that walks rows 0..rows: row y shows y x 100 div rows (100 when there is only
 // the one row 0), repainted only when the whole percentage changes.
 class TRowGauge {
@@ -58,19 +62,10 @@ TPixel* PixelRow(TBitmap& b, int y) {
   if constexpr (std::is_same_v<TPixel, std::uint8_t>) return b.Row8(y);
   else return b.Row32(y);
 }
-
-// Paints [left, right) x [top, bottom), clipped to the picture, with a stored value.
-void FillBlock(TBitmap& b, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-               std::uint32_t value) {
-  left = std::max<std::int64_t>(left, 0);
-  top = std::max<std::int64_t>(top, 0);
-  right = std::min<std::int64_t>(right, b.Width());
-  bottom = std::min<std::int64_t>(bottom, b.Height());
-  if (left >= right || top >= bottom) return;
-  for (auto y = static_cast<int>(top); y < bottom; ++y) {
-    if (b.IsIndexed()) std::fill(b.Row8(y) + left, b.Row8(y) + right, static_cast<std::uint8_t>(value));
-    else std::fill(b.Row32(y) + left, b.Row32(y) + right, value);
-  }
+template <typename TPixel>
+const TPixel* PixelRow(const TBitmap& b, int y) {
+  if constexpr (std::is_same_v<TPixel, std::uint8_t>) return b.Row8(y);
+  else return b.Row32(y);
 }
 
 // The block rows (or columns) 0..count - 1 of a side of length n in blocks of size, starting at
@@ -94,35 +89,41 @@ struct TRowColour {
   int Brightness;
 };
 
-// Colours of one row for the distances [first, first + size) from the middle, computed once and
-// looked up by every pixel at that distance on either side.
+// The colours of one row for the distances from the middle that its visible columns have,
+// computed once per distance and looked up by the pixels at that distance on either side. The
+// gradients lighten toward the sides by k = d / tw x q; d / tw is the same in every row.
 class TRowColours {
  public:
-  // The distances from the middle column hw that the columns [xFirst, xLast] have.
-  void Span(std::int64_t xFirst, std::int64_t xLast, std::int64_t hw) {
+  // For the columns [xFirst, xLast] about the middle column hw, with tw a tenth of the width (none
+  // when the rectangle is narrower than 10 pixels: no side lightening).
+  TRowColours(std::int64_t xFirst, std::int64_t xLast, std::int64_t hw, std::int64_t tw) {
     const std::int64_t a = std::llabs(xFirst - hw), b = std::llabs(xLast - hw);
     First_ = (xFirst <= hw && hw <= xLast) ? 0 : std::min(a, b);
-    Colours_.resize(static_cast<std::size_t>(std::max(a, b) - First_ + 1));
+    const auto count = static_cast<std::size_t>(std::max<std::int64_t>(std::max(a, b) - First_ + 1, 0));
+    Ratio_.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      Ratio_[i] = tw > 0 ? static_cast<double>(First_ + static_cast<std::int64_t>(i)) / static_cast<double>(tw) : 0.0;
+    Colours_.resize(count);
   }
-  template <typename TColourOfDistance>
-  void Fill(const TBitmap& b, TColourOfDistance colourOf) {
+  // colourOf(k) is the colour at side lightening k; q the row's share of it.
+  template <typename TColourOfLight>
+  void Fill(const TBitmap& b, double q, TColourOfLight colourOf) {
+    TColour last = kInvalidColour;
+    TRowColour lastEntry{};
     for (std::size_t i = 0; i < Colours_.size(); ++i) {
-      const TColour c = colourOf(First_ + static_cast<std::int64_t>(i));
-      Colours_[i] = {b.ValueOf(c), RedOf(c) + GreenOf(c) + BlueOf(c)};
+      const TColour c = colourOf(Ratio_[i] * q);
+      if (c != last) lastEntry = {b.ValueOf(c), RedOf(c) + GreenOf(c) + BlueOf(c)};
+      last = c;
+      Colours_[i] = lastEntry;
     }
   }
   const TRowColour& At(std::int64_t distance) const { return Colours_[static_cast<std::size_t>(distance - First_)]; }
 
  private:
   std::int64_t First_ = 0;
+  std::vector<double> Ratio_;
   std::vector<TRowColour> Colours_;
 };
-
-// The side lightening k of the gradients: |x - hw| / tw x q, none when the rectangle is too narrow
-// to have a tenth (tw = 0).
-long double SideLight(std::int64_t distance, std::int64_t tw, long double q) {
-  return tw > 0 ? static_cast<long double>(distance) / tw * q : 0.0L;
-}
 
 template <typename TPixel>
 void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status) {
@@ -145,18 +146,17 @@ void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* st
     else return static_cast<int>((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu));
   };
 
-  TRowColours colours;
-  colours.Span(columns.First, columns.Last, hw);
+  TRowColours colours(columns.First, columns.Last, hw, tw);
   TRowGauge gauge(status, h);
   for (std::int64_t y = rows.First; y <= rows.Last; ++y) {
     gauge.Row(y);
-    const long double g = static_cast<long double>(y) / (h + 1) * 16.0L + 1.0L;
+    const double g = static_cast<double>(y) / static_cast<double>(h + 1) * 16.0 + 1.0;
     // A sky of height 0 is one row without side lightening.
-    const long double q = h > 0 ? static_cast<long double>(h - y) / h : 0.0L;
-    colours.Fill(picture, [&](std::int64_t d) {
-      const long double k = SideLight(d, tw, q);
-      return PaletteRgb(Clamp(Nearest(g * 5.0L + k) + 128, 0, 255), Clamp(Nearest(g * 3.5L + k) + 152, 0, 255),
-                        Clamp(Nearest(g) + 208, 0, 255));
+    const double q = h > 0 ? static_cast<double>(h - y) / static_cast<double>(h) : 0.0;
+    const double g5 = g * 5.0, g35 = g * 3.5;
+    const int blue = Clamp(Nearest(g) + 208, 0, 255);
+    colours.Fill(picture, q, [&](double k) {
+      return PaletteRgb(Clamp(NearestInRange(g5 + k) + 128, 0, 255), Clamp(NearestInRange(g35 + k) + 152, 0, 255), blue);
     });
     TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(r.Top + y)) + r.Left;
     for (std::int64_t x = columns.First; x <= columns.Last; ++x) {
@@ -181,16 +181,15 @@ void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status) {
     // Row r.Bottom - y is inside the picture for y in [Bottom - (Height - 1), Bottom].
     const std::int64_t yFirst = std::max<std::int64_t>(0, std::int64_t{r.Bottom} - (picture.Height() - 1));
     const std::int64_t yLast = std::min<std::int64_t>(g2, r.Bottom);
-    TRowColours colours;
-    if (!columns.Empty()) colours.Span(columns.First, columns.Last, hw);
+    TRowColours colours(columns.First, columns.Last, hw, tw);
     for (std::int64_t y = yFirst; y <= yLast && !columns.Empty(); ++y) {
       gauge.Row(y);
-      const long double s = static_cast<long double>(y) / (g2 + 1) * 33.0L + 1.0L;
-      const long double q = static_cast<long double>(g2 - y) / g2;
-      colours.Fill(picture, [&](std::int64_t d) {
-        const long double k = SideLight(d, tw, q);
-        return PaletteRgb(Clamp(Nearest(1.6L * s + k) + 60, 0, 255), Clamp(Nearest(s + k) + 95, 0, 255),
-                          Clamp(Nearest(s + k) + 60, 0, 255));
+      const double s = static_cast<double>(y) / static_cast<double>(g2 + 1) * 33.0 + 1.0;
+      const double q = static_cast<double>(g2 - y) / static_cast<double>(g2);
+      const double s16 = 1.6 * s;
+      colours.Fill(picture, q, [&](double k) {
+        const int green = NearestInRange(s + k);
+        return PaletteRgb(Clamp(NearestInRange(s16 + k) + 60, 0, 255), Clamp(green + 95, 0, 255), Clamp(green + 60, 0, 255));
       });
       TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(r.Bottom - y)) + r.Left;
       for (std::int64_t x = columns.First; x <= columns.Last; ++x)
@@ -207,10 +206,11 @@ void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status) {
   for (std::int64_t y = 0; y <= bandLast; ++y) {
     const std::int64_t py = r.Top + y;
     if (py < 0 || py >= picture.Height()) continue;
-    const long double s = static_cast<long double>(y) / 20.0L * 84.0L;
+    const double s = static_cast<double>(y) / 20.0 * 84.0;
     const TColour haze = PaletteRgb(Clamp(213 - Nearest(s), 0, 255), Clamp(211 - Nearest(s), 0, 255),
-                                    Clamp(225 - Nearest(1.60000103L * s), 0, 255));
-    FillBlock(picture, r.Left + columns.First, py, r.Left + columns.Last + 1, py + 1, picture.ValueOf(haze));
+                                    Clamp(225 - Nearest(1.60000103 * s), 0, 255));
+    TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(py)) + r.Left;
+    std::fill(row + columns.First, row + columns.Last + 1, static_cast<TPixel>(picture.ValueOf(haze)));
   }
 }
 
@@ -228,11 +228,11 @@ void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* s
   if (rows.Empty()) return;
 
   // x / hw and (x - hw2) / hw2 do not change from row to row.
-  std::vector<long double> leftRatio, rightRatio;
+  std::vector<double> leftRatio, rightRatio;
   for (std::int64_t x = left.First; x <= left.Last; ++x)
-    leftRatio.push_back(hw > 0 ? static_cast<long double>(x) / hw : 0.0L);
+    leftRatio.push_back(hw > 0 ? static_cast<double>(x) / static_cast<double>(hw) : 0.0);
   for (std::int64_t x = right.First; x <= right.Last; ++x)
-    rightRatio.push_back(hw2 > 0 ? static_cast<long double>(x - hw2) / hw2 : 0.0L);
+    rightRatio.push_back(hw2 > 0 ? static_cast<double>(x - hw2) / static_cast<double>(hw2) : 0.0);
 
   const auto white = static_cast<TPixel>(picture.ValueOf(Rgb(255, 255, 255)));
   const std::int64_t width = picture.Width();
@@ -241,9 +241,9 @@ void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* s
     gauge.Row(y);
     // s falls from h / (h + e) in the top row to 0 in the row y = h; with h + e = 0 the one row is
     // that last row.
-    const long double s = dn != 0 ? Clamp(1.0L - (y + e) / static_cast<long double>(dn), 0.0L, 1.0L) : 0.0L;
-    const long double t = 1.0L - s;
-    const long double a = hw * s, b = hw2 * s, c = hw * t;
+    const double s = dn != 0 ? Clamp(1.0 - static_cast<double>(y + e) / dn, 0.0, 1.0) : 0.0;
+    const double t = 1.0 - s;
+    const double a = static_cast<double>(hw) * s, b = static_cast<double>(hw2) * s, c = static_cast<double>(hw) * t;
     TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(r.Top + y));
     auto source = [&](std::int64_t sx) {
       const std::int64_t px = r.Left + sx;
@@ -252,17 +252,123 @@ void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* s
     // Each half is walked from its outer edge inward, and its source column lies between the
     // destination and the middle, so no pixel is read after it was moved.
     for (std::int64_t x = left.First; x <= left.Last; ++x) {
-      const int sx = Nearest(leftRatio[static_cast<std::size_t>(x - left.First)] * a + c);
+      const int sx = NearestInRange(leftRatio[static_cast<std::size_t>(x - left.First)] * a + c);
       row[r.Left + x] = source(sx);
     }
     for (std::int64_t x = right.Last; x >= right.First; --x) {
-      const int sx = Nearest(rightRatio[static_cast<std::size_t>(x - right.First)] * b + hw2);
+      const int sx = NearestInRange(rightRatio[static_cast<std::size_t>(x - right.First)] * b + hw2);
       row[r.Left + x] = source(sx);
     }
   }
 }
 
 bool NegativeSize(const TRect& r) { return r.Width() < 0 || r.Height() < 0; }
+
+// The red, green and blue sums of pixels (x0, y0), (x0, y2), (x2, y0), (x2, y2), straight from the
+// picture's rows; a pixel outside the picture counts 255 in each.
+struct TCornerSums {
+  int Red = 0, Green = 0, Blue = 0;
+};
+template <typename TPixel>
+class TCornerReader {
+ public:
+  explicit TCornerReader(const TBitmap& picture) : Picture_(picture) {
+    // The colour each stored value shows (an indexed picture's table does not change meanwhile).
+    if constexpr (std::is_same_v<TPixel, std::uint8_t>)
+      for (int i = 0; i < 256; ++i) SlotColour_[i] = picture.ColourOfValue(static_cast<std::uint32_t>(i));
+  }
+  TCornerSums Sums(int x2, int x0, int y2, int y0) const {
+    TCornerSums s;
+    Add(s, x0, y0);
+    Add(s, x0, y2);
+    Add(s, x2, y0);
+    Add(s, x2, y2);
+    return s;
+  }
+
+ private:
+  void Add(TCornerSums& s, int x, int y) const {
+    TColour c = Rgb(255, 255, 255);
+    if (Picture_.Inside(x, y)) {
+      const TPixel v = PixelRow<TPixel>(Picture_, y)[x];
+      if constexpr (std::is_same_v<TPixel, std::uint8_t>) c = SlotColour_[v];
+      else c = ColourOfBgrx(v);
+    }
+    s.Red += RedOf(c);
+    s.Green += GreenOf(c);
+    s.Blue += BlueOf(c);
+  }
+
+  const TBitmap& Picture_;
+  TColour SlotColour_[256] = {};
+};
+
+// The mean of a sum of four, rounded down, plus offset, limited to 0..255.
+int MeanPlus(int sum, int offset) { return Clamp(sum / 4 + offset, 0, 255); }
+
+// Trunc(CloudNoise(n) - half) in whole numbers: the four draws' sum s makes (s - 4 half) / 4 exactly,
+// and integer division truncates toward zero as Trunc does.
+int NoiseOffset(TSkyRandom& random, std::uint32_t n, int half) {
+  std::int64_t sum = 0;
+  for (int i = 0; i < 4; ++i) sum += random.Below(n);
+  return static_cast<int>((sum - 4 * std::int64_t{half}) / 4);
+}
+
+// One level of the fractal over r: blocks in rows from the top, each row from the left; every block
+// takes the mean of the four pixels one block before and after it plus its random offset.
+template <typename TPixel>
+void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32_t rnd, int half, TSkyRandom& random) {
+  const std::int64_t w = r.Width(), h = r.Height();
+  const std::int64_t bw = block.Width, bh = block.Height;
+  const std::int64_t blockRows = h > 0 ? (h + bh - 1) / bh : 0;
+  const std::int64_t blockColumns = w > 0 ? (w + bw - 1) / bw : 0;
+  // Blocks wholly outside the picture paint nothing and their samples change nothing, so they are
+  // passed over; the generator is stepped past their draws all the same, four per block, so that
+  // the blocks that show get the offsets they would get in a picture that shows them all.
+  const TBlockRange rows = VisibleBlocks(r.Top, h, bh, blockRows, picture.Height());
+  const TBlockRange columns = VisibleBlocks(r.Left, w, bw, blockColumns, picture.Width());
+  if (rows.First == rows.End || columns.First == columns.End) {
+    random.Skip(4 * static_cast<std::uint64_t>(blockRows) * static_cast<std::uint64_t>(blockColumns));
+    return;
+  }
+
+  const TCornerReader<TPixel> corners(picture);
+  const int width = picture.Width(), height = picture.Height();
+
+  random.Skip(4 * static_cast<std::uint64_t>(rows.First) * static_cast<std::uint64_t>(blockColumns));
+  for (std::int64_t j = rows.First; j < rows.End; ++j) {
+    const std::int64_t y = j * bh;
+    // Sample rows one block above and below, kept inside the rectangle (the upper one from row 1).
+    std::int64_t y2 = y + bh, y0 = y - bh;
+    if (y2 >= h) y2 = h - 1;
+    if (y0 < 1) y0 = 1;
+    const auto sy2 = static_cast<int>(r.Top + y2), sy0 = static_cast<int>(r.Top + y0);
+    // The block's rows inside the picture.
+    const auto top = static_cast<int>(std::max<std::int64_t>(r.Top + y, 0));
+    const auto bottom = static_cast<int>(std::min<std::int64_t>(r.Top + std::min(y + bh, h), height));
+    random.Skip(4 * static_cast<std::uint64_t>(columns.First));
+    for (std::int64_t i = columns.First; i < columns.End; ++i) {
+      const std::int64_t x = i * bw;
+      std::int64_t x2 = x + bw, x0 = x - bw;
+      if (x2 >= w) x2 = w - 1;
+      if (x0 < 1) x0 = 1;
+      const auto sx2 = static_cast<int>(r.Left + x2), sx0 = static_cast<int>(r.Left + x0);
+      const int offset = NoiseOffset(random, rnd, half);
+      // BlockAverage of red, green and blue, from one reading of the four pixels.
+      const TCornerSums sums = corners.Sums(sx2, sx0, sy2, sy0);
+      const auto value = static_cast<TPixel>(picture.ValueOf(
+          PaletteRgb(MeanPlus(sums.Red, offset), MeanPlus(sums.Green, offset), MeanPlus(sums.Blue, offset))));
+      const auto left = static_cast<int>(std::max<std::int64_t>(r.Left + x, 0));
+      const auto right = static_cast<int>(std::min<std::int64_t>(r.Left + std::min(x + bw, w), width));
+      for (int py = top; py < bottom; ++py) {
+        TPixel* row = PixelRow<TPixel>(picture, py);
+        std::fill(row + left, row + right, value);
+      }
+    }
+    random.Skip(4 * static_cast<std::uint64_t>(blockColumns - columns.End));
+  }
+  random.Skip(4 * static_cast<std::uint64_t>(blockRows - rows.End) * static_cast<std::uint64_t>(blockColumns));
+}
 
 }  // namespace
 
@@ -307,23 +413,14 @@ long double CloudNoise(TSkyRandom& random, std::uint32_t n) {
 }
 
 int BlockAverage(const TBitmap& picture, TColourComponent component, int x2, int x0, int y2, int y0, int offset) {
-  auto value = [&](int x, int y) -> int {
-    if (!picture.Inside(x, y)) return 255;
-    const TColour c = picture.GetPixel(x, y);
-    switch (component) {
-      case TColourComponent::Red: return RedOf(c);
-      case TColourComponent::Green: return GreenOf(c);
-      case TColourComponent::Blue: return BlueOf(c);
-    }
-    return 255;
-  };
-  const int sum = value(x0, y0) + value(x0, y2) + value(x2, y0) + value(x2, y2);
-  return Clamp(sum / 4 + offset, 0, 255);
+  const TCornerSums sums = picture.IsIndexed() ? TCornerReader<std::uint8_t>(picture).Sums(x2, x0, y2, y0)
+                                               : TCornerReader<std::uint32_t>(picture).Sums(x2, x0, y2, y0);
+  const int sum = component == TColourComponent::Red ? sums.Red : component == TColourComponent::Green ? sums.Green : sums.Blue;
+  return MeanPlus(sum, offset);
 }
 
 void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
                   TStatus* status) {
-  const std::int64_t w = r.Width(), h = r.Height();
   const TCloudLevels levels = CloudLevels(r.Width(), r.Height(), divisions);
   auto showLevel = [&](int k) {
     if (status == nullptr) return;
@@ -337,45 +434,8 @@ void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions
     const auto rnd = static_cast<std::uint32_t>(std::max(0, Nearest(amplitude / static_cast<long double>(k))));
     const int half = Nearest(amplitude / (2.0L * k));
     showLevel(k);
-
-    const std::int64_t bw = block.Width, bh = block.Height;
-    const std::int64_t blockRows = h > 0 ? (h + bh - 1) / bh : 0;
-    const std::int64_t blockColumns = w > 0 ? (w + bw - 1) / bw : 0;
-    // Blocks wholly outside the picture paint nothing and their samples change nothing, so they
-    // are passed over; the generator is stepped past their draws all the same, four per block, so
-    // that the blocks that show get the offsets they would get in a picture that shows them all.
-    const TBlockRange rows = VisibleBlocks(r.Top, h, bh, blockRows, picture.Height());
-    TBlockRange columns = VisibleBlocks(r.Left, w, bw, blockColumns, picture.Width());
-    if (rows.First == rows.End) columns = {0, 0};
-    if (columns.First == columns.End) {
-      random.Skip(4 * static_cast<std::uint64_t>(blockRows) * static_cast<std::uint64_t>(blockColumns));
-    } else {
-      random.Skip(4 * static_cast<std::uint64_t>(rows.First) * static_cast<std::uint64_t>(blockColumns));
-      for (std::int64_t j = rows.First; j < rows.End; ++j) {
-        const std::int64_t y = j * bh;
-        // Sample rows one block above and below.
-        std::int64_t y2 = y + bh, y0 = y - bh;
-        if (y2 >= h) y2 = h - 1;
-        if (y0 < 1) y0 = 1;
-        const auto sy2 = static_cast<int>(r.Top + y2), sy0 = static_cast<int>(r.Top + y0);
-        random.Skip(4 * static_cast<std::uint64_t>(columns.First));
-        for (std::int64_t i = columns.First; i < columns.End; ++i) {
-          const std::int64_t x = i * bw;
-          std::int64_t x2 = x + bw, x0 = x - bw;
-          if (x2 >= w) x2 = w - 1;
-          if (x0 < 1) x0 = 1;
-          const auto sx2 = static_cast<int>(r.Left + x2), sx0 = static_cast<int>(r.Left + x0);
-          const auto offset = static_cast<int>(Trunc(CloudNoise(random, rnd) - half));
-          const int red = BlockAverage(picture, TColourComponent::Red, sx2, sx0, sy2, sy0, offset);
-          const int green = BlockAverage(picture, TColourComponent::Green, sx2, sx0, sy2, sy0, offset);
-          const int blue = BlockAverage(picture, TColourComponent::Blue, sx2, sx0, sy2, sy0, offset);
-          FillBlock(picture, r.Left + x, r.Top + y, r.Left + std::min(x + bw, w), r.Top + std::min(y + bh, h),
-                    picture.ValueOf(PaletteRgb(red, green, blue)));
-        }
-        random.Skip(4 * static_cast<std::uint64_t>(blockColumns - columns.End));
-      }
-      random.Skip(4 * static_cast<std::uint64_t>(blockRows - rows.End) * static_cast<std::uint64_t>(blockColumns));
-    }
+    if (picture.IsIndexed()) CloudLevel<std::uint8_t>(picture, r, block, rnd, half, random);
+    else CloudLevel<std::uint32_t>(picture, r, block, rnd, half, random);
     ++k;
   }
   showLevel(k);
