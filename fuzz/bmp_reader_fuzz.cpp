@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const moravane::TBitmap& b = read.Value();
   if (b.IsEmpty()) std::abort();
-  volatile std::uint32_t sum = 0;  // every pixel is read
+  std::uint32_t sum = 0;  // every pixel is read
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) sum += b.GetPixel(x, y);
   if (b.GetPixel(b.Width(), 0) != moravane::kInvalidColour) std::abort();
@@ -28,5 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (int x = 0; x < b.Width(); ++x)
         if (back.Value().GetPixel(x, y) != b.GetPixel(x, y)) std::abort();
   }
+  // Keep the reads: the sum goes where the compiler cannot see it unused.
+  asm volatile("" : : "r"(sum));
   return 0;
 }
