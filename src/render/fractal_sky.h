@@ -11,11 +11,12 @@
 //
 // Rectangles that the formulas cannot paint as they stand:
 // - narrower than 10 pixels (no tenth of the width to lighten the sides by): no side lightening;
-// - a sky of height 0: its one row is the horizon row;
+// - a sky of height 0: its one row has no side lightening (the ground's haze band paints over it);
 // - a ground of 20 rows or fewer: no green gradient, and the haze band is cut at the row just
 //   below the rectangle;
 // - a negative width or height (a negative Magnification): nothing is painted.
-// A step whose rows are all shown at once (height 0) reports 100 %.
+// A step with only the one row 0 to walk (height 0, or a ground of 20 rows or fewer) shows 100 %.
+// Rows outside the picture are not walked, so a step's gauge shows the percentages of those that are.
 
 #include <cstdint>
 #include <optional>
