@@ -7,38 +7,43 @@ namespace moravane {
 TPoint16* TVertexArena::TLane::AllocateFromNextBlock(std::size_t count) {
   if (count == 0 || count > kBlockVertices) return nullptr;
   // The tail of the full block stays unused: at most 15 vertices for a cell polygon.
-  const std::size_t next = Block_ == nullptr ? Current_ : Current_ + 1;
-  if (next == Blocks_.size()) {
+  TPoint16* block = Arena_->TakeBlock();
+  if (block == nullptr) return nullptr;
+  Block_ = block;
+  Used_ = count;
+  return Block_;
+}
+
+TVertexArena::TVertexArena() { Lanes_.emplace_back(*this); }
+
+void TVertexArena::EnsureLanes(std::size_t count) {
+  while (Lanes_.size() < count) Lanes_.emplace_back(*this);
+}
+
+TPoint16* TVertexArena::TakeBlock() {
+  std::lock_guard lock(Mutex_);
+  if (BlocksInUse_ == Blocks_.size()) {
     try {
       Blocks_.push_back(std::make_unique_for_overwrite<TPoint16[]>(kBlockVertices));
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
   }
-  Current_ = next;
-  Block_ = Blocks_[Current_].get();
-  Used_ = count;
-  return Block_;
-}
-
-void TVertexArena::TLane::Reset() {
-  Current_ = 0;
-  Block_ = nullptr;
-  Used_ = 0;
-}
-
-void TVertexArena::EnsureLanes(std::size_t count) {
-  if (count > Lanes_.size()) Lanes_.resize(count);
+  return Blocks_[BlocksInUse_++].get();
 }
 
 void TVertexArena::Reset() {
-  for (TLane& lane : Lanes_) lane.Reset();
+  for (TLane& lane : Lanes_) {
+    lane.Block_ = nullptr;
+    lane.Used_ = 0;
+  }
+  std::lock_guard lock(Mutex_);
+  BlocksInUse_ = 0;
 }
 
 std::size_t TVertexArena::BytesReserved() const {
-  std::size_t bytes = 0;
-  for (const TLane& lane : Lanes_) bytes += lane.BytesReserved();
-  return bytes;
+  std::lock_guard lock(Mutex_);
+  return Blocks_.size() * kBlockVertices * sizeof(TPoint16);
 }
 
 }  // namespace moravane

@@ -3,13 +3,16 @@
 // again, so instead of one heap array per cell the arena hands out arrays from large blocks and
 // takes them all back at once with Reset; the blocks stay for the next picture.
 //
-// The arena has lanes: each lane is a separate list of blocks, so that threads projecting
-// different cells at the same time never share one. A lane is used by one thread at a time;
-// lanes are made with EnsureLanes before the threads start.
+// The arena has lanes: each lane fills a block of its own, so that threads projecting different
+// cells at the same time never share one. A lane is used by one thread at a time; lanes are made
+// with EnsureLanes before the threads start. Full lanes take their next block from the arena's
+// common stock (under a lock, once per block), so a picture needs about as many blocks as its
+// vertices fill, however the cells were shared out.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "gfx/geometry.h"
@@ -24,6 +27,8 @@ class TVertexArena {
   // Aligned to a cache line of its own: each thread's lane changes with every array it hands out.
   class alignas(64) TLane {
    public:
+    explicit TLane(TVertexArena& arena) : Arena_(&arena) {}
+
     // Room for count vertices (1..kBlockVertices), or none when memory ran out or count is
     // outside that range. The contents are not initialised.
     TPoint16* Allocate(std::size_t count) {
@@ -37,19 +42,17 @@ class TVertexArena {
     // Hands the last count vertices of the latest allocation back, for a caller that allocated
     // for the most it could need before it knew how many it would use.
     void GiveBack(std::size_t count) { Used_ -= count; }
-    void Reset();
-    std::size_t BytesReserved() const { return Blocks_.size() * kBlockVertices * sizeof(TPoint16); }
 
    private:
+    friend class TVertexArena;
     TPoint16* AllocateFromNextBlock(std::size_t count);
 
-    std::vector<std::unique_ptr<TPoint16[]>> Blocks_;
-    std::size_t Current_ = 0;     // index of the block being filled
-    TPoint16* Block_ = nullptr;   // that block, none before the first allocation
-    std::size_t Used_ = 0;        // vertices used in it
+    TVertexArena* Arena_;
+    TPoint16* Block_ = nullptr;  // the block being filled, none before the first allocation
+    std::size_t Used_ = 0;       // vertices used in it
   };
 
-  TVertexArena() : Lanes_(1) {}
+  TVertexArena();
   TVertexArena(const TVertexArena&) = delete;
   TVertexArena& operator=(const TVertexArena&) = delete;
 
@@ -63,13 +66,20 @@ class TVertexArena {
   TPoint16* Allocate(std::size_t count) { return Lanes_[0].Allocate(count); }
 
   // Takes back every array handed out; the blocks are kept. Every pointer into the arena is
-  // invalid afterwards, so whoever resets must give every cell a new polygon or none.
+  // invalid afterwards, so whoever resets must give every cell a new polygon or none. Not to be
+  // called while a lane is in use.
   void Reset();
 
   std::size_t BytesReserved() const;
 
  private:
+  // The next block of the stock, made when none is left; none when memory ran out.
+  TPoint16* TakeBlock();
+
   std::vector<TLane> Lanes_;
+  mutable std::mutex Mutex_;  // guards the stock
+  std::vector<std::unique_ptr<TPoint16[]>> Blocks_;
+  std::size_t BlocksInUse_ = 0;
 };
 
 }  // namespace moravane
