@@ -107,8 +107,14 @@ class TProjector::TPool {
   int Ensure(int count) {
     while (static_cast<int>(Threads_.size()) < count) {
       try {
+        // A new helper waits for the next task, not for one handed out before it existed.
         const int index = static_cast<int>(Threads_.size()) + 1;
-        Threads_.emplace_back([this, index] { Loop(index); });
+        std::uint64_t current;
+        {
+          std::lock_guard lock(Mutex_);
+          current = Generation_;
+        }
+        Threads_.emplace_back([this, index, current] { Loop(index, current); });
       } catch (const std::system_error&) {
         break;
       }
@@ -131,8 +137,7 @@ class TProjector::TPool {
   }
 
  private:
-  void Loop(int index) {
-    std::uint64_t seen = 0;
+  void Loop(int index, std::uint64_t seen) {
     std::unique_lock lock(Mutex_);
     for (;;) {
       Wake_.wait(lock, [&] { return Quit_ || Generation_ != seen; });
@@ -436,7 +441,7 @@ bool TProjector::Project(TNet& net, double distance, long double zScale, const T
   // Small nets are not worth waking threads for.
   const std::int64_t cells = std::max<std::int32_t>(net.CellCount, 0);
   threads = static_cast<int>(std::min<std::int64_t>(threads, std::max<std::int64_t>(1, cells / kCellChunk)));
-  threads = Pool_->Ensure(threads - 1) >= threads - 1 ? threads : Pool_->Ensure(threads - 1) + 1;
+  threads = std::min(threads - 1, Pool_->Ensure(threads - 1)) + 1;
   TRun run(*this, net, distance, zScale, options);
   return run.Run(threads);
 }
