@@ -1,0 +1,77 @@
+#include "view_fixture.h"
+
+#include <cmath>
+
+#include "projection/projection_frame.h"
+#include "projection/view_transform.h"
+
+namespace moravane::testing {
+
+TCameraAngles ApplyView(TNet& net, const TViewSpec& spec) {
+  TMapHeader& h = net.Header;
+  h.CameraX = spec.Camera.X;
+  h.CameraY = spec.Camera.Y;
+  h.CameraZ = spec.Camera.Z;
+  h.TargetX = spec.Target.X;
+  h.TargetY = spec.Target.Y;
+  h.TargetZ = spec.Target.Z;
+  h.Magnification = spec.Magnification;
+  h.Perspective = Real48::From(spec.Perspective);
+  h.PanX = Real48::From(spec.PanX);
+  h.PanY = Real48::From(spec.PanY);
+  const TCameraAngles angles = CameraAngles(CameraOf(h), TargetOf(h));
+  SetupView(net, spec.Width, spec.Height, spec.ViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(h));
+  return angles;
+}
+
+std::unique_ptr<TNet> QuadNet(const std::array<TGridPoint, 4>& corners) {
+  auto net = std::make_unique<TNet>();
+  net->Header.GridCols = 2;
+  net->Header.GridRows = 2;
+  net->BuildGrid(2, 2);
+  // Points in number order: 1 top left, 2 top right, 3 bottom left, 4 bottom right.
+  for (const TGridPoint& p : {corners[0], corners[1], corners[3], corners[2]}) net->AddPoint(p.X, p.Y, p.Z);
+  return net;
+}
+
+std::unique_ptr<TNet> HillNet(std::int16_t rows, std::int16_t cols, int extent, int amplitude) {
+  auto net = std::make_unique<TNet>();
+  TMapHeader& h = net->Header;
+  h.GridCols = cols;
+  h.GridRows = rows;
+  h.HeightDivisor = 1;
+  h.MapUnits = 1;
+  h.VerticalScale = Real48::From(1.0L);
+  net->BuildGrid(rows, cols);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const double x = -extent + 2.0 * extent * c / (cols - 1);
+      const double y = extent - 2.0 * extent * r / (rows - 1);
+      const double z = amplitude * (0.5 + 0.3 * std::sin(x / (extent / 3.0)) * std::cos(y / (extent / 4.0)) +
+                                    0.2 * std::sin((x + y) / extent));
+      net->AddPoint(std::round(x), std::round(y), std::round(z));
+    }
+  }
+  return net;
+}
+
+std::optional<TPoint16> PixelOf(const TNet& net, double distance, long double zScale, const TGridPoint& point) {
+  const TProjectionFrame frame(net, distance, zScale);
+  const TViewPoint n = frame.Normalise(point);
+  TPoint16 pixel;
+  if (OutCode3D(n) != 0 || !frame.ToScreen(n, pixel)) return std::nullopt;
+  return pixel;
+}
+
+std::vector<TPoint16> Polygon(const TGridCell& cell) {
+  if (cell.VertexCount <= 0 || cell.Vertices == nullptr) return {};
+  return std::vector<TPoint16>(cell.Vertices, cell.Vertices + cell.VertexCount);
+}
+
+std::vector<std::vector<TPoint16>> Polygons(const TNet& net) {
+  std::vector<std::vector<TPoint16>> all;
+  for (std::int32_t i = 1; i <= net.Cells.Count(); ++i) all.push_back(Polygon(*net.GetCell(i)));
+  return all;
+}
+
+}  // namespace moravane::testing
