@@ -1,0 +1,96 @@
+// Projecting every cell of a 1025 x 1025 net (1 048 576 cells) for an 800 x 600 picture, from a
+// camera that sees most of the map. Targets: at most 60 ms on one thread, and a speed-up of at
+// least 0.7 x the number of cores on all of them. The baseline projects the same cells one by one
+// with ProjectCell, which transforms every corner of every cell (four times per grid point).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <thread>
+
+#include "projection/camera_angles.h"
+#include "projection/project_cell.h"
+#include "projection/projector.h"
+#include "projection/view_transform.h"
+
+namespace {
+
+using namespace moravane;
+
+constexpr std::int16_t kSize = 1025;
+
+struct TScene {
+  TNet Net;
+  TCameraAngles Angles;
+  long double ZScale = 0;
+
+  TScene() {
+    TMapHeader& h = Net.Header;
+    h.GridCols = kSize;
+    h.GridRows = kSize;
+    h.HeightDivisor = 1;
+    h.MapUnits = 1;
+    h.VerticalScale = Real48::From(1.0L);
+    h.Perspective = Real48::From(1.0L);
+    h.Magnification = 50;
+    Net.BuildGrid(kSize, kSize);
+    Net.LayoutGrid(kSize, kSize, -5125, 5125, -5125, 5125);
+    // Rolling hills up to about 900 height units.
+    for (std::int32_t i = 1; i <= Net.PointCount; ++i) {
+      TGridPoint& p = *Net.GetPoint(i);
+      p.Z = static_cast<std::int16_t>(450 + 250 * std::sin(p.X / 700.0) * std::cos(p.Y / 900.0) +
+                                      200 * std::sin((p.X + p.Y) / 1900.0));
+    }
+    // From beyond the south-west corner, looking at the map's centre.
+    h.CameraX = -7400;
+    h.CameraY = -7400;
+    h.CameraZ = 5200;
+    h.TargetX = 0;
+    h.TargetY = 0;
+    h.TargetZ = 0;
+    Angles = CameraAngles(CameraOf(h), TargetOf(h));
+    SetupView(Net, 800, 600, 500, Angles.Azimuth, Angles.Polar, MagFactorOf(h));
+    ZScale = ZScaleOf(h);
+  }
+
+  double VisibleShare() const {
+    std::int64_t visible = 0;
+    for (std::int32_t i = 1; i <= Net.CellCount; ++i) visible += Net.GetCell(i)->VertexCount > 0;
+    return static_cast<double>(visible) / Net.CellCount;
+  }
+};
+
+TScene& Scene() {
+  static TScene scene;
+  return scene;
+}
+
+void BM_ProjectAllCells(benchmark::State& state) {
+  TScene& scene = Scene();
+  TProjector projector;
+  TProjectionOptions options;
+  options.Threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    projector.Project(scene.Net, static_cast<double>(scene.Angles.Distance), scene.ZScale, options);
+    benchmark::ClobberMemory();
+  }
+  state.counters["cells"] = scene.Net.CellCount;
+  state.counters["visible"] = scene.VisibleShare();
+  state.counters["threads"] = options.Threads;
+}
+BENCHMARK(BM_ProjectAllCells)
+    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_BaselineProjectCellByCell(benchmark::State& state) {
+  TScene& scene = Scene();
+  const double distance = static_cast<double>(scene.Angles.Distance);
+  for (auto _ : state) {
+    for (std::int32_t i = 1; i <= scene.Net.CellCount; ++i) ProjectCell(scene.Net, distance, scene.ZScale, i);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BaselineProjectCellByCell)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include "projection/projector.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "projection/project_cell.h"
+#include "projection/view_transform.h"
+#include "view_fixture.h"
+
+namespace moravane {
+namespace {
+
+using testing::ApplyView;
+using testing::HillNet;
+using testing::Polygon;
+using testing::Polygons;
+using testing::TViewSpec;
+
+struct TNamedView {
+  const char* Name;
+  TViewSpec View;
+  long double ZScale;
+};
+
+// Views of a hill net 4000 units across, heights up to 600, that between them clip cells on every
+// border, put cells behind the camera and right next to it, and use pan, Perspective and the
+// height factor.
+std::vector<TNamedView> Views() {
+  std::vector<TNamedView> views;
+  TViewSpec outside;
+  outside.Camera = {-3500, -3000, 2500};
+  outside.Target = {0, 0, 0};
+  views.push_back({"from outside", outside, 1});
+  TViewSpec across;
+  across.Camera = {-300, -1200, 350};
+  across.Target = {200, 1500, 100};
+  across.Perspective = 1.7L;
+  views.push_back({"across the hills", across, 1});
+  TViewSpec low;
+  low.Camera = {100, 100, 150};  // among the nearest cells
+  low.Target = {-1500, 400, 0};
+  low.PanX = 0.2L;
+  low.PanY = -0.1L;
+  views.push_back({"low among the cells", low, 1.5L});
+  TViewSpec down;
+  down.Camera = {20, -30, 3000};
+  down.Target = {0, 0, 0};
+  down.Magnification = 25;
+  down.Perspective = 0.6L;
+  views.push_back({"looking down", down, 0.5L});
+  return views;
+}
+
+// Every cell projected on its own, as a picture would without the projector.
+std::vector<std::vector<TPoint16>> CellByCell(TNet& net, double distance, long double zScale) {
+  for (std::int32_t i = 1; i <= net.CellCount; ++i) ProjectCell(net, distance, zScale, i);
+  return Polygons(net);
+}
+
+TEST(TProjector, PolygonsAreThoseOfProjectCellOnAnyNumberOfThreads) {
+  auto net = HillNet(257, 257, 2000, 600);  // 65536 cells: room for 16 threads
+  TProjector projector;
+  std::size_t empty = 0, cut = 0;
+  for (const TNamedView& v : Views()) {
+    SCOPED_TRACE(v.Name);
+    const TCameraAngles angles = ApplyView(*net, v.View);
+    const double distance = static_cast<double>(angles.Distance);
+    const auto expected = CellByCell(*net, distance, v.ZScale);
+    for (const auto& p : expected) {
+      empty += p.empty();
+      cut += p.size() > 4;
+    }
+    for (int threads : {1, 3, 16}) {
+      TProjectionOptions options;
+      options.Threads = threads;
+      ASSERT_TRUE(projector.Project(*net, distance, v.ZScale, options));
+      EXPECT_EQ(projector.FailedCells(), 0);
+      EXPECT_TRUE(Polygons(*net) == expected) << threads << " threads";
+    }
+  }
+  // The views do what they are here for: some cells vanish, some are cut.
+  EXPECT_GT(empty, 1000u);
+  EXPECT_GT(cut, 100u);
+}
+
+TEST(TProjector, CellsNotBuiltRowByRow) {
+  // The same grid with its cells made from the last row up: the first cells need the last points.
+  auto reference = HillNet(40, 50, 1000, 300);
+  TNet net;
+  net.Header = reference->Header;
+  for (std::int32_t i = 1; i <= reference->PointCount; ++i) {
+    const TGridPoint& p = *reference->GetPoint(i);
+    net.AddPoint(p.X, p.Y, p.Z);
+  }
+  for (std::int32_t i = reference->CellCount; i >= 1; --i) net.AddCell(*reference->GetCell(i));
+  TViewSpec view;
+  view.Camera = {-1500, -1200, 900};
+  const TCameraAngles angles = ApplyView(net, view);
+  const double distance = static_cast<double>(angles.Distance);
+  const auto expected = CellByCell(net, distance, 1);
+  ASSERT_TRUE(ProjectAllCells(net, distance, 1));
+  EXPECT_TRUE(Polygons(net) == expected);
+}
+
+TEST(TProjector, ProgressMatchesAOneThreadLoopOverTheCells) {
+  struct TCase {
+    std::int16_t Rows, Cols;
+    int Threads;
+    std::vector<int> Expected;
+  } cases[] = {
+      {2, 4, 1, {33, 67, 100}},  // 3 cells
+      {2, 2, 1, {}},             // 1 cell: 100 from the start, so never a change
+      {2, 201, 1, {}},           // 200 cells: filled in below
+      {101, 101, 1, {}},         // 10000 cells: every whole percentage once
+      {257, 257, 8, {}},         // the same with stages of several percentages
+  };
+  for (auto& c : cases) {
+    auto net = HillNet(c.Rows, c.Cols, 1000, 100);
+    const std::int64_t n = net->CellCount;
+    if (c.Expected.empty() && n > 1) {
+      int last = 100;
+      for (std::int64_t i = 1; i <= n; ++i) {
+        const int p = ProjectionPercent(i, n);
+        if (p != last) c.Expected.push_back(last = p);
+      }
+    }
+    if (n == 10000) {
+      ASSERT_EQ(c.Expected.size(), 101u);
+    }
+    const TCameraAngles angles = ApplyView(*net, {});
+    std::vector<int> seen;
+    TProjectionOptions options;
+    options.Threads = c.Threads;
+    options.OnPercent = [&](int p) {
+      seen.push_back(p);
+      return true;
+    };
+    ASSERT_TRUE(ProjectAllCells(*net, static_cast<double>(angles.Distance), 1, options));
+    EXPECT_EQ(seen, c.Expected) << n << " cells";
+  }
+}
+
+TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
+  auto net = HillNet(101, 101, 1000, 200);
+  TViewSpec view;
+  view.Camera = {-1500, -1500, 1000};
+  const TCameraAngles angles = ApplyView(*net, view);
+  const double distance = static_cast<double>(angles.Distance);
+  TProjector projector;
+  ASSERT_TRUE(projector.Project(*net, distance, 1));
+  const auto complete = Polygons(*net);
+
+  // Stop at 40 percent: cells up to the one that reached it are projected, the rest are empty.
+  TProjectionOptions options;
+  std::vector<int> seen;
+  options.OnPercent = [&](int p) {
+    seen.push_back(p);
+    return p < 40;
+  };
+  EXPECT_FALSE(projector.Project(*net, distance, 1, options));
+  EXPECT_EQ(seen.back(), 40);
+  std::int64_t reached = 1;
+  while (ProjectionPercent(reached, net->CellCount) < 40) ++reached;
+  const auto partial = Polygons(*net);
+  for (std::int64_t i = 0; i < net->CellCount; ++i) {
+    if (i < reached) ASSERT_EQ(partial[i], complete[i]) << "cell " << i + 1;
+    else ASSERT_TRUE(partial[i].empty()) << "cell " << i + 1;
+  }
+
+  // A report that throws stops the projection the same way, and the exception reaches the caller.
+  ASSERT_TRUE(projector.Project(*net, distance, 1));
+  options.Threads = 2;
+  options.OnPercent = [](int p) -> bool {
+    if (p == 10) throw std::runtime_error("gauge broken");
+    return true;
+  };
+  EXPECT_THROW(projector.Project(*net, distance, 1, options), std::runtime_error);
+  const auto afterThrow = Polygons(*net);
+  EXPECT_TRUE(afterThrow.back().empty());
+}
+
+TEST(TProjector, PicturesReuseTheArena) {
+  auto net = HillNet(129, 129, 1000, 200);
+  TProjector projector;
+  TViewSpec view;
+  view.Camera = {-1500, -1500, 1000};
+  const double distance = static_cast<double>(ApplyView(*net, view).Distance);
+  TProjectionOptions options;
+  options.Threads = 4;
+  ASSERT_TRUE(projector.Project(*net, distance, 1, options));
+  const std::size_t arenaBytes = net->VertexArena.BytesReserved();
+  const std::size_t workingBytes = projector.WorkingBytes();
+  EXPECT_GT(arenaBytes, 0u);
+  // However the cells fall to the threads, each picture needs about the same blocks: at most one
+  // partly filled block more per thread.
+  const std::size_t blockBytes = TVertexArena::kBlockVertices * sizeof(TPoint16);
+  for (int picture = 0; picture < 5; ++picture) {
+    ASSERT_TRUE(projector.Project(*net, distance, 1, options));
+    EXPECT_LE(net->VertexArena.BytesReserved(), arenaBytes + options.Threads * blockBytes);
+  }
+  EXPECT_EQ(projector.WorkingBytes(), workingBytes);
+
+  // A second view on the same projector gives what a fresh projector gives.
+  view.Camera = {800, -200, 300};
+  view.Target = {-500, 300, 50};
+  const double other = static_cast<double>(ApplyView(*net, view).Distance);
+  ASSERT_TRUE(projector.Project(*net, other, 1.3L, options));
+  const auto reused = Polygons(*net);
+  TProjector fresh;
+  ASSERT_TRUE(fresh.Project(*net, other, 1.3L));
+  EXPECT_TRUE(Polygons(*net) == reused);
+}
+
+TEST(TProjector, RecordsBeyondCellCountAndUnusableViews) {
+  auto net = HillNet(30, 30, 1000, 200);
+  const double distance = static_cast<double>(ApplyView(*net, {}).Distance);
+  ASSERT_TRUE(ProjectAllCells(*net, distance, 1));
+  // Counters reset without freeing the records: the records stay but are not drawn, and keep no
+  // polygon pointing into an arena that the next picture reuses.
+  const std::int32_t held = net->CellCount;
+  net->CellCount = held / 2;
+  ASSERT_TRUE(ProjectAllCells(*net, distance, 1));
+  EXPECT_FALSE(Polygon(*net->GetCell(1)).empty());
+  for (std::int32_t i = held / 2 + 1; i <= held; ++i) ASSERT_EQ(net->GetCell(i)->Vertices, nullptr);
+
+  net->CellCount = held;
+  net->Header.Perspective = Real48{};
+  ASSERT_TRUE(ProjectAllCells(*net, distance, 1));
+  for (const auto& p : Polygons(*net)) ASSERT_TRUE(p.empty());
+}
+
+}  // namespace
+}  // namespace moravane
