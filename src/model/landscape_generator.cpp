@@ -183,7 +183,10 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
     }
   std::vector<double> sorted(field);
   std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 12, sorted.end());
-  const double waterLevel = 60.0;  // metres
+  // Maps up to 12.8 km across (129 points) keep the shape of the demo map in drawing units: their
+  // relief shrinks with their width. Wider maps keep a relief of about 1100 m and look flatter.
+  const double relief = std::min(1.0, (n - 1) / 128.0);
+  const double waterLevel = std::round(60.0 * relief);  // metres
   const double waterField = sorted[sorted.size() / 12];
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) {
@@ -193,7 +196,7 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
         z = waterLevel;  // the loch's surface is level
       } else {
         double t = (value - waterField) / (hi - waterField);
-        z = waterLevel + 3 + 1100.0 * std::pow(t, 1.35);
+        z = waterLevel + 3 + 1100.0 * relief * std::pow(t, 1.35);
       }
       net.GetPoint(r * n + c + 1)->Z = static_cast<std::int16_t>(std::lround(z));
     }
@@ -208,7 +211,7 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
     for (int r = std::max(0, static_cast<int>(wanted.Row) - window); r < std::min(n - 1, static_cast<int>(wanted.Row) + window); ++r)
       for (int c = std::max(0, static_cast<int>(wanted.Col) - window); c < std::min(n - 1, static_cast<int>(wanted.Col) + window); ++c) {
         const TGridCell& cell = *net.GetCell(r * (n - 1) + c + 1);
-        if (cell.MeanHeight < waterLevel + 15 || cell.MeanHeight > waterLevel + 250) continue;
+        if (cell.MeanHeight < waterLevel + 15 * relief || cell.MeanHeight > waterLevel + 250 * relief) continue;
         double score = cell.Slope * 4.0 + std::hypot(c - wanted.Col, r - wanted.Row);
         if (score < best) best = score, town = {c + 0.5, r + 0.5};
       }
@@ -245,7 +248,7 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
       const double townDistance = std::hypot(centre.Col - town.Col, centre.Row - town.Row);
       if (cell.MeanHeight <= waterLevel) code = kTerrainWater;
       else if (roadDistance < 0.75) code = kTerrainRoad;
-      else if (cell.MeanHeight <= waterLevel + 6) code = kTerrainSand;
+      else if (cell.MeanHeight <= waterLevel + std::max(1.0, 6 * relief)) code = kTerrainSand;
       else if (townDistance < townRadius && cell.Slope < 20) code = kTerrainTown;
       else if (cell.MeanHeight > 0.8 * maxZ) code = kTerrainSnow;
       else if (cell.Slope >= 28) code = kTerrainRocks;
