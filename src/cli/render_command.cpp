@@ -120,14 +120,15 @@ void ProposeHeights(TMapHeader& h) {
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {
-  std::size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) return false;
-  char* end = nullptr;
-  long w = std::strtol(text.substr(0, x).c_str(), &end, 10);
-  if (*end != '\0') return false;
-  long h = std::strtol(text.substr(x + 1).c_str(), &end, 10);
-  if (*end != '\0' || x == 0 || x + 1 >= text.size()) return false;
-  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  auto side = [](const std::string& digits, long& value) {
+    char* end = nullptr;
+    value = std::strtol(digits.c_str(), &end, 10);
+    return *end == '\0' && value >= 1 && value <= 16384;
+  };
+  long w = 0, h = 0;
+  if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;
