@@ -110,15 +110,6 @@ void ApplyOverrides(const TRenderArgs& a, TMapHeader& h) {
   if (a.AreaSampling) h.AreaSampling = *a.AreaSampling ? 1 : 0;
 }
 
-// A camera or target without a height (a negative one) gets the heights the parameters editor
-// proposes: 50 (camera) and 10 (target) height steps above the highest point, in map units.
-void ProposeHeights(TMapHeader& h) {
-  if (h.HeightDivisor == 0) return;
-  const long double factor = h.VerticalScale.Value() / h.HeightDivisor;
-  if (h.CameraZ < 0) h.CameraZ = static_cast<double>(std::trunc((h.MaxTerrainHeight + 50) * factor));
-  if (h.TargetZ < 0) h.TargetZ = static_cast<double>(std::trunc((h.MaxTerrainHeight + 10) * factor));
-}
-
 bool ParseSize(const std::string& text, int& width, int& height) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
@@ -135,6 +126,13 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 }  // namespace
+
+void ProposeHeights(TMapHeader& h) {
+  if (h.HeightDivisor == 0) return;
+  const long double factor = h.VerticalScale.Value() / h.HeightDivisor;
+  if (h.CameraZ < 0) h.CameraZ = static_cast<double>(std::trunc((h.MaxTerrainHeight + 50) * factor));
+  if (h.TargetZ < 0) h.TargetZ = static_cast<double>(std::trunc((h.MaxTerrainHeight + 10) * factor));
+}
 
 CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   CLI::App* cmd = app.add_subcommand("render", "Render one picture of a map (BMP, or PNG when the name ends in .png)");

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "cli/render_command.h"
 #include "gfx/bmp_file.h"
 #include "support/map_fixture.h"
 
@@ -148,6 +149,23 @@ TEST_F(RenderCommand, AnOverlayBitmapIsFoundBesideTheMap) {
           " --size 80x60 --scheme \"BMP Overlay\" --overlay-bitmap nowhere.bmp -q");
   EXPECT_EQ(r.Exit, 0) << r.Out;
   EXPECT_NE(r.Out.find("warning: nowhere.bmp: the overlay bitmap is not found"), std::string::npos) << r.Out;
+}
+
+TEST(ProposeHeights, CameraAndTargetWithoutHeightsGoAboveTheHighestPoint) {
+  TMapHeader h{};
+  h.MaxTerrainHeight = 830;
+  h.VerticalScale = Real48::From(2.0L);
+  h.HeightDivisor = 10;  // 0.2 map units per height step
+  h.CameraZ = -1;
+  h.TargetZ = -1;
+  cli::ProposeHeights(h);
+  EXPECT_EQ(h.CameraZ, 176.0);  // Trunc(880 x 0.2)
+  EXPECT_EQ(h.TargetZ, 168.0);  // Trunc(840 x 0.2)
+  h.CameraZ = 99;               // a height that is set stays
+  h.TargetZ = 0;
+  cli::ProposeHeights(h);
+  EXPECT_EQ(h.CameraZ, 99.0);
+  EXPECT_EQ(h.TargetZ, 0.0);
 }
 
 TEST(RenderInterrupt, CtrlCLeavesNoPicture) {
