@@ -78,7 +78,33 @@ void BM_ProjectAllCells(benchmark::State& state) {
   state.counters["threads"] = options.Threads;
 }
 BENCHMARK(BM_ProjectAllCells)
-    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same with a progress report at every whole percentage, as the render pipeline asks for.
+void BM_ProjectAllCellsReportingProgress(benchmark::State& state) {
+  TScene& scene = Scene();
+  TProjector projector;
+  TProjectionOptions options;
+  options.Threads = static_cast<int>(state.range(0));
+  int reports = 0;
+  options.OnPercent = [&reports](int) {
+    ++reports;
+    return true;
+  };
+  for (auto _ : state) {
+    projector.Project(scene.Net, static_cast<double>(scene.Angles.Distance), scene.ZScale, options);
+    benchmark::ClobberMemory();
+  }
+  state.counters["reports"] = static_cast<double>(reports) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ProjectAllCellsReportingProgress)
+    ->Arg(1)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

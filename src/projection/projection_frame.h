@@ -18,6 +18,7 @@
 #include "model/net.h"
 #include "projection/clipping.h"
 #include "projection/real48_rounding.h"
+#include "projection/vector3.h"
 
 namespace moravane {
 
@@ -36,13 +37,17 @@ class TProjectionFrame {
   // with each dot product summed in a Real48, then scaled so that the field of view is the pyramid
   // |x| <= -z, |y| <= -z, z <= 0.
   TViewPoint Normalise(const TGridPoint& point) const {
+    const TVector3 w = ViewSpace(point);
+    return FromViewSpace(w.X, w.Y, w.Z);
+  }
+
+  // The first part of Normalise: the point in view space.
+  TVector3 ViewSpace(const TGridPoint& point) const {
     const double vx = OffsetX(point.X), vy = OffsetY(point.Y), vz = OffsetZ(point.Z);
     double w[3];
-    for (int row = 0; row < 3; ++row) {
-      const double first = FirstTerm(row, vx);
-      w[row] = HoldReal48(HoldReal48(first + Term(row, 1, vy)) + Term(row, 2, vz));
-    }
-    return FromViewSpace(w[0], w[1], w[2]);
+    for (int row = 0; row < 3; ++row)
+      w[row] = HoldReal48Sum(HoldReal48Sum(FirstTerm(row, vx), Term(row, 1, vy)), Term(row, 2, vz));
+    return {w[0], w[1], w[2]};
   }
 
   // The steps of Normalise, for the projector's tables that hold them per coordinate value.
@@ -51,7 +56,8 @@ class TProjectionFrame {
   double OffsetZ(std::int16_t z) const { return ZScale_ * z - TargetZ_; }
   // The first term of a row's sum, already held as a Real48 (the sum starts at 0).
   double FirstTerm(int row, double vx) const { return HoldReal48(static_cast<long double>(Matrix_[row][0]) * vx); }
-  long double Term(int row, int col, double v) const { return static_cast<long double>(Matrix_[row][col]) * v; }
+  // A later term, formed in extended precision and split into two doubles for the sum.
+  TSplit Term(int row, int col, double v) const { return Split(static_cast<long double>(Matrix_[row][col]) * v); }
   // True when the row has a height term. Rows 1 and 3 have none: adding their zero term to a
   // Real48 sum leaves it as it is.
   bool RowHasHeight(int row) const { return Matrix_[row][2] != 0; }

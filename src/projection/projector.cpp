@@ -61,12 +61,21 @@ class TChunks {
     Size_ = size;
     Next_.store(0, std::memory_order_relaxed);
   }
-  // The next chunk [from, to), or false when none is left.
-  bool Take(std::int64_t& from, std::int64_t& to) {
-    const std::int64_t k = Next_.fetch_add(1, std::memory_order_relaxed);
+  std::int64_t Count() const { return End_ > Begin_ ? (End_ - Begin_ + Size_ - 1) / Size_ : 0; }
+  // The range [from, to) of chunk k.
+  void Range(std::int64_t k, std::int64_t& from, std::int64_t& to) const {
     from = Begin_ + k * Size_;
-    if (from >= End_) return false;
     to = std::min(End_, from + Size_);
+  }
+  // The next chunk, or false when none is left.
+  bool Take(std::int64_t& k) {
+    k = Next_.fetch_add(1, std::memory_order_relaxed);
+    return k < Count();
+  }
+  bool Take(std::int64_t& from, std::int64_t& to) {
+    std::int64_t k;
+    if (!Take(k)) return false;
+    Range(k, from, to);
     return true;
   }
 
@@ -76,12 +85,14 @@ class TChunks {
 };
 
 // One stage: cells First..Last (1-based), the points [PointsFrom, PointsTo) (0-based) that are
-// made ready before them, and the reports [ReportsFrom, ReportsTo) that follow them.
+// made ready before them, and the reports before ReportsTo that fall in them or earlier. Done marks
+// the cell chunks that were projected (a stopped projection leaves some out).
 struct TStage {
   std::int64_t First = 1, Last = 0;
   std::int64_t PointsFrom = 0, PointsTo = 0;
-  std::size_t ReportsFrom = 0, ReportsTo = 0;
+  std::size_t ReportsTo = 0;
   TChunks Points, Cells;
+  std::vector<std::uint8_t> Done;
 };
 
 }  // namespace
@@ -178,8 +189,9 @@ struct TProjector::TRun {
   std::vector<std::int64_t> Failed;         // one per thread
   std::optional<std::barrier<>> Sync;
   TChunks ScanChunks, TableChunks;
-  bool Stop = false;              // written by thread 0 between two barriers
-  std::int64_t StoppedAfter = 0;  // the last cell of the last stage done
+  std::atomic<std::int64_t> CellsDone{0};  // cells projected so far, in any order
+  std::atomic<bool> Stop{false};           // set by thread 0 when a report stops the projection
+  std::size_t NextReport = 0;              // thread 0's
   std::exception_ptr ReportError;
 
   TRun(TProjector& owner, TNet& net, double distance, long double zScale, const TProjectionOptions& options)
@@ -201,49 +213,66 @@ struct TProjector::TRun {
     return std::min(PointsHeld, row * cols + col + 1 + cols + 1);
   }
 
-  // Stages end after each report's cell, merged until a stage has enough cells for the threads;
-  // the last one runs to the end. Each readies the points its cells need that are not ready yet.
+  // With one thread a stage ends after each report's cell, so that the reports come exactly where
+  // a loop over the cells would give them and a stop leaves the rest untouched. With several
+  // threads there is one stage, and thread 0 reports as the count of cells done passes each
+  // report's cell. Each stage readies the points its cells need that are not ready yet.
   void PlanStages(int threads) {
     Reports = Options.OnPercent ? ReportsFor(CellCount) : std::vector<TReport>{};
-    const std::int64_t minCells = threads > 1 ? std::int64_t{kStageCellsPerThread} * threads : 1;
     std::int64_t first = 1, ready = 0;
-    std::size_t reportsFrom = 0;
     auto endStage = [&](std::int64_t last, std::size_t reportsTo) {
       TStage& stage = Stages.emplace_back();
       stage.First = first;
       stage.Last = last;
-      stage.ReportsFrom = reportsFrom;
       stage.ReportsTo = reportsTo;
       stage.PointsFrom = ready;
       if (States != nullptr && last >= first) ready = std::max(ready, PointsNeededUpTo(last));
       stage.PointsTo = ready;
       stage.Points.Set(stage.PointsFrom, stage.PointsTo, kPointChunk);
-      stage.Cells.Set(first, std::min(last, CellsHeld) + 1, kCellChunk);
+      stage.Cells.Set(first, last + 1, kCellChunk);
+      stage.Done.assign(static_cast<std::size_t>(stage.Cells.Count()), 0);
       first = last + 1;
-      reportsFrom = reportsTo;
     };
-    for (std::size_t r = 0; r < Reports.size(); ++r)
-      if (Reports[r].Cell - first + 1 >= minCells || r + 1 == Reports.size()) endStage(Reports[r].Cell, r + 1);
+    if (threads == 1)
+      for (std::size_t r = 0; r < Reports.size(); ++r) endStage(Reports[r].Cell, r + 1);
     if (Stages.empty() || first <= CellCount) endStage(CellCount, Reports.size());
   }
 
-  // Points in batches, first into view space and then onto the screen: the loops are short and
-  // their iterations independent, so the processor overlaps several points' long chains of
-  // dependent operations.
+  // Thread 0: the reports whose cell the count of cells done has reached; a report that returns
+  // false (or throws) stops the projection.
+  void Report(std::size_t upTo) {
+    while (NextReport < upTo && !Stop.load(std::memory_order_relaxed) &&
+           Reports[NextReport].Cell <= CellsDone.load(std::memory_order_acquire)) {
+      bool go = false;
+      try {
+        go = Options.OnPercent(Reports[NextReport].Percent);
+      } catch (...) {
+        ReportError = std::current_exception();
+      }
+      ++NextReport;
+      if (!go) Stop.store(true, std::memory_order_relaxed);
+    }
+  }
+
+  // Points in batches, in steps: into view space, into the normalised pyramid, outcodes, onto the
+  // screen. Each step is a short loop of independent iterations, so the processor overlaps the
+  // long chains of dependent operations (the sums, the divisions) of many points.
   template <bool Tables>
   void ComputePoints(std::int64_t from, std::int64_t to) {
-    constexpr std::int64_t kBatch = 32;
-    TViewPoint view[kBatch];
+    constexpr std::int64_t kBatch = 64;
+    TVector3 view[kBatch];
+    TViewPoint normal[kBatch];
     for (std::int64_t base = from; base < to; base += kBatch) {
       const std::int64_t n = std::min(kBatch, to - base);
       TPointState* states = States + base;
       for (std::int64_t i = 0; i < n; ++i) {
         const TGridPoint& p = Point(base + i);
-        view[i] = Tables ? Owner.Tables_.Normalise(p) : Frame.Normalise(p);
-        states[i].Code = OutCode3D(view[i]);
+        view[i] = Tables ? Owner.Tables_.ViewSpace(p) : Frame.ViewSpace(p);
       }
+      for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.FromViewSpace(view[i].X, view[i].Y, view[i].Z);
+      for (std::int64_t i = 0; i < n; ++i) states[i].Code = OutCode3D(normal[i]);
       for (std::int64_t i = 0; i < n; ++i)
-        states[i].Placed = states[i].Code == 0 && Frame.ToScreen(view[i], states[i].Pixel);
+        states[i].Placed = states[i].Code == 0 && Frame.ToScreen(normal[i], states[i].Pixel);
     }
   }
 
@@ -276,33 +305,35 @@ struct TProjector::TRun {
   // repeats, its first point compared with corner 1. 1 when stored, 0 when out of memory, -1 when
   // the cell touches the border after all.
   int ProjectInside(TGridCell& cell, TPoint16 p1, TPoint16 p2, TPoint16 p3, TPoint16 p4, TVertexArena::TLane& lane) {
+    const TClipRect& clip = Frame.Clip();
+    auto inside = [&](TPoint16 p) {
+      return static_cast<std::uint32_t>(p.X - clip.Left - 1) < static_cast<std::uint32_t>(clip.Right - clip.Left - 1) &&
+             static_cast<std::uint32_t>(p.Y - clip.Top - 1) < static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
+    };
+    // A point is kept when it differs from the one before it in the ring 1, 2, 3, 4 (the last one
+    // kept is then that one, too). Without branches: far from the camera neighbouring points often
+    // share a pixel, and a branch on that would be mispredicted at random.
+    const bool keep2 = p2 != p1, keep3 = p3 != p2, keep4 = p4 != p3, keep1 = p1 != p4;
+    const bool clear = (inside(p2) | !keep2) & (inside(p3) | !keep3) & (inside(p4) | !keep4) & (inside(p1) | !keep1);
+    if (!clear) return -1;
     TPoint16* target = lane.Allocate(4);
     if (target == nullptr) {
       ClearCellPolygon(cell);
       return 0;
     }
-    const TClipRect& clip = Frame.Clip();
-    const std::uint32_t spanX = static_cast<std::uint32_t>(clip.Right - clip.Left - 1);
-    const std::uint32_t spanY = static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
     const std::int32_t ox = Frame.PanX(), oy = Frame.PanY();
-    // Without branches: far from the camera neighbouring points often share a pixel, and a branch
-    // on that would be mispredicted at random.
+    auto shifted = [&](TPoint16 p) {
+      return TPoint16{static_cast<std::int16_t>(p.X + ox), static_cast<std::int16_t>(p.Y + oy)};
+    };
     int m = 0;
-    bool clear = true;
-    TPoint16 last = p1;
-    for (TPoint16 p : {p2, p3, p4, p1}) {
-      const bool differs = p != last;
-      const bool inside = static_cast<std::uint32_t>(p.X - clip.Left - 1) < spanX &&
-                          static_cast<std::uint32_t>(p.Y - clip.Top - 1) < spanY;
-      clear &= inside | !differs;
-      target[m] = {static_cast<std::int16_t>(p.X + ox), static_cast<std::int16_t>(p.Y + oy)};
-      m += differs;
-      last = p;
-    }
-    if (!clear) {
-      lane.GiveBack(4);
-      return -1;
-    }
+    target[m] = shifted(p2);
+    m += keep2;
+    target[m] = shifted(p3);
+    m += keep3;
+    target[m] = shifted(p4);
+    m += keep4;
+    target[m] = shifted(p1);
+    m += keep1;
     lane.GiveBack(static_cast<std::size_t>(4 - m));
     cell.Vertices = m > 0 ? target : nullptr;
     cell.VertexCount = static_cast<std::int16_t>(m);
@@ -377,24 +408,25 @@ struct TProjector::TRun {
         else ComputePoints<false>(from, to);
       }
       Sync->arrive_and_wait();
-      while (stage.Cells.Take(from, to))
-        for (std::int64_t i = from; i < to; ++i)
+      // Stop is set only by thread 0 while cells are projected, before it arrives here again, so
+      // every thread sees the same value after the barrier and all leave together.
+      if (Stop.load(std::memory_order_relaxed)) break;
+      std::int64_t k;
+      while (stage.Cells.Take(k)) {
+        if (Stop.load(std::memory_order_relaxed)) break;  // the rest of the stage stays undone
+        stage.Cells.Range(k, from, to);
+        for (std::int64_t i = from, held = std::min(to - 1, CellsHeld); i <= held; ++i)
           if (!ProjectOne(i, stage.PointsTo, lane)) ++failed;
-      if (stage.ReportsFrom == stage.ReportsTo) continue;  // the next stage's points need no wait
-
-      Sync->arrive_and_wait();
-      if (thread == 0) {
-        StoppedAfter = stage.Last;
-        try {
-          for (std::size_t r = stage.ReportsFrom; r < stage.ReportsTo && !Stop; ++r)
-            Stop = !Options.OnPercent(Reports[r].Percent);
-        } catch (...) {
-          ReportError = std::current_exception();
-          Stop = true;
-        }
+        stage.Done[static_cast<std::size_t>(k)] = 1;
+        CellsDone.fetch_add(to - from, std::memory_order_release);
+        if (thread == 0) Report(stage.ReportsTo);
       }
-      Sync->arrive_and_wait();
-      if (Stop) break;
+      if (thread == 0 && NextReport < stage.ReportsTo) {
+        // The last reports of the stage wait for the other threads' last chunks.
+        while (!Stop.load(std::memory_order_relaxed) && CellsDone.load(std::memory_order_acquire) < stage.Last)
+          std::this_thread::yield();
+        Report(stage.ReportsTo);
+      }
     }
     Failed[static_cast<std::size_t>(thread)] = failed;
   }
@@ -421,13 +453,22 @@ struct TProjector::TRun {
     Owner.Pool_->Run(threads - 1, [this](int thread) { Work(thread); });
 
     // Cells that this picture did not reach, and records beyond CellCount, keep no polygon.
-    const std::int64_t clearFrom = Stop ? StoppedAfter + 1 : CellCount + 1;
-    for (std::int64_t i = std::max<std::int64_t>(clearFrom, 1); i <= CellsHeld; ++i)
+    const bool stopped = Stop.load();
+    for (const TStage& stage : Stages) {
+      for (std::int64_t k = 0; stopped && k < stage.Cells.Count(); ++k) {
+        if (stage.Done[static_cast<std::size_t>(k)]) continue;
+        std::int64_t from, to;
+        stage.Cells.Range(k, from, to);
+        for (std::int64_t i = from; i < to && i <= CellsHeld; ++i)
+          ClearCellPolygon(*Net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(i - 1)));
+      }
+    }
+    for (std::int64_t i = std::max<std::int64_t>(CellCount + 1, 1); i <= CellsHeld; ++i)
       ClearCellPolygon(*Net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(i - 1)));
     Owner.FailedCells_ = 0;
     for (std::int64_t f : Failed) Owner.FailedCells_ += f;
     if (ReportError) std::rethrow_exception(ReportError);
-    return !Stop;
+    return !stopped;
   }
 };
 

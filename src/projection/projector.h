@@ -14,8 +14,9 @@
 // whole percentage of the cells, in the same sequence as a one-thread loop over cells
 // 1..CellCount that computes p = nearest(i / CellCount x 100) after cell i and reports p whenever
 // it differs from the previous value (which starts at 100). The report may stop the projection.
-// With several threads the cells are worked in stages of at least kStageCellsPerThread cells per
-// thread and the percentages of a stage are reported when it is done.
+// With one thread the reports come exactly after those cells, and a stop leaves every later cell
+// untouched. With several threads every point is moved first, then the reports come as the count
+// of cells done passes each percentage, and a stop leaves the cells not yet begun.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +40,6 @@ struct TProjectionOptions {
 
 class TProjector {
  public:
-  static constexpr std::int32_t kStageCellsPerThread = 16384;
-
   TProjector();
   ~TProjector();
   TProjector(const TProjector&) = delete;

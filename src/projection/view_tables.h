@@ -39,17 +39,24 @@ class TViewTables {
   // Fills entries [from, to) of the three tables together.
   void Fill(std::size_t from, std::size_t to);
 
-  // The same as Frame.Normalise(point) for a point inside the prepared ranges.
-  TViewPoint Normalise(const TGridPoint& point) const {
+  // The view-space position of a point inside the prepared ranges (before the normalisation),
+  // as Frame.Normalise computes it.
+  TVector3 ViewSpace(const TGridPoint& point) const {
     const TXTerms& a = X_[static_cast<std::size_t>(point.X - XLow_)];
     const TYTerms& b = Y_[static_cast<std::size_t>(point.Y - YLow_)];
     const TZTerms& c = Z_[static_cast<std::size_t>(point.Z - ZLow_)];
     double w[3];
     for (int row = 0; row < 3; ++row) {
-      const double sum = HoldReal48(a.First[row] + b.Second[row]);
-      w[row] = HasHeight_[row] ? HoldReal48(sum + c.Third[row]) : sum;
+      const double sum = HoldReal48Sum(a.First[row], b.Second[row]);
+      w[row] = HasHeight_[row] ? HoldReal48Sum(sum, c.Third[row]) : sum;
     }
-    return Frame_->FromViewSpace(w[0], w[1], w[2]);
+    return {w[0], w[1], w[2]};
+  }
+
+  // The same as Frame.Normalise(point) for a point inside the prepared ranges.
+  TViewPoint Normalise(const TGridPoint& point) const {
+    const TVector3 w = ViewSpace(point);
+    return Frame_->FromViewSpace(w.X, w.Y, w.Z);
   }
 
   std::size_t BytesReserved() const {
@@ -61,10 +68,10 @@ class TViewTables {
     double First[3];  // held as Real48s
   };
   struct TYTerms {
-    long double Second[3];
+    TSplit Second[3];
   };
   struct TZTerms {
-    long double Third[3];
+    TSplit Third[3];
   };
 
   const TProjectionFrame* Frame_ = nullptr;

@@ -142,16 +142,39 @@ TEST(TProjector, ProgressMatchesAOneThreadLoopOverTheCells) {
 }
 
 TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
-  auto net = HillNet(101, 101, 1000, 200);
+  auto net = HillNet(257, 257, 1000, 200);
+  TProjector projector;
+  // What the picture gives when it runs to the end.
   TViewSpec view;
   view.Camera = {-1500, -1500, 1000};
-  const TCameraAngles angles = ApplyView(*net, view);
-  const double distance = static_cast<double>(angles.Distance);
-  TProjector projector;
+  const double distance = static_cast<double>(ApplyView(*net, view).Distance);
   ASSERT_TRUE(projector.Project(*net, distance, 1));
   const auto complete = Polygons(*net);
 
-  // Stop at 40 percent: cells up to the one that reached it are projected, the rest are empty.
+  // Before each stopped picture an earlier one, from elsewhere, leaves its polygons in the cells.
+  auto earlierPicture = [&] {
+    TViewSpec other;
+    other.Camera = {1200, 900, 700};
+    const double d = static_cast<double>(ApplyView(*net, other).Distance);
+    ASSERT_TRUE(projector.Project(*net, d, 1));
+    ApplyView(*net, view);
+  };
+  // Every cell has this picture's polygon or none, and some have one.
+  auto onlyThisPicture = [&] {
+    const auto now = Polygons(*net);
+    std::size_t projected = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (now[i].empty()) continue;
+      if (now[i] != complete[i]) return ::testing::AssertionFailure() << "cell " << i + 1 << " is from before";
+      ++projected;
+    }
+    if (projected == 0) return ::testing::AssertionFailure() << "no cell projected";
+    return ::testing::AssertionSuccess();
+  };
+
+  // One thread, stopped at 40 percent: the cells up to the one that reached it are projected,
+  // all later ones are empty.
+  earlierPicture();
   TProjectionOptions options;
   std::vector<int> seen;
   options.OnPercent = [&](int p) {
@@ -168,16 +191,23 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
     else ASSERT_TRUE(partial[i].empty()) << "cell " << i + 1;
   }
 
+  // Several threads: the cells begun before the stop are projected, the rest are empty.
+  earlierPicture();
+  options.Threads = 4;
+  EXPECT_FALSE(projector.Project(*net, distance, 1, options));
+  EXPECT_TRUE(onlyThisPicture());
+
   // A report that throws stops the projection the same way, and the exception reaches the caller.
-  ASSERT_TRUE(projector.Project(*net, distance, 1));
-  options.Threads = 2;
-  options.OnPercent = [](int p) -> bool {
-    if (p == 10) throw std::runtime_error("gauge broken");
-    return true;
-  };
-  EXPECT_THROW(projector.Project(*net, distance, 1, options), std::runtime_error);
-  const auto afterThrow = Polygons(*net);
-  EXPECT_TRUE(afterThrow.back().empty());
+  for (int threads : {1, 4}) {
+    earlierPicture();
+    options.Threads = threads;
+    options.OnPercent = [](int p) -> bool {
+      if (p == 10) throw std::runtime_error("gauge broken");
+      return true;
+    };
+    EXPECT_THROW(projector.Project(*net, distance, 1, options), std::runtime_error);
+    EXPECT_TRUE(onlyThisPicture()) << threads << " threads";
+  }
 }
 
 TEST(TProjector, PicturesReuseTheArena) {

@@ -57,5 +57,25 @@ TEST(HoldReal48, QuotientAgreesWithTheExtendedQuotient) {
   }
 }
 
+TEST(HoldReal48, SumAgreesWithTheExtendedSum) {
+  // A Real48 value plus an extended one, as the view matrix's sums add them: at random, with the
+  // second near the first's negative (cancellation), and built so that the sum lies on or just
+  // beside a tie of the 40-bit rounding.
+  std::mt19937_64 rng(40);
+  for (int i = 0; i < 300000; ++i) {
+    const double a = HoldReal48(Sample(rng, 0));
+    long double b = Sample(rng, i % 3);
+    if (i % 5 == 1) b = -static_cast<long double>(a) * (1 + std::ldexp(static_cast<long double>(rng() % 1000), -50));
+    if (i % 5 == 2) b = std::ldexp(b, -static_cast<int>(rng() % 70));  // far smaller than a
+    if (i % 5 == 3) {
+      // The sum is a 41-bit value plus a little: a and the tie point share the top bits.
+      const long double tie = RoundReal48(static_cast<long double>(a)) + std::ldexp(std::fabs(a), -40);
+      b = (tie - a) + std::ldexp(std::fabs(a), -64) * static_cast<int>(rng() % 5 - 2);
+    }
+    ASSERT_EQ(HoldReal48Sum(a, Split(b)), HoldReal48(static_cast<long double>(a) + b))
+        << std::hexfloat << a << " + " << b;
+  }
+}
+
 }  // namespace
 }  // namespace moravane
