@@ -14,9 +14,10 @@
 // whole percentage of the cells, in the same sequence as a one-thread loop over cells
 // 1..CellCount that computes p = nearest(i / CellCount x 100) after cell i and reports p whenever
 // it differs from the previous value (which starts at 100). The report may stop the projection.
-// With one thread the reports come exactly after those cells, and a stop leaves every later cell
-// untouched. With several threads every point is moved first, then the reports come as the count
-// of cells done passes each percentage, and a stop leaves the cells not yet begun.
+// With one thread the reports come exactly after those cells, and after a stop every later cell
+// is left without a polygon. With several threads every point is moved first, then the reports
+// come as the count of cells done passes each percentage, and a stop leaves the cells not yet
+// begun without one.
 
 #include <cstddef>
 #include <cstdint>

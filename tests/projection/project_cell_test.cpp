@@ -147,6 +147,12 @@ TEST(ProjectCell, PanMovesTheWholePicture) {
       EXPECT_EQ(moved[i].Y, still[i].Y + dy);
     }
   }
+  // A pan far beyond the picture (a damaged header) pins the vertices at the 16-bit limit
+  // instead of wrapping them round to the other side.
+  TViewSpec far;
+  far.PanX = 100;
+  far.PanY = -100;
+  for (const TPoint16& p : ProjectOnly(*net, far)) EXPECT_EQ(p, (TPoint16{32767, -32768}));
   // The clip rectangle is applied before the pan: corners gained move with the picture.
   TViewSpec view;
   view.PanX = 0.25L;
