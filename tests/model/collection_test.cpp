@@ -109,7 +109,9 @@ TEST(Collection, GrowsByDeltaAndKeepsEarlierRecords) {
     p->X = static_cast<std::int16_t>(i);
     made.push_back(p);
     points.Insert(p);
-    if (i == 24999) EXPECT_EQ(points.Limit(), 25000);
+    if (i == 24999) {
+      EXPECT_EQ(points.Limit(), 25000);
+    }
   }
   EXPECT_EQ(points.Limit(), 35000);
   EXPECT_EQ(points.Count(), 25001);

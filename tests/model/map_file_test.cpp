@@ -216,7 +216,7 @@ TEST(MapFile, RefusesDamagedFilesWithReasonAndOffset) {
        "text item 1 has length 82, outside 0..81", static_cast<std::int64_t>(textLength)},
       {"a negative text length", [&](auto& b) { Poke<std::int16_t>(b, textLength, -3); },
        "text item 1 has length -3", static_cast<std::int64_t>(textLength)},
-      {"a text cut short", [&](auto& b) { b.resize(b.size() - 2); }, "the file ends inside a text item's characters",
+      {"a text cut short", [&](auto& b) { b.erase(b.end() - 2, b.end()); }, "the file ends inside a text item's characters",
        static_cast<std::int64_t>(textLength + 2)},
       {"a header cut short", [&](auto& b) { b.resize(1000); }, "shorter than the 1973-byte map header", 1000},
       {"no terrains count", [&](auto& b) { b.resize(l.TerrainsCount + 2); }, "the file ends inside the terrains count",
