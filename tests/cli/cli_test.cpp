@@ -1,37 +1,22 @@
 // The command-line tool as a user runs it: exit codes, messages and output.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "cli/cli_fixture.h"
 #include "cli/terminal_status.h"
 #include "support/map_fixture.h"
 
 namespace moravane {
 namespace {
 
-struct TRun {
-  int Exit;
-  std::string Out;  // standard output and standard error together
-};
+using TRun = testing::TCliRun;
+using testing::Cli;
 
-TRun Cli(const std::string& args) {
-  std::string command = std::string(MORAVANE_CLI_PATH) + " " + args + " 2>&1";
-  TRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buf;
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.Out.append(buf.data(), n);
-  int status = pclose(pipe);
-  run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Out(const std::string& name) { return testing::TestOutputDir() + "/" + name; }
+std::string Out(const std::string& name) { return testing::OutputFile(name); }
 
 TEST(Cli, GenerateThenDescribe) {
   const std::string map = Out("generated.lem");

@@ -1,7 +1,6 @@
 // `moravane-cli render` as a user runs it.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +14,7 @@
 
 #include "cli/render_command.h"
 #include "gfx/bmp_file.h"
+#include "cli/cli_fixture.h"
 #include "support/map_fixture.h"
 
 namespace moravane {
@@ -22,24 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int Exit;
-  std::string Out;
-};
+using TRun = testing::TCliRun;
+using testing::Cli;
 
-TRun Cli(const std::string& args) {
-  std::string command = std::string(MORAVANE_CLI_PATH) + " " + args + " 2>&1";
-  TRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buf;
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.Out.append(buf.data(), n);
-  int status = pclose(pipe);
-  run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string Out(const std::string& name) { return testing::TestOutputDir() + "/" + name; }
+std::string Out(const std::string& name) { return testing::OutputFile(name); }
 
 class RenderCommand : public ::testing::Test {
  protected:
