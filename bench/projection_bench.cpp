@@ -1,9 +1,12 @@
 // Projecting every cell of a 1025 x 1025 net (1 048 576 cells) for an 800 x 600 picture, from a
 // camera that sees most of the map. Targets: at most 60 ms on one thread, and a speed-up of at
-// least 0.7 x the number of cores on all of them. The baseline projects the same cells one by one
-// with ProjectCell, which transforms every corner of every cell (four times per grid point).
+// least 0.7 x the number of cores on all of them (BM_SpeedUpOnAllCores measures both in one run).
+// The baseline projects the same cells one by one with ProjectCell, which transforms every corner
+// of every cell (four times per grid point).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -85,6 +88,40 @@ BENCHMARK(BM_ProjectAllCells)
     ->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One thread against every core in one run: each is timed over about a quarter of a second of
+// pictures (idle cores of a virtual machine take a while to come up to speed) and the fastest
+// picture counts. The counters give the speed-up and its target, 0.7 x the number of cores.
+void BM_SpeedUpOnAllCores(benchmark::State& state) {
+  TScene& scene = Scene();
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  TProjector projector;
+  const double distance = static_cast<double>(scene.Angles.Distance);
+  auto fastest = [&](int threads) {
+    TProjectionOptions options;
+    options.Threads = threads;
+    double best = 1e30, spent = 0;
+    while (spent < 250) {
+      const auto start = std::chrono::steady_clock::now();
+      projector.Project(scene.Net, distance, scene.ZScale, options);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      best = std::min(best, ms);
+      spent += ms;
+    }
+    return best;
+  };
+  double one = 0, all = 0;
+  for (auto _ : state) {
+    one = fastest(1);
+    all = fastest(cores);
+  }
+  state.counters["one_thread_ms"] = one;
+  state.counters["all_cores_ms"] = all;
+  state.counters["cores"] = cores;
+  state.counters["speedup"] = one / all;
+  state.counters["speedup_target"] = 0.7 * cores;
+}
+BENCHMARK(BM_SpeedUpOnAllCores)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The same with a progress report at every whole percentage, as the render pipeline asks for.
 void BM_ProjectAllCellsReportingProgress(benchmark::State& state) {

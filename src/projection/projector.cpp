@@ -21,8 +21,8 @@ namespace moravane {
 
 namespace {
 
-constexpr std::int64_t kPointChunk = 8192;
-constexpr std::int64_t kCellChunk = 4096;
+constexpr std::int64_t kPointChunk = 4096;
+constexpr std::int64_t kCellChunk = 2048;
 constexpr std::int64_t kEntryChunk = 4096;
 constexpr int kMaxThreads = 256;
 
