@@ -30,7 +30,9 @@ long double ArcCos(long double x) {
   long double s = RoundReal48(x * x);
   if (s > 1.0L) s = 1.0L;
   long double r = std::atan(std::sqrt(1.0L - s) / x);
-  if (r < 0) r += kPi;
+  // The angle lies in 0..pi: a negative arctangent belongs beyond pi/2. At x = -1 the quotient
+  // is -0, whose arctangent is -0, not negative; that end is pi, not 0.
+  if (r < 0 || (r == 0 && x < 0)) r += kPi;
   return r;
 }
 

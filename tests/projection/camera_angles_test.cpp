@@ -106,6 +106,8 @@ TEST(CameraAngles, ArcSinAndArcCos) {
   EXPECT_NEAR(static_cast<double>(ArcCos(0.5L)), std::acos(0.5), 1e-12);
   EXPECT_NEAR(static_cast<double>(ArcCos(-0.5L)), std::acos(-0.5), 1e-12);  // beyond pi/2
   EXPECT_EQ(ArcCos(1.0L + 0x1p-38L), 0);  // its square lowered to 1
+  EXPECT_EQ(ArcCos(-1), kPi);             // opposite vectors: pi, not the -0 of the arctangent
+  EXPECT_EQ(ArcCos(-1.0L - 0x1p-38L), kPi);
 }
 
 TEST(CameraAngles, SharedXGivesExactlyNinetyOrTwoSeventy) {
