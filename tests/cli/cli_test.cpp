@@ -47,8 +47,8 @@ TEST(Cli, GenerateThenDescribe) {
 
 TEST(Cli, ExitCodesAndMessages) {
   const std::string damaged = Out("damaged.lem");
-  testing::TMapSpec spec;
-  auto bytes = testing::MakeMapBytes(spec);
+  testing::TMapRecipe recipe;
+  auto bytes = testing::MakeMapBytes(recipe);
   testing::Poke<std::int32_t>(bytes, 1973, 99);
   std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 

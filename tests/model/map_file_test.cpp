@@ -14,7 +14,7 @@ namespace {
 using testing::LayoutOf;
 using testing::MakeMapBytes;
 using testing::Poke;
-using testing::TMapSpec;
+using testing::TMapRecipe;
 
 bool Load(TNet& net, const std::vector<std::uint8_t>& bytes) {
   TMemoryStream s(bytes);
@@ -47,9 +47,9 @@ std::unique_ptr<TEnhString> Text(std::string s) {
 }
 
 TEST(MapFile, LoadsEverySection) {
-  TMapSpec spec;
-  spec.Height = [](int r, int c) { return static_cast<std::int16_t>(10 * r + c); };
-  spec.Terrain = [](int r, int c) { return static_cast<std::int16_t>(r * 2 + c + 1); };
+  TMapRecipe recipe;
+  recipe.Height = [](int r, int c) { return static_cast<std::int16_t>(10 * r + c); };
+  recipe.Terrain = [](int r, int c) { return static_cast<std::int16_t>(r * 2 + c + 1); };
   std::vector<std::unique_ptr<TGraphObject>> overlays;
   overlays.push_back(Object(kOverlayEllipse, {{0, 0}, {2, 2}}));
   overlays.push_back(Object(kOverlayLine, {{0.5, 0}, {2.5, 0}}));
@@ -60,7 +60,7 @@ TEST(MapFile, LoadsEverySection) {
   std::vector<std::unique_ptr<TEnhString>> texts;
   texts.push_back(Text("Ben Mor"));
   texts.push_back(Text(""));
-  auto bytes = MakeMapBytes(spec, std::move(overlays), std::move(texts));
+  auto bytes = MakeMapBytes(recipe, std::move(overlays), std::move(texts));
 
   TNet net;
   ASSERT_TRUE(Load(net, bytes)) << net.LastLoadError().Message();
@@ -107,13 +107,13 @@ TEST(MapFile, LoadsEverySection) {
 }
 
 TEST(MapFile, SmallestGridAndHeightRange) {
-  TMapSpec spec;
-  spec.Cols = 2;
-  spec.Rows = 2;
+  TMapRecipe recipe;
+  recipe.Cols = 2;
+  recipe.Rows = 2;
   const std::int16_t z[4] = {5, -1, 7, -1};
-  spec.Height = [&](int r, int c) { return z[r * 2 + c]; };
+  recipe.Height = [&](int r, int c) { return z[r * 2 + c]; };
   TNet net;
-  ASSERT_TRUE(Load(net, MakeMapBytes(spec)));
+  ASSERT_TRUE(Load(net, MakeMapBytes(recipe)));
   EXPECT_EQ(net.Header.MaxTerrainHeight, 7);
   EXPECT_EQ(net.Header.MinTerrainHeight, 5);
   ASSERT_EQ(net.CellCount, 1);
@@ -121,20 +121,20 @@ TEST(MapFile, SmallestGridAndHeightRange) {
   EXPECT_EQ(net.GetCell(1)->FirstPoint, 1);
 
   // No valid height at all: the range keeps its starting values.
-  spec.Height = [](int, int) { return std::int16_t{-1}; };
-  ASSERT_TRUE(Load(net, MakeMapBytes(spec)));
+  recipe.Height = [](int, int) { return std::int16_t{-1}; };
+  ASSERT_TRUE(Load(net, MakeMapBytes(recipe)));
   EXPECT_EQ(net.Header.MaxTerrainHeight, 0);
   EXPECT_EQ(net.Header.MinTerrainHeight, 32000);
-  spec.Height = [](int, int) { return std::int16_t{-20}; };
-  ASSERT_TRUE(Load(net, MakeMapBytes(spec)));
+  recipe.Height = [](int, int) { return std::int16_t{-20}; };
+  ASSERT_TRUE(Load(net, MakeMapBytes(recipe)));
   EXPECT_EQ(net.Header.MaxTerrainHeight, 0);
   EXPECT_EQ(net.Header.MinTerrainHeight, -20);
 }
 
 TEST(MapFile, VersionsAndViewDefaults) {
-  TMapSpec spec;
-  spec.ViewValid = false;
-  auto bytes = MakeMapBytes(spec);
+  TMapRecipe recipe;
+  recipe.ViewValid = false;
+  auto bytes = MakeMapBytes(recipe);
   Poke<std::int16_t>(bytes, offsetof(TMapHeader, LightAltitude), 33);
   bytes[offsetof(TMapHeader, ColourScheme)] = 6;
   Poke<std::int16_t>(bytes, offsetof(TMapHeader, Magnification), 20);
@@ -148,12 +148,12 @@ TEST(MapFile, VersionsAndViewDefaults) {
   EXPECT_EQ(net.Header.ColourScheme, 6);
   EXPECT_NE(net.Header.ViewValid, kViewValidMark);  // becomes 'D' only when written back
 
-  spec.ViewValid = true;
-  spec.Version = 0x00F2;
-  EXPECT_TRUE(Load(net, MakeMapBytes(spec)));
+  recipe.ViewValid = true;
+  recipe.Version = 0x00F2;
+  EXPECT_TRUE(Load(net, MakeMapBytes(recipe)));
 
-  spec.Version = 0x01F1;
-  EXPECT_FALSE(Load(net, MakeMapBytes(spec)));
+  recipe.Version = 0x01F1;
+  EXPECT_FALSE(Load(net, MakeMapBytes(recipe)));
   EXPECT_EQ(net.LastLoadError().Kind, TLoadError::TKind::WrongVersion);
   EXPECT_EQ(net.Header.Version, 0x01F1);  // the header holds the rejected bytes
   EXPECT_EQ(net.Header.ExtentX, 0);
@@ -161,11 +161,11 @@ TEST(MapFile, VersionsAndViewDefaults) {
 }
 
 TEST(MapFile, ShortSectionsLeaveTheRestUnknown) {
-  TMapSpec spec;
-  spec.Height = [](int, int) { return std::int16_t{40}; };
-  spec.Terrain = [](int, int) { return std::int16_t{2}; };
-  auto full = MakeMapBytes(spec);
-  const auto l = LayoutOf(spec);
+  TMapRecipe recipe;
+  recipe.Height = [](int, int) { return std::int16_t{40}; };
+  recipe.Terrain = [](int, int) { return std::int16_t{2}; };
+  auto full = MakeMapBytes(recipe);
+  const auto l = LayoutOf(recipe);
   // Keep 5 of the 9 heights and 1 of the 4 terrain codes.
   std::vector<std::uint8_t> bytes(full.begin(), full.begin() + l.HeightsCount + 4 + 10);
   testing::Poke<std::int32_t>(bytes, l.HeightsCount, 5);
@@ -185,13 +185,13 @@ TEST(MapFile, ShortSectionsLeaveTheRestUnknown) {
 }
 
 TEST(MapFile, RefusesDamagedFilesWithReasonAndOffset) {
-  TMapSpec spec;
+  TMapRecipe recipe;
   std::vector<std::unique_ptr<TGraphObject>> overlays;
   overlays.push_back(Object(kOverlayPen, {{0, 0}, {1, 1}}));
   std::vector<std::unique_ptr<TEnhString>> texts;
   texts.push_back(Text("Loch"));
-  const auto good = MakeMapBytes(spec, std::move(overlays), std::move(texts));
-  const auto l = LayoutOf(spec, 47 + 2 + 24);
+  const auto good = MakeMapBytes(recipe, std::move(overlays), std::move(texts));
+  const auto l = LayoutOf(recipe, 47 + 2 + 24);
   const std::size_t textLength = l.TextsCount + 2 + 76;
 
   struct TCase {
@@ -252,12 +252,12 @@ TEST(MapFile, RefusesDamagedFilesWithReasonAndOffset) {
 }
 
 TEST(MapFile, EveryCutOfAFileIsRefusedCleanly) {
-  TMapSpec spec;
+  TMapRecipe recipe;
   std::vector<std::unique_ptr<TGraphObject>> overlays;
   overlays.push_back(Object(kOverlaySpot, {{1, 1}}));
   std::vector<std::unique_ptr<TEnhString>> texts;
   texts.push_back(Text("Ard"));
-  const auto good = MakeMapBytes(spec, std::move(overlays), std::move(texts));
+  const auto good = MakeMapBytes(recipe, std::move(overlays), std::move(texts));
   for (std::size_t n = 0; n < good.size(); ++n) {
     TNet net;
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + n);
@@ -270,13 +270,13 @@ TEST(MapFile, EveryCutOfAFileIsRefusedCleanly) {
 }
 
 TEST(MapFile, ProgressStagesAndWholePercentSteps) {
-  TMapSpec spec;
-  spec.Cols = 26;
-  spec.Rows = 11;  // 286 points, 250 cells
+  TMapRecipe recipe;
+  recipe.Cols = 26;
+  recipe.Rows = 11;  // 286 points, 250 cells
   auto log = std::make_shared<TStatusLog>();
   TNet net;
   net.StatusFactory = TScriptedStatus::Factory(log);
-  ASSERT_TRUE(Load(net, MakeMapBytes(spec)));
+  ASSERT_TRUE(Load(net, MakeMapBytes(recipe)));
   EXPECT_EQ(log->Created, 1);
   EXPECT_EQ(log->Destroyed, 1);
   std::vector<std::string> texts;
@@ -302,13 +302,13 @@ TEST(MapFile, ProgressStagesAndWholePercentSteps) {
 }
 
 TEST(MapFile, CancelDuringTerrainsKeepsTheHeights) {
-  TMapSpec spec;
-  spec.Height = [](int r, int c) { return static_cast<std::int16_t>(r + c); };
-  spec.Terrain = [](int, int) { return std::int16_t{5}; };
+  TMapRecipe recipe;
+  recipe.Height = [](int r, int c) { return static_cast<std::int16_t>(r + c); };
+  recipe.Terrain = [](int, int) { return std::int16_t{5}; };
   auto log = std::make_shared<TStatusLog>();
   TNet net;
   net.StatusFactory = TScriptedStatus::Factory(log, 1, "Loading Terrains");  // after the 2nd code
-  EXPECT_FALSE(Load(net, MakeMapBytes(spec)));
+  EXPECT_FALSE(Load(net, MakeMapBytes(recipe)));
   EXPECT_EQ(net.LastLoadError().Kind, TLoadError::TKind::Cancelled);
   EXPECT_EQ(net.Header.ExtentX, 0);
   EXPECT_EQ(log->Destroyed, 1);
@@ -319,8 +319,8 @@ TEST(MapFile, CancelDuringTerrainsKeepsTheHeights) {
 }
 
 TEST(MapFile, ReservedBytesSurviveCopyAndWrite) {
-  TMapSpec spec;
-  auto bytes = MakeMapBytes(spec);
+  TMapRecipe recipe;
+  auto bytes = MakeMapBytes(recipe);
   struct TRange {
     std::size_t Offset, Size;
   } reserved[] = {{27, 13}, {53, 2}, {63, 4}, {911, 2}, {1062, 87}, {1173, 800}};
@@ -349,10 +349,10 @@ TEST(MapFile, ReservedBytesSurviveCopyAndWrite) {
 TEST(MapFile, ViewSettingsAreWrittenBackOnlyAfterACompleteLoad) {
   namespace fs = std::filesystem;
   const std::string path = testing::TestOutputDir() + "/write_back.lem";
-  TMapSpec spec;
-  spec.Version = 0x00F2;
-  spec.ViewValid = false;
-  auto bytes = MakeMapBytes(spec);
+  TMapRecipe recipe;
+  recipe.Version = 0x00F2;
+  recipe.ViewValid = false;
+  auto bytes = MakeMapBytes(recipe);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   TNet net;

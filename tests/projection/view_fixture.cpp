@@ -7,20 +7,20 @@
 
 namespace moravane::testing {
 
-TCameraAngles ApplyView(TNet& net, const TViewSpec& spec) {
+TCameraAngles ApplyView(TNet& net, const TViewSpec& recipe) {
   TMapHeader& h = net.Header;
-  h.CameraX = spec.Camera.X;
-  h.CameraY = spec.Camera.Y;
-  h.CameraZ = spec.Camera.Z;
-  h.TargetX = spec.Target.X;
-  h.TargetY = spec.Target.Y;
-  h.TargetZ = spec.Target.Z;
-  h.Magnification = spec.Magnification;
-  h.Perspective = Real48::From(spec.Perspective);
-  h.PanX = Real48::From(spec.PanX);
-  h.PanY = Real48::From(spec.PanY);
+  h.CameraX = recipe.Camera.X;
+  h.CameraY = recipe.Camera.Y;
+  h.CameraZ = recipe.Camera.Z;
+  h.TargetX = recipe.Target.X;
+  h.TargetY = recipe.Target.Y;
+  h.TargetZ = recipe.Target.Z;
+  h.Magnification = recipe.Magnification;
+  h.Perspective = Real48::From(recipe.Perspective);
+  h.PanX = Real48::From(recipe.PanX);
+  h.PanY = Real48::From(recipe.PanY);
   const TCameraAngles angles = CameraAngles(CameraOf(h), TargetOf(h));
-  SetupView(net, spec.Width, spec.Height, spec.ViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(h));
+  SetupView(net, recipe.Width, recipe.Height, recipe.ViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(h));
   return angles;
 }
 

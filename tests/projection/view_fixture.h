@@ -32,7 +32,7 @@ struct TViewSpec {
 };
 
 // Writes the view settings into the header, then CameraAngles and SetupView as a picture does.
-TCameraAngles ApplyView(TNet& net, const TViewSpec& spec);
+TCameraAngles ApplyView(TNet& net, const TViewSpec& recipe);
 
 // A net of one cell whose corners 1, 2, 3, 4 (top left, top right, bottom right, bottom left)
 // are the given points.

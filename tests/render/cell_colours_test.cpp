@@ -36,8 +36,8 @@ constexpr TColour kSnow = Rgb(240, 240, 250);
 class TColourNet : public TViewNet {
  public:
   TColourNet() {
-    testing::TMapSpec spec;
-    testing::FillNet(*this, spec);
+    testing::TMapRecipe recipe;
+    testing::FillNet(*this, recipe);
     SetPictureSize(8, 8);
     for (int k = 0; k < kTerrainCount; ++k) Header.TerrainColours[k] = Rgb(10 * k, 100, 200 - 5 * k);
     Header.TerrainColours[kTerrainBase] = kBase;

@@ -41,8 +41,8 @@ std::string Str(const TOutline& o) {
 struct TScene {
   TViewNet Net;
   explicit TScene(const TDisplay& display = TDisplay::TrueColour()) : Net(display) {
-    testing::TMapSpec spec;  // 3 x 3 points
-    testing::FillNet(Net, spec);
+    testing::TMapRecipe recipe;  // 3 x 3 points
+    testing::FillNet(Net, recipe);
     Net.SetPictureSize(120, 110);
     Net.Canvas.SetBrushColour(kCellColour);
     Net.Canvas.FillRect(Net.Picture.Bounds());
@@ -489,11 +489,11 @@ TEST(Drape, CellsDrawnAfterThePenClearedHaveNoOutline) {
   // drawn without outlines.
   auto blackPixels = [](const TBitmap& overlay) {
     TViewNet net;
-    testing::TMapSpec spec;
-    spec.Cols = spec.Rows = 9;
-    spec.ExtentX = spec.ExtentY = 1000;
-    spec.NetScale = 1;
-    testing::FillNet(net, spec);
+    testing::TMapRecipe recipe;
+    recipe.Cols = recipe.Rows = 9;
+    recipe.ExtentX = recipe.ExtentY = 1000;
+    recipe.NetScale = 1;
+    testing::FillNet(net, recipe);
     TMapHeader& h = net.Header;
     h.ColourScheme = kSchemeBmpOverlay;
     h.OverlayBitmap.Set("in memory");

@@ -18,21 +18,21 @@ namespace moravane {
 namespace {
 
 using testing::FillNet;
-using testing::TMapSpec;
+using testing::TMapRecipe;
 
 // A view net over a small hill, seen from the south-east and above, on a white background.
 void MakeScene(TViewNet& net, std::int16_t size = 9) {
-  TMapSpec spec;
-  spec.Cols = size;
-  spec.Rows = size;
-  spec.ExtentX = 1000;
-  spec.ExtentY = 1000;
-  spec.NetScale = 1;
-  spec.Height = [size](int r, int c) {
+  TMapRecipe recipe;
+  recipe.Cols = size;
+  recipe.Rows = size;
+  recipe.ExtentX = 1000;
+  recipe.ExtentY = 1000;
+  recipe.NetScale = 1;
+  recipe.Height = [size](int r, int c) {
     double dx = c - (size - 1) / 2.0, dy = r - (size - 1) / 2.0;
     return static_cast<std::int16_t>(std::max(0.0, 30 - 4 * (dx * dx + dy * dy) / size));
   };
-  FillNet(net, spec);
+  FillNet(net, recipe);
   TMapHeader& h = net.Header;
   h.ColourScheme = kSchemeWireframe;
   h.Background = kBackgroundWhite;
@@ -261,10 +261,10 @@ TEST(ViewNet, OverlayPlanCoversTheGrid) {
   } cases[] = {{101, 101, 9, 900, 900}, {41, 21, 27, 1080, 540}};
   for (auto c : cases) {
     TViewNet net;
-    TMapSpec spec;
-    spec.Cols = c.Cols;
-    spec.Rows = c.Rows;
-    FillNet(net, spec);
+    TMapRecipe recipe;
+    recipe.Cols = c.Cols;
+    recipe.Rows = c.Rows;
+    FillNet(net, recipe);
     net.Header.CameraX = 500;
     net.Header.CameraZ = 100;
     net.Header.DrawOverlays = 1;

@@ -5,44 +5,44 @@
 
 namespace moravane::testing {
 
-std::unique_ptr<TNet> MakeNet(const TMapSpec& spec) {
+std::unique_ptr<TNet> MakeNet(const TMapRecipe& recipe) {
   auto net = std::make_unique<TNet>();
-  FillNet(*net, spec);
+  FillNet(*net, recipe);
   return net;
 }
 
-void FillNet(TNet& target, const TMapSpec& spec) {
+void FillNet(TNet& target, const TMapRecipe& recipe) {
   TNet* net = &target;
   TMapHeader& h = net->Header;
-  h.Version = spec.Version;
-  h.ViewValid = spec.ViewValid ? kViewValidMark : 0;
-  h.GridCols = spec.Cols;
-  h.GridRows = spec.Rows;
+  h.Version = recipe.Version;
+  h.ViewValid = recipe.ViewValid ? kViewValidMark : 0;
+  h.GridCols = recipe.Cols;
+  h.GridRows = recipe.Rows;
   h.MapWidth = 1000;
   h.MapHeight = 1000;
-  h.HeightDivisor = spec.HeightDivisor;
-  h.NetScale = spec.NetScale;
+  h.HeightDivisor = recipe.HeightDivisor;
+  h.NetScale = recipe.NetScale;
   h.MapUnits = 1;
-  h.ExtentX = spec.ExtentX;
-  h.ExtentY = spec.ExtentY;
-  h.CellSpacing = spec.CellSpacing;
+  h.ExtentX = recipe.ExtentX;
+  h.ExtentY = recipe.ExtentY;
+  h.CellSpacing = recipe.CellSpacing;
   h.VerticalScale = Real48::From(1.0L);
   h.Perspective = Real48::From(1.0L);
   h.Magnification = 50;
   h.Background = 141;
   h.ColourScheme = 3;
-  net->BuildGrid(spec.Rows, spec.Cols);
+  net->BuildGrid(recipe.Rows, recipe.Cols);
   auto range = [&](std::int16_t e, int sign) {
-    return static_cast<long double>(static_cast<std::int32_t>(spec.NetScale) * (sign * e) / 20);
+    return static_cast<long double>(static_cast<std::int32_t>(recipe.NetScale) * (sign * e) / 20);
   };
-  net->LayoutGrid(spec.Rows, spec.Cols, range(spec.ExtentX, -1), range(spec.ExtentX, 1), range(spec.ExtentY, -1),
-                  range(spec.ExtentY, 1));
-  for (int r = 0; r < spec.Rows; ++r)
-    for (int c = 0; c < spec.Cols; ++c)
-      net->GetPoint(r * spec.Cols + c + 1)->Z = spec.Height ? spec.Height(r, c) : 0;
-  for (int r = 0; r + 1 < spec.Rows; ++r)
-    for (int c = 0; c + 1 < spec.Cols; ++c)
-      net->GetCell(r * (spec.Cols - 1) + c + 1)->Terrain = spec.Terrain ? spec.Terrain(r, c) : 0;
+  net->LayoutGrid(recipe.Rows, recipe.Cols, range(recipe.ExtentX, -1), range(recipe.ExtentX, 1), range(recipe.ExtentY, -1),
+                  range(recipe.ExtentY, 1));
+  for (int r = 0; r < recipe.Rows; ++r)
+    for (int c = 0; c < recipe.Cols; ++c)
+      net->GetPoint(r * recipe.Cols + c + 1)->Z = recipe.Height ? recipe.Height(r, c) : 0;
+  for (int r = 0; r + 1 < recipe.Rows; ++r)
+    for (int c = 0; c + 1 < recipe.Cols; ++c)
+      net->GetCell(r * (recipe.Cols - 1) + c + 1)->Terrain = recipe.Terrain ? recipe.Terrain(r, c) : 0;
   net->RecomputeCells();
   std::int16_t maxH = 0, minH = 32000;
   for (std::int32_t i = 1; i <= net->PointCount; ++i) {
@@ -55,24 +55,24 @@ void FillNet(TNet& target, const TMapSpec& spec) {
   h.MinTerrainHeight = minH;
 }
 
-std::vector<std::uint8_t> MakeMapBytes(const TMapSpec& spec, std::vector<std::unique_ptr<TGraphObject>> overlays,
+std::vector<std::uint8_t> MakeMapBytes(const TMapRecipe& recipe, std::vector<std::unique_ptr<TGraphObject>> overlays,
                                        std::vector<std::unique_ptr<TEnhString>> texts) {
-  auto net = MakeNet(spec);
+  auto net = MakeNet(recipe);
   net->Overlays = std::move(overlays);
   net->Texts = std::move(texts);
   TMemoryStream out;
   if (!WriteMap(*net, out)) return {};
   std::vector<std::uint8_t> bytes = out.Bytes();
   // The writer always stamps the current version and a valid view; tests ask for others.
-  Poke<std::uint16_t>(bytes, 0, spec.Version);
-  bytes[2] = spec.ViewValid ? kViewValidMark : 0;
+  Poke<std::uint16_t>(bytes, 0, recipe.Version);
+  bytes[2] = recipe.ViewValid ? kViewValidMark : 0;
   return bytes;
 }
 
-TMapLayout LayoutOf(const TMapSpec& spec, std::size_t overlayBytes) {
+TMapLayout LayoutOf(const TMapRecipe& recipe, std::size_t overlayBytes) {
   TMapLayout l{};
-  std::size_t points = static_cast<std::size_t>(spec.Cols) * spec.Rows;
-  std::size_t cells = static_cast<std::size_t>(spec.Cols - 1) * (spec.Rows - 1);
+  std::size_t points = static_cast<std::size_t>(recipe.Cols) * recipe.Rows;
+  std::size_t cells = static_cast<std::size_t>(recipe.Cols - 1) * (recipe.Rows - 1);
   l.HeightsCount = kMapHeaderSize;
   l.TerrainsCount = l.HeightsCount + 4 + 2 * points;
   l.OverlaysCount = l.TerrainsCount + 4 + 2 * cells;

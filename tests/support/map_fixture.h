@@ -12,7 +12,7 @@
 
 namespace moravane::testing {
 
-struct TMapSpec {
+struct TMapRecipe {
   std::int16_t Cols = 3;
   std::int16_t Rows = 3;
   std::int16_t ExtentX = 100;  // with NetScale 10 the grid spans -50..50
@@ -28,14 +28,14 @@ struct TMapSpec {
   std::function<std::int16_t(int row, int col)> Terrain;
 };
 
-// Builds the grid of the spec into an empty net (any kind of net: a view net too) and fills its
+// Builds the grid of the recipe into an empty net (any kind of net: a view net too) and fills its
 // header, heights, terrains and cell values.
-void FillNet(TNet& net, const TMapSpec& spec);
+void FillNet(TNet& net, const TMapRecipe& recipe);
 // A net built and filled so, ready to be written.
-std::unique_ptr<TNet> MakeNet(const TMapSpec& spec);
+std::unique_ptr<TNet> MakeNet(const TMapRecipe& recipe);
 
-// The bytes of a complete map file for the spec, with the given overlay objects and texts.
-std::vector<std::uint8_t> MakeMapBytes(const TMapSpec& spec,
+// The bytes of a complete map file for the recipe, with the given overlay objects and texts.
+std::vector<std::uint8_t> MakeMapBytes(const TMapRecipe& recipe,
                                        std::vector<std::unique_ptr<TGraphObject>> overlays = {},
                                        std::vector<std::unique_ptr<TEnhString>> texts = {});
 
@@ -47,7 +47,7 @@ struct TMapLayout {
   std::size_t TextsCount;      // offset of the int16 text count (valid when the map has no overlays
                                // or the caller knows their size)
 };
-TMapLayout LayoutOf(const TMapSpec& spec, std::size_t overlayBytes = 0);
+TMapLayout LayoutOf(const TMapRecipe& recipe, std::size_t overlayBytes = 0);
 
 // Writes a little-endian integer into bytes at offset.
 template <typename T>
