@@ -13,21 +13,6 @@
 namespace moravane::cli {
 namespace {
 
-int Fail(const std::string& message) {
-  std::cerr << "moravane-cli: " << message << "\n";
-  return kExitFailed;
-}
-
-// Loads a map with a progress bar; on failure prints why and returns false.
-bool LoadForCommand(TNet& net, const std::string& path, bool quiet) {
-  TInterruptGuard interrupt;
-  net.StatusFactory = TTerminalStatus::Factory(quiet);
-  std::string error;
-  if (LoadMapFile(net, path, &error)) return true;
-  Fail(net.LastLoadError().Kind == TLoadError::TKind::Cancelled ? path + ": loading was cancelled" : error);
-  return false;
-}
-
 struct TInfoArgs {
   std::string Map;
   bool Json = false;
@@ -35,7 +20,7 @@ struct TInfoArgs {
 
 int RunInfo(const TInfoArgs& args) {
   TNet net;
-  if (!LoadForCommand(net, args.Map, true)) return kExitFailed;
+  if (!LoadMapForCommand(net, args.Map, true)) return kExitFailed;
   std::cout << (args.Json ? InfoJson(net, args.Map) : InfoText(net, args.Map));
   return kExitOk;
 }
@@ -61,6 +46,20 @@ int RunGenerate(const TGenerateArgs& args) {
 }
 
 }  // namespace
+
+int Fail(const std::string& message, int exitStatus) {
+  std::cerr << "moravane-cli: " << message << "\n";
+  return exitStatus;
+}
+
+bool LoadMapForCommand(TNet& net, const std::string& path, bool quiet) {
+  TInterruptGuard interrupt;
+  net.StatusFactory = TTerminalStatus::Factory(quiet);
+  std::string error;
+  if (LoadMapFile(net, path, &error)) return true;
+  Fail(net.LastLoadError().Kind == TLoadError::TKind::Cancelled ? path + ": loading was cancelled" : error);
+  return false;
+}
 
 int Main(int argc, char** argv) {
   CLI::App app{"Moravane: shaded perspective pictures of landscape maps", "moravane-cli"};

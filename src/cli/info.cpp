@@ -94,7 +94,7 @@ std::string InfoText(const TNet& net, const std::string& path) {
   line("Clouds", std::to_string(h.CloudDensity));
   line("Snow cover", std::to_string(h.SnowCover));
   line("Overlay bitmap", h.OverlayBitmap.Length ? h.OverlayBitmap.Str() : std::string("none"));
-  line("Switches", std::string("overlays ") + ((h.DrawOverlays & 0xFF) ? "on" : "off") + ", area sampling " +
+  line("Switches", std::string("overlays ") + (DrawsOverlays(h) ? "on" : "off") + ", area sampling " +
                        (h.AreaSampling ? "on" : "off") + ", map text " + (h.DrawMapText ? "on" : "off"));
   std::string colours;
   for (int k = 0; k < kTerrainCount; ++k) {
@@ -153,7 +153,7 @@ std::string InfoJson(const TNet& net, const std::string& path) {
   j.Field("cloudDensity", h.CloudDensity);
   j.Field("snowCover", h.SnowCover);
   j.Field("overlayBitmap", h.OverlayBitmap.Str());
-  j.Field("drawOverlays", (h.DrawOverlays & 0xFF) != 0);
+  j.Field("drawOverlays", DrawsOverlays(h));
   j.Field("areaSampling", h.AreaSampling != 0);
   j.Field("drawMapText", h.DrawMapText != 0);
   j.BeginArray("terrains");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "cli/commands.h"
@@ -170,53 +171,36 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
 
 int RunRender(const TRenderArgs& a) {
   int width = 0, height = 0;
-  if (!ParseSize(a.Size, width, height)) {
-    std::cerr << "moravane-cli: --size: expected WxH with sides 1..16384, got \"" << a.Size << "\"\n";
-    return kExitUsage;
-  }
+  if (!ParseSize(a.Size, width, height))
+    return Fail("--size: expected WxH with sides 1..16384, got \"" + a.Size + "\"", kExitUsage);
 
   TViewNet net(a.Display == "8bit" ? TDisplay::Palette256() : TDisplay::TrueColour());
-  TInterruptGuard interrupt;
-  net.StatusFactory = TTerminalStatus::Factory(a.Quiet);
-  std::string error;
-  if (!LoadMapFile(net, a.Map, &error)) {
-    std::cerr << "moravane-cli: "
-              << (net.LastLoadError().Kind == TLoadError::TKind::Cancelled ? a.Map + ": loading was cancelled" : error)
-              << "\n";
-    return kExitFailed;
-  }
+  TInterruptGuard interrupt;  // from the load to the end of the render
+  if (!LoadMapForCommand(net, a.Map, a.Quiet)) return kExitFailed;
 
   try {
     ApplyOverrides(a, net.Header);
   } catch (const TUsageError& e) {
-    std::cerr << "moravane-cli: " << e.Message << "\n";
-    return kExitUsage;
+    return Fail(e.Message, kExitUsage);
   }
   ProposeHeights(net.Header);
   net.SkySeed = a.Seed;
   net.ProjectionThreads = a.Threads;
   net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();
-  if (!net.SetPictureSize(width, height)) {
-    std::cerr << "moravane-cli: a picture of " << width << " x " << height << " pixels is too large\n";
-    return kExitUsage;
-  }
+  if (!net.SetPictureSize(width, height))
+    return Fail("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large",
+                kExitUsage);
 
   const bool rendered = net.Render();
-  if (!net.OverlayImageProblem.empty()) std::cerr << "moravane-cli: warning: " << net.OverlayImageProblem << "\n";
+  if (!net.OverlayImageProblem.empty()) Fail("warning: " + net.OverlayImageProblem);
   if (!rendered) {
-    if (TInterruptGuard::Interrupted()) {
-      std::cerr << "moravane-cli: rendering was cancelled; no picture written\n";
-    } else {
-      const auto& h = net.Header;
-      std::cerr << "moravane-cli: the camera (" << h.CameraX << ", " << h.CameraY << ", " << h.CameraZ
-                << ") is at the target: there is nothing to see; no picture written\n";
-    }
-    return kExitFailed;
+    if (TInterruptGuard::Interrupted()) return Fail("rendering was cancelled; no picture written");
+    std::ostringstream camera;
+    camera << "the camera (" << net.Header.CameraX << ", " << net.Header.CameraY << ", " << net.Header.CameraZ
+           << ") is at the target: there is nothing to see; no picture written";
+    return Fail(camera.str());
   }
-  if (TResult<void> saved = net.SavePicture(a.Output); !saved) {
-    std::cerr << "moravane-cli: " << a.Output << ": " << saved.Error() << "\n";
-    return kExitFailed;
-  }
+  if (TResult<void> saved = net.SavePicture(a.Output); !saved) return Fail(saved.Error());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "
               << (net.Picture.IsIndexed() ? "256 colours" : "true colour") << ")\n";

@@ -152,6 +152,9 @@ static_assert(offsetof(TMapHeader, Reserved1173) == 1173);
 // target (100, 100, not set). Every other byte, ViewValid included, stays as it is.
 void ApplyViewDefaults(TMapHeader& header);
 
+// Whether the overlay objects are drawn: only the low byte of DrawOverlays counts.
+inline bool DrawsOverlays(const TMapHeader& header) { return (header.DrawOverlays & 0xFF) != 0; }
+
 // True when the version field is one that maps are accepted with.
 inline bool IsAcceptedVersion(std::uint16_t version) {
   return version == kMapVersion || version == kMapVersionAlt;

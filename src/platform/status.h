@@ -58,16 +58,17 @@ inline std::unique_ptr<TStatus> MakeStatus(const TStatusFactory& factory) {
 }
 
 // A gauge that moves only when the whole percentage changes: Step(a, b) sets the gauge to
-// a * 100 div b when that differs from the value last set. The first step always sets it.
+// a * 100 div b when that differs from the value last set, and says whether it did (so that the
+// caller can repaint). The first step always sets it.
 class TGaugeTracker {
  public:
   explicit TGaugeTracker(TStatus& status) : Status_(status) {}
-  void Step(long long a, long long b) {
+  bool Step(long long a, long long b) {
     int p = b == 0 ? 0 : static_cast<int>(a * 100 / b);
-    if (p != Last_) {
-      Last_ = p;
-      Status_.SetGauge(p);
-    }
+    if (p == Last_) return false;
+    Last_ = p;
+    Status_.SetGauge(p);
+    return true;
   }
   int Last() const { return Last_; }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 
 #include "gfx/canvas.h"
@@ -31,20 +32,19 @@ int NearestInRange(double x) { return static_cast<int>(RoundHalfEven(x)); }
 // the one row 0), repainted only when the whole percentage changes.
 class TRowGauge {
  public:
-  TRowGauge(TStatus* status, std::int64_t rows) : Status_(status), Rows_(rows) {}
+  TRowGauge(TStatus* status, std::int64_t rows) : Status_(status), Rows_(rows) {
+    if (status != nullptr) Gauge_.emplace(*status);
+  }
   void Row(std::int64_t y) {
-    if (Status_ == nullptr) return;
-    const int p = Rows_ > 0 ? static_cast<int>(y * 100 / Rows_) : 100;
-    if (p == Last_) return;
-    Last_ = p;
-    Status_->SetGauge(p);
-    Status_->Refresh();
+    if (!Gauge_) return;
+    const bool changed = Rows_ > 0 ? Gauge_->Step(y, Rows_) : Gauge_->Step(1, 1);
+    if (changed) Status_->Refresh();
   }
 
  private:
   TStatus* Status_;
   std::int64_t Rows_;
-  int Last_ = -1;  // no value shown yet
+  std::optional<TGaugeTracker> Gauge_;
 };
 
 // The offsets 0..n (inclusive) of a rectangle side whose pixels origin + offset lie in [0, size).

@@ -162,7 +162,7 @@ bool TViewNet::Render() {
     Picture.SetPalette(PaletteHandle);
   }
 
-  if ((Header.DrawOverlays & 0xFF) != 0 && !Overlays.empty()) DrawOverlayObjects();
+  if (DrawsOverlays(Header) && !Overlays.empty()) DrawOverlayObjects();
 
   PaintBackground(*status);
 
@@ -198,14 +198,15 @@ bool TViewNet::DrawView(int order, TStatus& status) {
   status.Refresh();
 
   DrawStatus_ = &status;
+  DrawGauge_.emplace(status);
   DrawCounter_ = 1;
-  DrawLast_ = -1;
   const bool completed = VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
     DrawCell(index);
     status.ProcessMessages();
     return status.Continue();
   });
   DrawStatus_ = nullptr;
+  DrawGauge_.reset();
   if (!completed) return false;
 
   Canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
@@ -220,14 +221,7 @@ bool TViewNet::DrawView(int order, TStatus& status) {
 }
 
 void TViewNet::DrawCell(std::int32_t index) {
-  if (DrawStatus_ != nullptr && CellCount > 0) {
-    const int p = static_cast<int>(std::int64_t{DrawCounter_} * 100 / CellCount);
-    if (p != DrawLast_) {
-      DrawStatus_->SetGauge(p);
-      DrawStatus_->Refresh();
-      DrawLast_ = p;
-    }
-  }
+  if (DrawGauge_ && CellCount > 0 && DrawGauge_->Step(DrawCounter_, CellCount)) DrawStatus_->Refresh();
   ++DrawCounter_;
 
   TGridCell* cell = GetCell(index);
@@ -248,7 +242,7 @@ void TViewNet::DrawCell(std::int32_t index) {
 
   const bool drapeImage =
       Header.ColourScheme == kSchemeBmpOverlay || Header.ColourScheme == kSchemeVirtualSummer;
-  const bool drapePlan = (Header.DrawOverlays & 0xFF) != 0;
+  const bool drapePlan = DrawsOverlays(Header);
   if (drapeImage || drapePlan) {
     // A drape paints with its own brush and a clear pen. Those are put back afterwards, so that
     // the cells drawn later keep their fill and the grid its outlines: otherwise one draped pixel

@@ -134,9 +134,9 @@ class TViewNet : public TNet {
   void Drape(const TBitmap& bitmap, bool overlayImage, const TPoint16* vertices, int count, int column, int row);
 
   TProjector Projector_;
-  TStatus* DrawStatus_ = nullptr;   // the status of the running DrawView
-  std::int32_t DrawCounter_ = 1;    // cells visited so far, for the drawing gauge
-  int DrawLast_ = -1;               // the gauge value last shown while drawing
+  TStatus* DrawStatus_ = nullptr;             // the status of the running DrawView
+  std::optional<TGaugeTracker> DrawGauge_;    // its gauge, by cells visited
+  std::int32_t DrawCounter_ = 1;              // cells visited so far
   TRegion DrapeRegion_;             // reused by every drape
 };
 
