@@ -91,7 +91,6 @@ TJsonWriter& TJsonWriter::Field(std::string_view key, double value) {
     Out_ += "null";
   } else {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", value);
     // Shortest form that reads back the same.
     for (int prec = 1; prec <= 17; ++prec) {
       std::snprintf(buf, sizeof buf, "%.*g", prec, value);
