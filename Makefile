@@ -10,35 +10,44 @@ FUZZ_SECONDS ?= 60
 
 all: test
 
+# Each job installs only what it uses.
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh all
 
-build/release/build.ninja: | deps
+build/release/build.ninja:
 	cmake --preset release
 
-build/dev/build.ninja: | deps
+build/dev/build.ninja:
 	cmake --preset dev
 
-demo: deps build/release/build.ninja
+demo:
+	@bash scripts/install-deps.sh demo
+	$(MAKE) --no-print-directory build/release/build.ninja
 	cmake --build --preset release -j $(JOBS) --target moravane-cli
 	./build/release/moravane-cli info $(DEMO_MAP)
 	./build/release/moravane-cli render $(DEMO_MAP) -o $(DEMO_OUT) --seed 1
 	@echo "The demo picture is $(DEMO_OUT)"
 
-test: deps build/dev/build.ninja
+test:
+	@bash scripts/install-deps.sh test
+	$(MAKE) --no-print-directory build/dev/build.ninja
 	cmake --build --preset dev -j $(JOBS)
 	ctest --preset dev
 
-asan-test: deps
+asan-test:
+	@bash scripts/install-deps.sh asan
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
-bench: deps build/release/build.ninja
+bench:
+	@bash scripts/install-deps.sh bench
+	$(MAKE) --no-print-directory build/release/build.ninja
 	cmake --build --preset release -j $(JOBS)
 	@set -e; for b in build/release/*_bench; do echo "== $$b"; $$b; done
 
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps.sh fuzz
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	bash scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)

@@ -1,36 +1,62 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing, fuzzing and benchmarking Moravane needs.
+# Installs the Debian packages that one or more jobs need; the only place that knows package names.
+#   usage: install-deps.sh [demo|test|asan|fuzz|bench|ui|all]...   (default: all)
 # Safe to run again: packages already present are left alone. Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(
-  # toolchain
-  g++ cmake ninja-build make pkg-config git
-  clang libclang-rt-14-dev llvm
-  # libraries of the core, the command-line tool and the desktop program
-  libfreetype-dev libfontconfig-dev libpng-dev libcli11-dev qt6-base-dev
-  # fonts that map text is drawn with (metric-compatible with the common Windows faces)
-  fontconfig fonts-dejavu-core fonts-liberation2
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev imagemagick xvfb xauth
-)
+# What every build needs: the tool chain and the core's libraries, and the fonts map text is drawn
+# with (metric-compatible with the common Windows faces).
+build=(g++ cmake ninja-build make pkg-config
+       libfreetype-dev libfontconfig-dev libpng-dev libcli11-dev
+       fontconfig fonts-dejavu-core fonts-liberation2)
+# The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures.
+test=(libgtest-dev libgmock-dev imagemagick)
+bench=(libbenchmark-dev)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+packages=()
+need_clang_runtime=0
+add() { packages+=("$@"); }
+
+(($# > 0)) || set -- all
+for job in "$@"; do
+  case "$job" in
+    demo) add "${build[@]}" ;;
+    test | asan) add "${build[@]}" "${test[@]}" ;;
+    bench) add "${build[@]}" "${bench[@]}" ;;
+    fuzz) add "${build[@]}" clang llvm; need_clang_runtime=1 ;;
+    ui) add "${build[@]}" ;;
+    all) add "${build[@]}" "${test[@]}" "${bench[@]}" clang llvm; need_clang_runtime=1 ;;
+    *) echo "install-deps: unknown job '$job' (demo, test, asan, fuzz, bench, ui, all)" >&2; exit 2 ;;
+  esac
 done
-
-if ((${#missing[@]} == 0)); then
-  echo "install-deps: all packages present"
-  exit 0
-fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+updated=0
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi
+  done
+  ((${#missing[@]})) || return 0
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  if ((updated == 0)); then "${sudo[@]}" apt-get update -qq; updated=1; fi
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Unique, in order.
+declare -A seen=()
+unique=()
+for p in "${packages[@]}"; do [ -n "${seen[$p]:-}" ] || { seen[$p]=1; unique+=("$p"); }; done
+install_missing "${unique[@]}"
+
+# libFuzzer's runtime comes in a package named after clang's major version, which differs between
+# Debian releases: ask the installed clang.
+if ((need_clang_runtime)); then
+  major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+  [ -n "$major" ] || { echo "install-deps: cannot tell clang's version" >&2; exit 1; }
+  install_missing "libclang-rt-$major-dev"
+fi
+((updated)) || echo "install-deps: all packages present for: $*"

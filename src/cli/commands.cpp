@@ -37,8 +37,7 @@ int RunGenerate(const TGenerateArgs& args) {
   options.Size = args.Size;
   options.Seed = args.Seed;
   if (!GenerateLandscape(net, options)) return Fail("cannot make a landscape of size " + std::to_string(args.Size));
-  std::string error;
-  if (!WriteMapFile(net, args.Output, &error)) return Fail(error);
+  if (TResult<void> written = WriteMapFile(net, args.Output); !written) return Fail(written.Error().Message());
   std::cout << "Wrote " << args.Output << ": " << net.Header.GridCols << " x " << net.Header.GridRows
             << " points, heights " << net.Header.MinTerrainHeight << " .. " << net.Header.MaxTerrainHeight << ", "
             << net.Overlays.size() << " overlay objects, " << net.Texts.size() << " texts\n";
@@ -55,10 +54,9 @@ int Fail(const std::string& message, int exitStatus) {
 bool LoadMapForCommand(TNet& net, const std::string& path, bool quiet) {
   TInterruptGuard interrupt;
   net.StatusFactory = TTerminalStatus::Factory(quiet);
-  std::string error;
-  if (LoadMapFile(net, path, &error)) return true;
-  Fail(net.LastLoadError().Kind == TLoadError::TKind::Cancelled ? path + ": loading was cancelled" : error);
-  return false;
+  TResult<void> loaded = LoadMapFile(net, path);
+  if (!loaded) Fail(loaded.Error().Message());
+  return loaded.Ok();
 }
 
 int Main(int argc, char** argv) {

@@ -200,7 +200,7 @@ int RunRender(const TRenderArgs& a) {
            << ") is at the target: there is nothing to see; no picture written";
     return Fail(camera.str());
   }
-  if (TResult<void> saved = net.SavePicture(a.Output); !saved) return Fail(saved.Error());  // names the file
+  if (TResult<void> saved = net.SavePicture(a.Output); !saved) return Fail(saved.Error().Message());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "
               << (net.Picture.IsIndexed() ? "256 colours" : "true colour") << ")\n";

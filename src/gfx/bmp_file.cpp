@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "gfx/file_bytes.h"
 
 namespace moravane {
 namespace {
@@ -206,7 +205,7 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
     std::memset(b.Data(), 0, static_cast<std::size_t>(b.Stride() * h));
     const std::size_t dataSize = imageSize != 0 && imageSize <= available ? imageSize : available;
     TResult<void> decoded = DecodeRle(data, pixelOffset, pixelOffset + dataSize, bits, b);
-    if (!decoded) return TBitmapResult::Fail(decoded.Error());
+    if (!decoded) return decoded.TakeError();
     return b;
   }
 
@@ -234,14 +233,6 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
     }
   }
   return b;
-}
-
-TResult<TBitmap> ReadBmpFile(const std::string& path) {
-  auto bytes = ReadFileBytes(path, TBitmap::kMaxPixels * 4 + (1 << 20));
-  if (!bytes) return TBitmapResult::Fail(bytes.Error());
-  auto bitmap = ReadBmp(bytes.Value().data(), bytes.Value().size());
-  if (!bitmap) return TBitmapResult::Fail(path + ": " + bitmap.Error());
-  return bitmap;
 }
 
 TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b) {
@@ -295,12 +286,6 @@ TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b) {
     }
   }
   return out;
-}
-
-TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path) {
-  auto bytes = EncodeBmp(bitmap);
-  if (!bytes) return TResult<void>::Fail(path + ": " + bytes.Error());
-  return WriteFileBytes(path, bytes.Value());
 }
 
 }  // namespace moravane

@@ -18,19 +18,13 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
-#include "gfx/result.h"
+#include "util/result.h"
 
 namespace moravane {
 
 // The bitmap in the bytes of a BMP file.
 TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size);
-// The bitmap in a BMP file; reasons start with the path.
-TResult<TBitmap> ReadBmpFile(const std::string& path);
 
 // The bytes of a BMP file of the bitmap; an empty bitmap cannot be written.
 TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& bitmap);
-// Writes the bitmap as a BMP file. The file is written under a temporary name and renamed at the
-// end, so a failed write leaves an existing file of that name as it was.
-TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path);
-
 }  // namespace moravane

@@ -30,7 +30,7 @@
 #include "gfx/geometry.h"
 #include "gfx/log_font.h"
 #include "gfx/polygon_rasteriser.h"
-#include "gfx/result.h"
+#include "util/result.h"
 
 namespace moravane {
 

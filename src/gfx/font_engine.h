@@ -18,7 +18,7 @@
 
 #include "gfx/font.h"
 #include "gfx/log_font.h"
-#include "gfx/result.h"
+#include "util/result.h"
 
 namespace moravane {
 

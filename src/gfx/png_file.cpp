@@ -7,7 +7,6 @@
 
 #include <png.h>
 
-#include "gfx/file_bytes.h"
 
 namespace moravane {
 namespace {
@@ -87,12 +86,6 @@ TResult<std::vector<std::uint8_t>> EncodePng(const TBitmap& bitmap) {
   TPngWrite w{&out, &rows, {}};
   if (!Encode(bitmap, w)) return TBytesResult::Fail(std::string("PNG encoding failed: ") + w.Error);
   return out;
-}
-
-TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path) {
-  auto bytes = EncodePng(bitmap);
-  if (!bytes) return TResult<void>::Fail(path + ": " + bytes.Error());
-  return WriteFileBytes(path, bytes.Value());
 }
 
 }  // namespace moravane

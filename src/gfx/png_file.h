@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
-#include "gfx/result.h"
+#include "util/result.h"
 
 namespace moravane {
 
 // The bytes of a PNG file of the bitmap; an empty bitmap cannot be written.
 TResult<std::vector<std::uint8_t>> EncodePng(const TBitmap& bitmap);
-// Writes the bitmap as a PNG file, through a temporary file renamed at the end (file_bytes.h).
-TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path);
 
 }  // namespace moravane

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "model/net.h"
+#include "platform/file_input.h"
+#include "platform/file_output.h"
 #include "util/numeric.h"
 
 namespace moravane {
@@ -353,56 +355,54 @@ bool WriteMap(TNet& net, TStream& stream) {
   return true;
 }
 
-bool WriteMapFile(TNet& net, const std::string& path, std::string* error) {
-  // Written beside the target and renamed over it at the end, so that a failure never leaves a
-  // half-written map under the name.
-  const std::string part = path + ".part";
-  std::string why;
-  auto file = TFileStream::Open(part, TFileStream::TMode::Write, &why);
-  if (!file) {
-    if (error) *error = path + ": cannot create the file: " + why;
-    return false;
-  }
-  bool ok = WriteMap(net, *file);
-  ok = file->Close() && ok;
-  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
-    if (error) *error = path + ": writing the map failed" + (ok ? ": " + SystemErrorText() : std::string());
-    std::remove(part.c_str());
-    return false;
-  }
-  return true;
+TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options) {
+  return WriteOutputFile(
+      path,
+      [&](TStream& out) -> TResult<void> {
+        if (!WriteMap(net, out)) return TError::Failure("writing the map failed", path);
+        return {};
+      },
+      options);
 }
 
-bool LoadMapFile(TNet& net, const std::string& path, std::string* error) {
-  std::string why;
-  auto file = TFileStream::Open(path, TFileStream::TMode::Read, &why);
-  if (!file) {
-    if (error) *error = path + ": cannot open the file: " + why;
-    return false;
+TResult<void> LoadMapFile(TNet& net, const std::string& path) {
+  auto opened = OpenInputFile(path);
+  if (!opened) return opened.TakeError();
+  TFileStream& file = *opened.Value();
+  TMapSource source;
+  source.Path = path;
+  if (auto id = IdentifyFile(path)) source.Identity = id.Value();
+  source.Size = file.Size();
+  // The header as it stands in the file, before the loader fills in defaults: what a later
+  // write-back checks the file against.
+  file.Read(source.HeaderAsRead.data(), kMapHeaderSize);
+  if (!file.Rewind()) return TError::Failure("cannot read the file from its start: " + SystemErrorText(), path);
+  if (net.LoadFromStream(file)) {
+    net.Source = std::move(source);
+    return {};
   }
-  if (net.LoadFromStream(*file)) return true;
-  if (error) *error = path + ": " + net.LastLoadError().Message();
-  return false;
+  const TLoadError& e = net.LastLoadError();
+  TError error = e.Kind == TLoadError::TKind::Cancelled ? TError::Cancel("loading was cancelled", path)
+                                                         : TError::Failure(e.Reason, path, e.Offset);
+  return error;
 }
 
-bool SaveViewSettings(TNet& net, const std::string& path, std::string* error) {
-  if (!net.Loaded()) {
-    if (error) *error = path + ": the map did not load completely; its file is left as it is";
-    return false;
-  }
-  std::string why;
-  auto file = TFileStream::Open(path, TFileStream::TMode::ReadWrite, &why);
-  if (!file) {
-    if (error) *error = path + ": cannot write the view settings: " + why;
-    return false;
-  }
+TResult<void> SaveViewSettings(TNet& net, const std::string& path) {
+  if (!net.Loaded()) return TError::Failure("the map did not load completely; its file is left as it is", path);
+  if (IsReadOnlyFile(path)) return TError::Failure("the file is read-only; its view settings are not written", path);
+  // The map must still be the file that was read: a map replaced or cut short meanwhile is left
+  // alone rather than given a header that does not belong to it.
+  const TMapSource& source = net.Source;
+  auto bytes = ReadInputFile(path, source.Size < 0 ? 0 : source.Size);
+  if (!bytes || static_cast<std::int64_t>(bytes.Value().size()) != source.Size || bytes.Value().size() < kMapHeaderSize ||
+      std::memcmp(bytes.Value().data(), source.HeaderAsRead.data(), kMapHeaderSize) != 0)
+    return TError::Failure("the file has changed since the map was loaded; its view settings are not written", path);
   TMapHeader block = net.Header;
   block.ViewValid = kViewValidMark;
-  if (!file->Write(&block, kMapHeaderSize) || !file->Close()) {
-    if (error) *error = path + ": writing the view settings failed";
-    return false;
-  }
-  return true;
+  std::memcpy(bytes.Value().data(), &block, kMapHeaderSize);
+  if (TResult<void> written = WriteOutputFile(path, bytes.Value()); !written) return written;
+  std::memcpy(net.Source.HeaderAsRead.data(), &block, kMapHeaderSize);
+  return {};
 }
 
 }  // namespace moravane

@@ -3,6 +3,7 @@
 // heights, the cells with their mean height, aspect and slope, the overlay objects and the map
 // texts. It builds its grid and reads itself from a map file.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,7 +14,10 @@
 #include "model/map_header.h"
 #include "model/object3d.h"
 #include "platform/status.h"
+#include "platform/file_input.h"
+#include "platform/file_output.h"
 #include "platform/stream.h"
+#include "util/result.h"
 
 namespace moravane {
 
@@ -34,6 +38,14 @@ struct TLoadError {
 
   // The reason with its offset, for a message: "heights count 9 is larger than ... (byte 1973)".
   std::string Message() const;
+};
+
+// The file a net was loaded from, as it was when read.
+struct TMapSource {
+  std::string Path;
+  TFileIdentity Identity;
+  std::int64_t Size = -1;
+  std::array<std::uint8_t, kMapHeaderSize> HeaderAsRead{};
 };
 
 class TNet : public T3DObject {
@@ -74,6 +86,9 @@ class TNet : public T3DObject {
   // Gap flag, rounded mean, aspect and slope of a cell with corner heights h[0..3] (corners 1..4).
   TCellValues ComputeCell(const std::int16_t h[4]) const;
 
+  // The map file this net was loaded from by LoadMapFile (empty Path for a net made otherwise).
+  TMapSource Source;
+
   // True once a load has completed; a net that failed to load must not be written back.
   bool Loaded() const { return Loaded_; }
   const TLoadError& LastLoadError() const { return LoadError_; }
@@ -86,15 +101,17 @@ class TNet : public T3DObject {
 // Writes a complete map file: header, heights of every point, terrain codes of every cell,
 // overlay objects and texts. The counts follow the grid in the header. False when writing failed.
 bool WriteMap(TNet& net, TStream& stream);
-// Writes a complete map file at path; error receives the reason on failure.
-bool WriteMapFile(TNet& net, const std::string& path, std::string* error = nullptr);
+// Writes a complete map file at path through the output routine.
+TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options = {});
 
-// Reads a map file into the net; error receives "file: reason" on failure.
-bool LoadMapFile(TNet& net, const std::string& path, std::string* error = nullptr);
+// Reads a map file into the net and records where it came from (TNet::Source). Errors name the
+// file; a cancel is an error of kind Cancelled.
+TResult<void> LoadMapFile(TNet& net, const std::string& path);
 
-// Writes the net's view settings back over the first 1973 bytes of its map file, with ViewValid
-// set to 'D' and every other byte as the net holds it. Refused (false) for a net that did not load
-// completely, so that a damaged or partly read map is never written.
-bool SaveViewSettings(TNet& net, const std::string& path, std::string* error = nullptr);
+// Writes the net's view settings back into its map file: the file as it is with its first 1973
+// bytes replaced by the net's header, ViewValid 'D', through the output routine. Refused for a net
+// that did not load completely (a damaged or partly read map is never written), for a read-only
+// file, and for a file that is no longer the one loaded (its size or first bytes differ).
+TResult<void> SaveViewSettings(TNet& net, const std::string& path);
 
 }  // namespace moravane

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace moravane {
 
@@ -23,55 +24,50 @@ bool TMemoryStream::Write(const void* src, std::size_t n) {
   return true;
 }
 
-std::string SystemErrorText() { return std::strerror(errno); }
+std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+std::string SystemErrorText() { return SystemErrorText(errno); }
 
-std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TMode mode, std::string* error) {
-  const char* how = mode == TMode::Read ? "rb" : mode == TMode::Write ? "wb" : "r+b";
-  std::FILE* f = std::fopen(path.c_str(), how);
-  if (f == nullptr) {
-    if (error) *error = SystemErrorText();
-    return nullptr;
-  }
-  struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    if (error) *error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : SystemErrorText();
-    std::fclose(f);
-    return nullptr;
-  }
-  std::int64_t size = -1;
-  if (mode != TMode::Write) {
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-      size = std::ftell(f);
-      std::fseek(f, 0, SEEK_SET);
+namespace {
+
+constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+
+// read(2) until n bytes, the end of the file or an error; EINTR is retried.
+std::size_t ReadFully(int fd, std::uint8_t* out, std::size_t n, int& error) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t k = ::read(fd, out + done, n - done);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
     }
-    if (size < 0) {
-      // Not a regular file (a directory opens on some systems but cannot be read).
-      if (error) *error = "not a readable file";
-      std::fclose(f);
-      return nullptr;
-    }
-  } else {
-    size = 0;
+    if (k == 0) break;
+    done += static_cast<std::size_t>(k);
   }
-  return std::unique_ptr<TFileStream>(new TFileStream(f, size));
+  return done;
 }
+
+}  // namespace
+
+TFileStream::TFileStream(int fd, TMode mode, std::int64_t size, std::string path)
+    : Fd_(fd), Mode_(mode), Size_(size), Path_(std::move(path)) {}
 
 TFileStream::~TFileStream() { Close(); }
 
 std::size_t TFileStream::Read(void* dst, std::size_t n) {
-  if (File_ == nullptr) return 0;
+  if (Fd_ < 0 || Mode_ != TMode::Read) return 0;
   auto* out = static_cast<std::uint8_t*>(dst);
   std::size_t done = 0;
   while (done < n) {
     if (BufPos_ == BufLen_) {
-      if (Buffer_.empty()) Buffer_.resize(1 << 16);
-      if (n - done >= Buffer_.size()) {  // a large read goes straight to the caller
-        std::size_t k = std::fread(out + done, 1, n - done, File_);
+      if (n - done >= kBufferSize) {  // a large read goes straight to the caller
+        std::size_t k = ReadFully(Fd_, out + done, n - done, Errno_);
         done += k;
         Pos_ += static_cast<std::int64_t>(k);
         break;
       }
-      BufLen_ = std::fread(Buffer_.data(), 1, Buffer_.size(), File_);
+      if (Buffer_.empty()) Buffer_.resize(kBufferSize);
+      BufLen_ = ReadFully(Fd_, Buffer_.data(), Buffer_.size(), Errno_);
       BufPos_ = 0;
       if (BufLen_ == 0) break;
     }
@@ -85,43 +81,46 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
 }
 
 bool TFileStream::Write(const void* src, std::size_t n) {
-  if (File_ == nullptr) return false;
-  if (BufLen_ != 0) {  // switching from reading: put the file position where the caller is
-    std::fseek(File_, static_cast<long>(Pos_), SEEK_SET);
-    BufPos_ = BufLen_ = 0;
-  }
+  if (Fd_ < 0 || Mode_ != TMode::Write) return false;
   const auto* in = static_cast<const std::uint8_t*>(src);
   Pending_.insert(Pending_.end(), in, in + n);
   Pos_ += static_cast<std::int64_t>(n);
   if (Pos_ > Size_) Size_ = Pos_;
-  if (Pending_.size() >= (1u << 16)) return Flush();
-  return !WriteFailed_;
+  if (Pending_.size() >= kBufferSize) return Flush();
+  return Errno_ == 0;
+}
+
+bool TFileStream::Rewind() {
+  if (Fd_ < 0 || Mode_ != TMode::Read || ::lseek(Fd_, 0, SEEK_SET) != 0) return false;
+  Pos_ = 0;
+  BufPos_ = BufLen_ = 0;
+  return true;
 }
 
 bool TFileStream::Flush() {
-  if (File_ == nullptr) return false;
-  if (!Pending_.empty()) {
-    if (std::fwrite(Pending_.data(), 1, Pending_.size(), File_) != Pending_.size()) WriteFailed_ = true;
-    Pending_.clear();
+  if (Fd_ < 0) return Errno_ == 0;
+  std::size_t done = 0;
+  while (Errno_ == 0 && done < Pending_.size()) {
+    ssize_t k = ::write(Fd_, Pending_.data() + done, Pending_.size() - done);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      Errno_ = errno;
+    } else if (k == 0) {
+      Errno_ = EIO;
+    } else {
+      done += static_cast<std::size_t>(k);
+    }
   }
-  if (std::fflush(File_) != 0) WriteFailed_ = true;
-  return !WriteFailed_;
+  Pending_.clear();
+  return Errno_ == 0;
 }
 
 bool TFileStream::Close() {
-  if (File_ == nullptr) return !WriteFailed_;
-  Flush();
-  if (std::fclose(File_) != 0) WriteFailed_ = true;
-  File_ = nullptr;
-  return !WriteFailed_;
-}
-
-bool FileExists(const std::string& path) {
-  if (path.empty()) return false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  return true;
+  if (Fd_ < 0) return Errno_ == 0;
+  if (Mode_ == TMode::Write) Flush();
+  if (::close(Fd_) != 0 && Errno_ == 0 && Mode_ == TMode::Write) Errno_ = errno;
+  Fd_ = -1;
+  return Errno_ == 0;
 }
 
 }  // namespace moravane

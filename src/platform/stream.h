@@ -1,10 +1,13 @@
 #pragma once
 // Byte streams for reading and writing files and memory blocks. Reads are buffered, so reading a
 // map two bytes at a time costs a copy, not a system call.
+//
+// Files are opened for reading with OpenInputFile (file_input.h), which admits regular files only,
+// and written with WriteOutputFile (file_output.h), which writes through a temporary file; a
+// TFileStream is never made any other way.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,45 +49,58 @@ class TMemoryStream final : public TStream {
 
   void Rewind() { Pos_ = 0; }
   const std::vector<std::uint8_t>& Bytes() const { return Bytes_; }
+  std::vector<std::uint8_t> TakeBytes() { return std::move(Bytes_); }
 
  private:
   std::vector<std::uint8_t> Bytes_;
   std::size_t Pos_ = 0;
 };
 
-// A file opened for reading or for writing (created or truncated).
+// An open file: either read from its start (a regular file of known size) or written from its
+// start. It owns the descriptor and closes it when destroyed.
 class TFileStream final : public TStream {
  public:
-  enum class TMode { Read, Write, ReadWrite };
+  enum class TMode { Read, Write };
 
-  // Opens path; on failure returns none and puts the system's reason into error.
-  static std::unique_ptr<TFileStream> Open(const std::string& path, TMode mode, std::string* error = nullptr);
+  // Takes over an open descriptor. size is the file's size for reading, 0 for writing.
+  TFileStream(int fd, TMode mode, std::int64_t size, std::string path);
   ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
 
   std::size_t Read(void* dst, std::size_t n) override;
   bool Write(const void* src, std::size_t n) override;
   std::int64_t Position() const override { return Pos_; }
   std::int64_t Size() const override { return Size_; }
-  // Writes out buffered bytes; false when the system refused them.
+
+  // The name the file was opened by, for messages.
+  const std::string& Path() const { return Path_; }
+  // The descriptor, for the output routine's flush and sync.
+  int Descriptor() const { return Fd_; }
+  // Starts reading again from the first byte; false when the file cannot seek.
+  bool Rewind();
+  // Writes out buffered bytes; false when the system refused them (see LastErrno).
   bool Flush();
   // Flushes and closes; false when any write failed.
   bool Close();
+  // The errno of the first failed read or write, 0 when none failed.
+  int LastErrno() const { return Errno_; }
 
  private:
-  explicit TFileStream(std::FILE* f, std::int64_t size) : File_(f), Size_(size) {}
-  std::FILE* File_;
+  int Fd_;
+  TMode Mode_;
   std::int64_t Size_;
+  std::string Path_;
   std::int64_t Pos_ = 0;
-  std::vector<std::uint8_t> Buffer_;
-  std::size_t BufPos_ = 0, BufLen_ = 0;  // read buffer window
+  std::vector<std::uint8_t> Buffer_;     // read buffer
+  std::size_t BufPos_ = 0, BufLen_ = 0;  // its window
   std::vector<std::uint8_t> Pending_;    // write buffer
-  bool WriteFailed_ = false;
+  int Errno_ = 0;
 };
 
-// Whether a file of that name exists and can be opened for reading (it is closed again at once).
-bool FileExists(const std::string& path);
-
-// The system's message for the last failed call (errno), for error texts.
+// The system's message for an errno value, for error texts.
+std::string SystemErrorText(int error);
+// The system's message for the last failed call (errno).
 std::string SystemErrorText();
 
 }  // namespace moravane

@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <numbers>
 
-#include "gfx/bmp_file.h"
-#include "gfx/png_file.h"
 #include "model/codes.h"
-#include "platform/stream.h"
+#include "platform/file_input.h"
+#include "platform/picture_file.h"
 #include "projection/camera_angles.h"
 #include "projection/view_transform.h"
 #include "render/drawing_order.h"
@@ -27,13 +26,6 @@ TLogPalette ColourCubePalette() {
       for (int b = 0; b < 6; ++b) p.Entries[i++] = {static_cast<std::uint8_t>(r * 51), static_cast<std::uint8_t>(g * 51),
                                                     static_cast<std::uint8_t>(b * 51), 0};
   return p;
-}
-
-bool EndsWithPng(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".png";
 }
 
 }  // namespace
@@ -71,25 +63,27 @@ bool TViewNet::SetScreenPictureSize() {
   return SetPictureSize(desktop.Right, desktop.Bottom);
 }
 
-TResult<void> TViewNet::SavePicture(const std::string& path) {
-  return EndsWithPng(path) ? WritePngFile(Picture, path) : WriteBmpFile(Picture, path);
+TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions options) {
+  // Never over the map this picture was made from.
+  if (!Source.Path.empty()) options.Inputs.push_back(Source.Identity);
+  return WritePictureFile(Picture, path, options);
 }
 
 void TViewNet::LoadOverlayImage() {
   std::string name = Header.OverlayBitmap.Str();
   std::string path = name;
-  if (!FileExists(path) && !MapDirectory.empty() && std::filesystem::path(name).is_relative()) {
+  if (!IsReadableFile(path) && !MapDirectory.empty() && std::filesystem::path(name).is_relative()) {
     std::string beside = (std::filesystem::path(MapDirectory) / name).string();
-    if (FileExists(beside)) path = beside;
+    if (IsReadableFile(beside)) path = beside;
   }
   OverlayImageProblem.clear();
-  if (!FileExists(path)) {
+  if (std::error_code ec; !std::filesystem::exists(path, ec)) {
     OverlayImageProblem = name + ": the overlay bitmap is not found";
     return;  // OverlayImage keeps what it had
   }
   TResult<TBitmap> image = ReadBmpFile(path);
   if (!image) {
-    OverlayImageProblem = path + ": " + image.Error();
+    OverlayImageProblem = image.Error().Message();
     return;
   }
   OverlayImage = std::move(image).Value();

@@ -16,9 +16,10 @@
 #include "gfx/canvas.h"
 #include "gfx/log_palette.h"
 #include "gfx/region.h"
-#include "gfx/result.h"
+#include "util/result.h"
 #include "model/net.h"
 #include "platform/display.h"
+#include "platform/file_output.h"
 #include "platform/status.h"
 #include "projection/projector.h"
 
@@ -100,7 +101,8 @@ class TViewNet : public TNet {
   // --- The picture -----------------------------------------------------------------------------
   // Writes the picture at its colour depth with its palette: PNG when the name ends in ".png"
   // (any case), a Windows bitmap otherwise.
-  virtual TResult<void> SavePicture(const std::string& path);
+  // Goes through the output routine; the map the net was loaded from is never replaced.
+  virtual TResult<void> SavePicture(const std::string& path, TOutputOptions options = {});
   // The picture with its palette, for the clipboard.
   virtual const TBitmap& CopyPicture() const { return Picture; }
   // Sets the picture's width to x, then its height to y. False when the size is refused.

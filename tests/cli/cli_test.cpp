@@ -63,7 +63,7 @@ TEST(Cli, ExitCodesAndMessages) {
       {"info", 2, "map is required"},
       {"frobnicate", 2, ""},
       {"generate -o " + Out("x.lem") + " --size 2", 2, "--size"},
-      {"generate -o /nonexistent-folder/x.lem", 1, "cannot create the file"},
+      {"generate -o /nonexistent-folder/x.lem", 1, "cannot create a file in /nonexistent-folder"},
       {"--help", 0, "generate"},
   };
   for (const auto& c : cases) {
@@ -72,7 +72,6 @@ TEST(Cli, ExitCodesAndMessages) {
     EXPECT_EQ(r.Exit, c.Exit) << r.Out;
     EXPECT_NE(r.Out.find(c.Message), std::string::npos) << r.Out;
   }
-  EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder/x.lem.part"));
 }
 
 }  // namespace

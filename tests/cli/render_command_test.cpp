@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "cli/render_command.h"
-#include "gfx/bmp_file.h"
+#include "platform/picture_file.h"
 #include "cli/cli_fixture.h"
 #include "support/map_fixture.h"
 
@@ -43,7 +43,7 @@ TEST_F(RenderCommand, WritesBmpAndPngPictures) {
   TRun r = Cli("render " + Map + " -o " + bmp + " --size 200x150 --seed 4 -q");
   ASSERT_EQ(r.Exit, 0) << r.Out;
   auto picture = ReadBmpFile(bmp);
-  ASSERT_TRUE(picture) << picture.Error();
+  ASSERT_TRUE(picture) << picture.Error().Message();
   EXPECT_EQ(picture.Value().Width(), 200);
   EXPECT_EQ(picture.Value().Height(), 150);
   EXPECT_FALSE(picture.Value().IsIndexed());
@@ -60,7 +60,7 @@ TEST_F(RenderCommand, WritesBmpAndPngPictures) {
   r = Cli("render " + Map + " -o " + bmp + " --size 64x48 --display 8bit -q");
   ASSERT_EQ(r.Exit, 0) << r.Out;
   picture = ReadBmpFile(bmp);
-  ASSERT_TRUE(picture) << picture.Error();
+  ASSERT_TRUE(picture) << picture.Error().Message();
   EXPECT_TRUE(picture.Value().IsIndexed());
 }
 

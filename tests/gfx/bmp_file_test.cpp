@@ -139,7 +139,7 @@ TBytes Rle(int bits, const TBytes& data, std::int32_t width = 4, std::int32_t he
 }
 
 void ExpectPicture(const TResult<TBitmap>& r, bool twoColours = false) {
-  ASSERT_TRUE(r.Ok()) << r.Error();
+  ASSERT_TRUE(r.Ok()) << r.Error().Message();
   const TBitmap& b = r.Value();
   ASSERT_EQ(b.Width(), 4);
   ASSERT_EQ(b.Height(), 2);
@@ -239,7 +239,7 @@ TEST(BmpRead, DamagedAndHostileFilesAreRefusedWithAReason) {
     SCOPED_TRACE(c.Name);
     auto r = Read(c.File);
     ASSERT_FALSE(r.Ok());
-    EXPECT_NE(r.Error().find(c.Reason), std::string::npos) << r.Error();
+    EXPECT_NE(r.Error().Message().find(c.Reason), std::string::npos) << r.Error().Message();
   }
   EXPECT_TRUE(Read(good).Ok());
 }
@@ -266,11 +266,11 @@ TEST(BmpWrite, RoundTripsAtEightAndTwentyFourBits) {
     SCOPED_TRACE(format == TPixelFormat::Indexed8 ? "8 bits" : "24 bits");
     const TBitmap original = TestPicture(format);
     auto bytes = EncodeBmp(original);
-    ASSERT_TRUE(bytes.Ok()) << bytes.Error();
+    ASSERT_TRUE(bytes.Ok()) << bytes.Error().Message();
     const int bits = format == TPixelFormat::Indexed8 ? 8 : 24;
     EXPECT_EQ(bytes.Value()[28], bits);
     auto back = ReadBmp(bytes.Value().data(), bytes.Value().size());
-    ASSERT_TRUE(back.Ok()) << back.Error();
+    ASSERT_TRUE(back.Ok()) << back.Error().Message();
     EXPECT_EQ(back.Value().IsIndexed(), original.IsIndexed());
     EXPECT_EQ(test::CountDifferences(back.Value(), original), 0);
     if (original.IsIndexed()) {
@@ -286,7 +286,7 @@ TEST(BmpWrite, AnIndependentReaderSeesSizeDepthAndColours) {
     const bool indexed = format == TPixelFormat::Indexed8;
     const TBitmap picture = TestPicture(format);
     const std::string path = test::OutputPath(indexed ? "round_trip_8.bmp" : "round_trip_24.bmp");
-    ASSERT_TRUE(WriteBmpFile(picture, path).Ok());
+    ASSERT_TRUE(test::WriteTestFile(path, EncodeBmp(picture).Value()));
     auto seen = test::Identify(path, "%m %w %h %r|%[fx:int(255*p{3,3}.r+0.5)],%[fx:int(255*p{3,3}.g+0.5)],"
                                      "%[fx:int(255*p{3,3}.b+0.5)]|%[fx:int(255*p{20,10}.r+0.5)],%[fx:int(255*p{20,10}.g+0.5)]");
     ASSERT_TRUE(seen.has_value());
@@ -295,29 +295,6 @@ TEST(BmpWrite, AnIndependentReaderSeesSizeDepthAndColours) {
                                  std::to_string(RedOf(c)) + "," + std::to_string(GreenOf(c));
     EXPECT_EQ(*seen, expected);
   }
-}
-
-TEST(BmpFiles, ErrorsNameTheFileAndLeaveNothingBehind) {
-  auto missing = ReadBmpFile("/nonexistent/overlay.bmp");
-  ASSERT_FALSE(missing.Ok());
-  EXPECT_EQ(missing.Error().rfind("/nonexistent/overlay.bmp: ", 0), 0u) << missing.Error();
-
-  const std::string path = test::OutputPath("damaged.bmp");
-  TBytes damaged = Indexed(8);
-  damaged[0] = 'X';
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(damaged.data(), 1, damaged.size(), f);
-  std::fclose(f);
-  auto bad = ReadBmpFile(path);
-  ASSERT_FALSE(bad.Ok());
-  EXPECT_NE(bad.Error().find(path + ": not a BMP file"), std::string::npos) << bad.Error();
-
-  EXPECT_FALSE(WriteBmpFile(TBitmap(), test::OutputPath("empty.bmp")).Ok());
-  EXPECT_FALSE(std::filesystem::exists(test::OutputPath("empty.bmp")));
-  auto unwritable = WriteBmpFile(TBitmap(2, 2), "/nonexistent/dir/picture.bmp");
-  ASSERT_FALSE(unwritable.Ok());
-  EXPECT_EQ(unwritable.Error().rfind("/nonexistent/dir/picture.bmp: ", 0), 0u) << unwritable.Error();
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class FontTest : public testing::Test {
  protected:
   std::shared_ptr<const TFont> Make(const TLogFont& lf) {
     auto font = Engine.Create(lf);
-    EXPECT_TRUE(font.Ok()) << font.Error();
+    EXPECT_TRUE(font.Ok()) << font.Error().Message();
     return font.Ok() ? font.Value() : nullptr;
   }
   // The text drawn in black with a transparent background at (x, y) on a white picture.
@@ -204,7 +204,7 @@ TEST_F(FontTest, BackgroundModes) {
 TEST_F(FontTest, FontsThatCannotBeMadeReportWhy) {
   auto huge = Engine.Create(Font("Arial", 5000));
   EXPECT_FALSE(huge.Ok());
-  EXPECT_NE(huge.Error().find("5000"), std::string::npos) << huge.Error();
+  EXPECT_NE(huge.Error().Message().find("5000"), std::string::npos) << huge.Error().Message();
 
   TBitmap b(10, 10);
   TCanvas noFonts(b);

@@ -42,7 +42,14 @@ std::string OutputPath(const std::string& name) {
   return (dir / name).string();
 }
 
-void SaveForInspection(const TBitmap& b, const std::string& name) { (void)WritePngFile(b, OutputPath(name + ".png")); }
+void SaveForInspection(const TBitmap& b, const std::string& name) {
+  if (auto png = EncodePng(b)) (void)WriteTestFile(OutputPath(name + ".png"), png.Value());
+}
+
+bool WriteTestFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+  return f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+}
 
 bool HaveIdentify() { return std::filesystem::exists("/usr/bin/identify"); }
 

@@ -2,8 +2,10 @@
 // Helpers for the graphics tests: pictures as text masks, pixel counts, files in the test output
 // directory, and ImageMagick's identify as an independent reader.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/bitmap.h"
 
@@ -20,6 +22,8 @@ int CountDifferences(const TBitmap& a, const TBitmap& b);
 std::string OutputPath(const std::string& name);
 // Writes the picture as PNG into the output directory, for a look after a failure.
 void SaveForInspection(const TBitmap& b, const std::string& name);
+// Writes bytes to a file of the test's output (the program's own writer lives a layer above).
+bool WriteTestFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // What identify says about a file with the format (for example "%w %h %z"); none when identify
 // is not installed or fails.
 std::optional<std::string> Identify(const std::string& path, const std::string& format);

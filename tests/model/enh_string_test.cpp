@@ -71,7 +71,7 @@ TEST_F(EnhStringTest, WritesAtTheRoundedFractionOfTheReferenceSize) {
     // The same text in the same 13-pixel font written straight at the expected corner.
     TLogFont lf = Font(13);
     auto font = Engine.Create(lf);
-    ASSERT_TRUE(font.Ok()) << font.Error();
+    ASSERT_TRUE(font.Ok()) << font.Error().Message();
     direct.SetFont(font.Value());
     direct.SetTextColour(kBlue);
     direct.SetBackgroundMode(TBackgroundMode::Transparent);

@@ -369,15 +369,31 @@ TEST(MapFile, ViewSettingsAreWrittenBackOnlyAfterACompleteLoad) {
   ASSERT_TRUE(LoadMapFile(again, path));
   EXPECT_EQ(again.Header.LightAzimuth, 123);
 
+  // Neither is a map file that is read-only, or that changed after it was loaded.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+  net.Header.LightAzimuth = 99;
+  EXPECT_FALSE(SaveViewSettings(net, path));
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream unchanged(path, std::ios::binary);
+  EXPECT_EQ(std::vector<std::uint8_t>((std::istreambuf_iterator<char>(unchanged)), std::istreambuf_iterator<char>()), after);
+  for (std::size_t size : {after.size() - 1, after.size() + 1}) {
+    auto altered = after;
+    altered.resize(size);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(altered.data()), altered.size());
+    TResult<void> refused = SaveViewSettings(again, path);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.Error().Message().find("has changed since the map was loaded"), std::string::npos);
+  }
+
   // A map that failed to load is never written.
   auto damaged = bytes;
   Poke<std::int32_t>(damaged, kMapHeaderSize, 1000);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
   TNet broken;
-  std::string error;
-  EXPECT_FALSE(LoadMapFile(broken, path, &error));
-  EXPECT_NE(error.find("write_back.lem: heights count 1000"), std::string::npos) << error;
-  EXPECT_FALSE(SaveViewSettings(broken, path, &error));
+  TResult<void> loaded = LoadMapFile(broken, path);
+  ASSERT_FALSE(loaded);
+  EXPECT_NE(loaded.Error().Message().find("write_back.lem: heights count 1000"), std::string::npos) << loaded.Error().Message();
+  EXPECT_FALSE(SaveViewSettings(broken, path));
   std::ifstream in2(path, std::ios::binary);
   std::vector<std::uint8_t> untouched((std::istreambuf_iterator<char>(in2)), std::istreambuf_iterator<char>());
   EXPECT_EQ(untouched, damaged);

@@ -56,7 +56,7 @@ TEST(Display, SettingsAndTheCanvasItMakes) {
   lf.Height = 12;
   lf.SetFace("Arial");
   auto font = canvas.CreateFont(lf);
-  ASSERT_TRUE(font.Ok()) << font.Error();
+  ASSERT_TRUE(font.Ok()) << font.Error().Message();
   // Copies share the engine, and so its cache.
   TDisplay copy = d;
   auto again = copy.Fonts().Create(lf);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/png_file.h"
+#include "platform/picture_file.h"
 #include "gfx/region.h"
 #include "model/codes.h"
 #include "render/drape_geometry.h"

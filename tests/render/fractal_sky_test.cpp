@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/canvas.h"
-#include "gfx/png_file.h"
+#include "platform/picture_file.h"
 #include "platform/scripted_status.h"
 #include "render/view_net.h"
 #include "support/map_fixture.h"

@@ -3,7 +3,7 @@
 // shows here; the actual picture and a difference picture are written on a mismatch.
 #include <gtest/gtest.h>
 
-#include "gfx/bmp_file.h"
+#include "platform/picture_file.h"
 #include "model/codes.h"
 #include "model/landscape_generator.h"
 #include "render/view_net.h"

@@ -11,7 +11,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
-#include "gfx/png_file.h"
+#include "platform/picture_file.h"
 #include "render/preview_net.h"
 #include "support/map_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gfx/bmp_file.h"
+#include "platform/picture_file.h"
 #include "model/codes.h"
 #include "platform/scripted_status.h"
 #include "render/drawing_order.h"
@@ -297,7 +297,7 @@ TEST(ViewNet, PictureFormatFollowsTheDisplay) {
   const std::string path = testing::TestOutputDir() + "/indexed_picture.bmp";
   ASSERT_TRUE(indexed.SavePicture(path));
   auto read = ReadBmpFile(path);
-  ASSERT_TRUE(read) << read.Error();
+  ASSERT_TRUE(read) << read.Error().Message();
   EXPECT_TRUE(read.Value().IsIndexed());
   EXPECT_EQ(read.Value().Width(), 160);
   EXPECT_FALSE(indexed.SetPictureSize(40000, 10));

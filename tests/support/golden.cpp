@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "gfx/png_file.h"
+#include "platform/picture_file.h"
 #include "support/map_fixture.h"
 
 namespace moravane::testing {
@@ -38,7 +38,7 @@ std::string CompareWithGolden(const TBitmap& actual, const std::string& goldenNa
   if (update && std::string(update) == "1") {
     fs::create_directories(golden.parent_path());
     TResult<void> written = WritePngFile(actual, golden.string());
-    return written ? std::string() : "cannot write " + golden.string() + ": " + written.Error();
+    return written ? std::string() : "cannot write " + golden.string() + ": " + written.Error().Message();
   }
   const TBitmap expected = ReadPngForTest(golden.string());
   const std::string out = TestOutputDir() + "/" + goldenName;

@@ -1,0 +1,26 @@
+#pragma once
+// Picture files on disk: overlay bitmaps read, pictures and frames written. The formats themselves
+// are gfx's (bmp_file.h, png_file.h); this is where they meet the file system, through the input
+// check (file_input.h) and the output routine (file_output.h).
+
+#include <string>
+
+#include "gfx/bitmap.h"
+#include "platform/file_output.h"
+#include "util/result.h"
+
+namespace moravane {
+
+// The bitmap in a BMP file (a regular file of at most the largest size a bitmap may have).
+TResult<TBitmap> ReadBmpFile(const std::string& path);
+
+// Writes the bitmap as a Windows bitmap file.
+TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {});
+// Writes the bitmap as a PNG file.
+TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {});
+// PNG when the name ends in ".png" (any case), a Windows bitmap otherwise.
+TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {});
+// Whether a name asks for PNG: it ends in ".png", in any case.
+bool IsPngName(const std::string& path);
+
+}  // namespace moravane

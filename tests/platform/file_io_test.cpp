@@ -1,0 +1,237 @@
+// The file routines under hostile conditions: what reading admits, and how writing treats links,
+// devices, FIFOs, the input, long names, failures and cancels.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <thread>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "platform/file_input.h"
+#include "platform/file_output.h"
+#include "platform/picture_file.h"
+
+namespace moravane {
+namespace {
+
+namespace fs = std::filesystem;
+using TBytes = std::vector<std::uint8_t>;
+
+// A fresh, empty folder for one test.
+class FileIo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* env = std::getenv("MORAVANE_TEST_OUTPUT");
+    fs::path base = env != nullptr && *env != '\0' ? fs::path(env) : fs::temp_directory_path() / "moravane-test-output";
+    Dir_ = base / "platform" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(Dir_);
+    fs::create_directories(Dir_);
+  }
+  std::string At(const std::string& name) const { return (Dir_ / name).string(); }
+  static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Every name in the folder, so that a test can see that no temporary file was left.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static TBytes Bytes(const std::string& text) { return TBytes(text.begin(), text.end()); }
+
+  fs::path Dir_;
+};
+
+TEST_F(FileIo, InputsMustBeRegularFilesAndNeverBlock) {
+  Put(At("map.lem"), "12345");
+  auto ok = ReadInputFile(At("map.lem"), 100);
+  ASSERT_TRUE(ok) << ok.Error().Message();
+  EXPECT_EQ(ok.Value().size(), 5u);
+
+  ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
+  struct TCase {
+    std::string Path;
+    std::string Reason;
+  } cases[] = {
+      {At("fifo"), "fifo: is a FIFO, not a regular file"},  // would block forever if opened plainly
+      {Dir_.string(), "is a folder, not a file"},
+      {"/dev/null", "/dev/null: is a character device, not a regular file"},
+      {At("missing"), "missing: cannot open the file: No such file or directory"},
+      {At("map.lem"), "map.lem: the file has 5 bytes, more than the 4 it may have"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    auto r = std::async(std::launch::async, [&] { return ReadInputFile(c.Path, c.Path == At("map.lem") ? 4 : 100); });
+    ASSERT_EQ(r.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto result = r.get();
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.Error().Message().find(c.Reason), std::string::npos) << result.Error().Message();
+  }
+  EXPECT_FALSE(IsReadableFile(At("fifo")));
+  EXPECT_TRUE(IsReadableFile(At("map.lem")));
+}
+
+TEST_F(FileIo, ANewFileAppearsWholeAndNothingElseIsLeft) {
+  ASSERT_TRUE(WriteOutputFile(At("out.bmp"), Bytes("picture")));
+  EXPECT_EQ(Get(At("out.bmp")), "picture");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.bmp"});
+  // New files get the usual permissions, not a temporary file's 0600.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(fs::status(At("out.bmp")).permissions(), static_cast<fs::perms>(0666 & ~mask));
+}
+
+TEST_F(FileIo, AReplacedFileKeepsItsPermissions) {
+  Put(At("out.bmp"), "old");
+  fs::permissions(At("out.bmp"), static_cast<fs::perms>(0640));
+  ASSERT_TRUE(WriteOutputFile(At("out.bmp"), Bytes("new")));
+  EXPECT_EQ(Get(At("out.bmp")), "new");
+  EXPECT_EQ(fs::status(At("out.bmp")).permissions(), static_cast<fs::perms>(0640));
+}
+
+TEST_F(FileIo, APlantedTemporaryNameIsNeverFollowed) {
+  // Someone who may write the folder plants the names an output used to go through.
+  Put(At("victim"), "precious");
+  fs::create_symlink(At("victim"), At("out.bmp.part"));
+  fs::create_symlink(At("victim"), At(".out.bmp.tmp"));
+  ASSERT_TRUE(WriteOutputFile(At("out.bmp"), Bytes("picture")));
+  EXPECT_EQ(Get(At("victim")), "precious");
+  EXPECT_EQ(Get(At("out.bmp")), "picture");
+  EXPECT_EQ(Names(), (std::vector<std::string>{".out.bmp.tmp", "out.bmp", "out.bmp.part", "victim"}));
+}
+
+TEST_F(FileIo, ALinkIsWrittenThroughAndStaysALink) {
+  Put(At("real.bmp"), "old");
+  fs::create_symlink("real.bmp", At("link.bmp"));
+  ASSERT_TRUE(WriteOutputFile(At("link.bmp"), Bytes("new")));
+  EXPECT_TRUE(fs::is_symlink(At("link.bmp")));
+  EXPECT_EQ(Get(At("real.bmp")), "new");
+
+  fs::create_symlink(At("nowhere.bmp"), At("dangling.bmp"));
+  auto r = WriteOutputFile(At("dangling.bmp"), Bytes("new"));
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.Error().Message().find("dangling.bmp: is a link to a file that does not exist"), std::string::npos);
+  EXPECT_FALSE(fs::exists(At("nowhere.bmp")));
+}
+
+TEST_F(FileIo, DevicesAndFifosAreWrittenDirectlyAndNeverReplaced) {
+  ASSERT_TRUE(WriteOutputFile("/dev/null", Bytes("picture")));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  auto full = WriteOutputFile("/dev/full", Bytes("picture"));
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.Error().Message(), "/dev/full: No space left on device");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+  // A copy of /dev/full: a device node in an ordinary folder (making one needs root).
+  if (::mknod(At("full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
+    EXPECT_FALSE(WriteOutputFile(At("full"), Bytes("picture")));
+    EXPECT_TRUE(fs::is_character_file(At("full")));
+  }
+
+  ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
+  auto lonely = WriteOutputFile(At("fifo"), Bytes("picture"));
+  ASSERT_FALSE(lonely);
+  EXPECT_NE(lonely.Error().Message().find("is a FIFO that no program reads from"), std::string::npos);
+  auto reader = std::async(std::launch::async, [&] { return Get(At("fifo")); });
+  // The reader opens the FIFO at some point; until it has, the write is refused, then it succeeds.
+  TResult<void> written = TError::Failure("not yet");
+  for (int i = 0; i < 2000 && !written; ++i) {
+    written = WriteOutputFile(At("fifo"), Bytes("picture"));
+    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(written) << written.Error().Message();
+  EXPECT_EQ(reader.get(), "picture");
+  EXPECT_TRUE(fs::is_fifo(At("fifo")));
+
+  auto folder = WriteOutputFile(Dir_.string(), Bytes("picture"));
+  ASSERT_FALSE(folder);
+  EXPECT_NE(folder.Error().Message().find("is a folder, not a file"), std::string::npos);
+}
+
+TEST_F(FileIo, TheInputIsNeverAnOutput) {
+  Put(At("map.lem"), "map");
+  fs::create_symlink("map.lem", At("alias.lem"));
+  fs::create_hard_link(At("map.lem"), At("hard.lem"));
+  TOutputOptions options;
+  options.Inputs = IdentifyInputs({At("map.lem")});
+  for (const char* name : {"map.lem", "alias.lem", "hard.lem"}) {
+    SCOPED_TRACE(name);
+    auto r = WriteOutputFile(At(name), Bytes("picture"), options);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.Error().Message().find("is a file this run reads from"), std::string::npos);
+  }
+  EXPECT_EQ(Get(At("map.lem")), "map");
+}
+
+TEST_F(FileIo, ALongNameStillGetsATemporaryFile) {
+  const std::string name = std::string(248, 'n') + ".bmp";  // 252 characters, within the 255 allowed
+  ASSERT_TRUE(WriteOutputFile(At(name), Bytes("picture"))) << "a temporary name must fit the limit";
+  EXPECT_EQ(Names(), std::vector<std::string>{name});
+}
+
+TEST_F(FileIo, AFailedOrCancelledWriteLeavesTheTargetAsItWas) {
+  Put(At("out.bmp"), "old");
+  for (const TError& e : {TError::Failure("encoding failed"), TError::Cancel("saving was cancelled")}) {
+    auto r = WriteOutputFile(At("out.bmp"), [&](TStream& out) -> TResult<void> {
+      out.Write("half", 4);
+      return e;
+    });
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.Error().Kind, e.Kind);
+    EXPECT_EQ(Get(At("out.bmp")), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.bmp"});
+  }
+}
+
+TEST_F(FileIo, AFolderThatCannotBeWrittenIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
+  fs::create_directory(At("locked"));
+  fs::permissions(At("locked"), static_cast<fs::perms>(0555));
+  auto r = WriteOutputFile(At("locked/out.bmp"), Bytes("picture"));
+  fs::permissions(At("locked"), static_cast<fs::perms>(0755));
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.Error().Message().find("out.bmp: cannot create a file in"), std::string::npos) << r.Error().Message();
+  EXPECT_NE(r.Error().Message().find("Permission denied"), std::string::npos);
+}
+
+TEST_F(FileIo, PictureFilesNameTheFileInTheirErrors) {
+  auto missing = ReadBmpFile(At("overlay.bmp"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.Error().Message(), At("overlay.bmp") + ": cannot open the file: No such file or directory");
+
+  Put(At("damaged.bmp"), std::string("XM") + std::string(60, '\0'));
+  auto bad = ReadBmpFile(At("damaged.bmp"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.Error().Message().rfind(At("damaged.bmp") + ": not a BMP file", 0), 0u) << bad.Error().Message();
+
+  EXPECT_FALSE(WritePictureFile(TBitmap(), At("empty.bmp")));
+  EXPECT_FALSE(fs::exists(At("empty.bmp")));
+  auto unwritable = WritePictureFile(TBitmap(2, 2), "/nonexistent/dir/picture.png");
+  ASSERT_FALSE(unwritable);
+  EXPECT_EQ(unwritable.Error().Message().rfind("/nonexistent/dir/picture.png: ", 0), 0u) << unwritable.Error().Message();
+
+  ASSERT_TRUE(WritePictureFile(TBitmap(3, 2), At("small.PNG")));
+  EXPECT_EQ(Get(At("small.PNG")).substr(1, 3), "PNG");
+  ASSERT_TRUE(WritePictureFile(TBitmap(3, 2), At("small.bmp")));
+  EXPECT_EQ(Get(At("small.bmp")).substr(0, 2), "BM");
+}
+
+}  // namespace
+}  // namespace moravane
