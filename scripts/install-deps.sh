@@ -12,6 +12,8 @@ build=(g++ cmake ninja-build make pkg-config
 # The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures.
 test=(libgtest-dev libgmock-dev imagemagick)
 bench=(libbenchmark-dev)
+# The desktop program (its tests run on Qt's offscreen platform; Xvfb is for looking at it by hand).
+ui=(qt6-base-dev)
 
 packages=()
 need_clang_runtime=0
@@ -20,12 +22,12 @@ add() { packages+=("$@"); }
 (($# > 0)) || set -- all
 for job in "$@"; do
   case "$job" in
-    demo) add "${build[@]}" ;;
-    test | asan) add "${build[@]}" "${test[@]}" ;;
-    bench) add "${build[@]}" "${bench[@]}" ;;
+    demo) add "${build[@]}" "${ui[@]}" ;;
+    test | asan) add "${build[@]}" "${test[@]}" "${ui[@]}" ;;
+    bench) add "${build[@]}" "${bench[@]}" "${ui[@]}" ;;
     fuzz) add "${build[@]}" clang llvm; need_clang_runtime=1 ;;
-    ui) add "${build[@]}" ;;
-    all) add "${build[@]}" "${test[@]}" "${bench[@]}" clang llvm; need_clang_runtime=1 ;;
+    ui) add "${build[@]}" "${ui[@]}" xvfb xauth ;;
+    all) add "${build[@]}" "${test[@]}" "${bench[@]}" "${ui[@]}" clang llvm; need_clang_runtime=1 ;;
     *) echo "install-deps: unknown job '$job' (demo, test, asan, fuzz, bench, ui, all)" >&2; exit 2 ;;
   esac
 done
