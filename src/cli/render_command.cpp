@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/terminal_status.h"
 #include "model/codes.h"
+#include "params/propose_heights.h"
 #include "render/view_net.h"
 
 namespace moravane::cli {
@@ -127,13 +128,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 }  // namespace
-
-void ProposeHeights(TMapHeader& h) {
-  if (h.HeightDivisor == 0) return;
-  const long double factor = h.VerticalScale.Value() / h.HeightDivisor;
-  if (h.CameraZ < 0) h.CameraZ = static_cast<double>(std::trunc((h.MaxTerrainHeight + 50) * factor));
-  if (h.TargetZ < 0) h.TargetZ = static_cast<double>(std::trunc((h.MaxTerrainHeight + 10) * factor));
-}
 
 CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   CLI::App* cmd = app.add_subcommand("render", "Render one picture of a map (BMP, or PNG when the name ends in .png)");

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "model/map_header.h"
+#include <cstdint>
 
 namespace CLI {
 class App;
@@ -28,10 +28,6 @@ struct TRenderArgs {
   int Threads = 0;
   bool Quiet = false;
 };
-
-// A camera or target without a height (a negative one) gets the heights the parameters editor
-// proposes: 50 (camera) and 10 (target) height steps above the highest point, in map units.
-void ProposeHeights(TMapHeader& header);
 
 // Adds the subcommand and its options, filling args when parsed.
 CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& args);

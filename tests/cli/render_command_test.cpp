@@ -137,23 +137,6 @@ TEST_F(RenderCommand, AnOverlayBitmapIsFoundBesideTheMap) {
   EXPECT_NE(r.Out.find("warning: nowhere.bmp: the overlay bitmap is not found"), std::string::npos) << r.Out;
 }
 
-TEST(ProposeHeights, CameraAndTargetWithoutHeightsGoAboveTheHighestPoint) {
-  TMapHeader h{};
-  h.MaxTerrainHeight = 830;
-  h.VerticalScale = Real48::From(2.0L);
-  h.HeightDivisor = 10;  // 0.2 map units per height step
-  h.CameraZ = -1;
-  h.TargetZ = -1;
-  cli::ProposeHeights(h);
-  EXPECT_EQ(h.CameraZ, 176.0);  // Trunc(880 x 0.2)
-  EXPECT_EQ(h.TargetZ, 168.0);  // Trunc(840 x 0.2)
-  h.CameraZ = 99;               // a height that is set stays
-  h.TargetZ = 0;
-  cli::ProposeHeights(h);
-  EXPECT_EQ(h.CameraZ, 99.0);
-  EXPECT_EQ(h.TargetZ, 0.0);
-}
-
 TEST(RenderInterrupt, CtrlCLeavesNoPicture) {
   const std::string map = Out("render_large.lem"), picture = Out("interrupted.png");  // one test only
   ASSERT_EQ(system((std::string(MORAVANE_CLI_PATH) + " generate -o " + map + " --size 1025 >/dev/null").c_str()), 0);
