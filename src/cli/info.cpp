@@ -4,6 +4,8 @@
 #include <map>
 
 #include "cli/json_writer.h"
+#include "cli/terminal_text.h"
+#include "gfx/code_page.h"
 #include "gfx/colour.h"
 #include "model/codes.h"
 
@@ -50,6 +52,9 @@ TOverlayCounts CountOverlays(const TNet& net) {
   return c;
 }
 
+// The start of a value's further lines, under the first line's value.
+constexpr std::string_view kContinued = "\n                 ";
+
 std::string VersionText(std::uint16_t v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%04X", v);
@@ -68,7 +73,7 @@ std::string InfoText(const TNet& net, const std::string& path) {
   };
   const long long points = static_cast<long long>(h.GridCols) * h.GridRows;
   const long long cells = static_cast<long long>(h.GridCols - 1) * (h.GridRows - 1);
-  line("Map", path);
+  line("Map", EscapeControls(path));
   line("Version", VersionText(h.Version) + (h.ViewValid == kViewValidMark ? ", view settings stored"
                                                                            : ", default view settings"));
   line("Grid", std::to_string(h.GridCols) + " x " + std::to_string(h.GridRows) + " points, " +
@@ -93,23 +98,28 @@ std::string InfoText(const TNet& net, const std::string& path) {
   line("Target", Position(h.TargetX, h.TargetY, h.TargetZ));
   line("Clouds", std::to_string(h.CloudDensity));
   line("Snow cover", std::to_string(h.SnowCover));
-  line("Overlay bitmap", h.OverlayBitmap.Length ? h.OverlayBitmap.Str() : std::string("none"));
+  line("Overlay bitmap", h.OverlayBitmap.Length ? TerminalMapText(h.OverlayBitmap.Str()) : std::string("none"));
   line("Switches", std::string("overlays ") + (DrawsOverlays(h) ? "on" : "off") + ", area sampling " +
                        (h.AreaSampling ? "on" : "off") + ", map text " + (h.DrawMapText ? "on" : "off"));
   std::string colours;
   for (int k = 0; k < kTerrainCount; ++k) {
     std::string name = k < kFirstUserTerrain ? std::string(TerrainName(k)) : h.TerrainNames[k].Str();
     if (k >= kFirstUserTerrain && name.empty()) continue;
-    colours += "\n                 " + std::to_string(k) + " " + name + " " + ColourHex(h.TerrainColours[k]);
+    colours.append(kContinued) += std::to_string(k) + " " + TerminalMapText(name) + " " + ColourHex(h.TerrainColours[k]);
   }
-  line("Terrain colours", colours.empty() ? "" : colours.substr(18));
+  line("Terrain colours", colours.empty() ? "" : colours.substr(kContinued.size()));
   const TOverlayCounts oc = CountOverlays(net);
   std::string overlays = std::to_string(oc.Total()) + ": " + std::to_string(oc.Ellipses) + " ellipses, " +
                          std::to_string(oc.Lines) + " lines, " + std::to_string(oc.Pens) + " pens, " +
                          std::to_string(oc.Spots) + " spots";
   if (oc.Other) overlays += ", " + std::to_string(oc.Other) + " of other kinds (drawn as pens)";
   line("Overlay objects", overlays);
-  line("Texts", std::to_string(net.Texts.size()));
+  std::string texts = std::to_string(net.Texts.size());
+  for (const auto& t : net.Texts)
+    texts.append(kContinued) += "\"" + TerminalMapText(t->Text) + "\" at " + Num(t->PosX.Value()) + ", " +
+             Num(t->PosY.Value()) + ", " + TerminalMapText(t->LogFont.Face()) + " " + std::to_string(t->PointSize) +
+             " pt " + ColourHex(t->Colour);
+  line("Texts", texts);
   return out;
 }
 
@@ -152,7 +162,7 @@ std::string InfoJson(const TNet& net, const std::string& path) {
   j.BeginObject("target").Field("x", h.TargetX).Field("y", h.TargetY).Field("z", h.TargetZ).Field("set", h.TargetZ >= 0).EndObject();
   j.Field("cloudDensity", h.CloudDensity);
   j.Field("snowCover", h.SnowCover);
-  j.Field("overlayBitmap", h.OverlayBitmap.Str());
+  j.Field("overlayBitmap", Cp1252ToUtf8(h.OverlayBitmap.Str()));
   j.Field("drawOverlays", DrawsOverlays(h));
   j.Field("areaSampling", h.AreaSampling != 0);
   j.Field("drawMapText", h.DrawMapText != 0);
@@ -160,7 +170,7 @@ std::string InfoJson(const TNet& net, const std::string& path) {
   for (int k = 0; k < kTerrainCount; ++k) {
     j.BeginObject()
         .Field("code", k)
-        .Field("name", k < kFirstUserTerrain ? std::string(TerrainName(k)) : h.TerrainNames[k].Str())
+        .Field("name", k < kFirstUserTerrain ? std::string(TerrainName(k)) : Cp1252ToUtf8(h.TerrainNames[k].Str()))
         .Field("colour", ColourHex(h.TerrainColours[k]))
         .EndObject();
   }
@@ -176,6 +186,18 @@ std::string InfoJson(const TNet& net, const std::string& path) {
       .Field("other", oc.Other)
       .EndObject();
   j.Field("texts", static_cast<long long>(net.Texts.size()));
+  j.BeginArray("textItems");
+  for (const auto& t : net.Texts) {
+    j.BeginObject()
+        .Field("text", Cp1252ToUtf8(t->Text))
+        .Field("x", static_cast<double>(t->PosX.Value()))
+        .Field("y", static_cast<double>(t->PosY.Value()))
+        .Field("font", Cp1252ToUtf8(t->LogFont.Face()))
+        .Field("pointSize", t->PointSize)
+        .Field("colour", ColourHex(t->Colour))
+        .EndObject();
+  }
+  j.EndArray();
   j.EndObject();
   return j.Text();
 }

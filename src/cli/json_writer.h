@@ -23,6 +23,8 @@ class TJsonWriter {
   TJsonWriter& Number(double value) { return Field({}, value); }
 
   const std::string& Text() const { return Out_; }
+  // A JSON string of UTF-8 text (string values and keys are UTF-8; convert map text first). Bytes
+  // that are not UTF-8 become U+FFFD; control characters, DEL and the C1 controls are escaped.
   static std::string Quote(std::string_view s);
 
  private:
