@@ -1,23 +1,125 @@
 #include "cli/cli_fixture.h"
 
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
-#include <cstdio>
+#include <cerrno>
+#include <csignal>
 
 #include "support/map_fixture.h"
 
 namespace moravane::testing {
+namespace {
 
-TCliRun Cli(const std::string& args) {
-  const std::string command = std::string(MORAVANE_CLI_PATH) + " " + args + " 2>&1";
+// argv for the tool: its path, then the arguments; the strings stay owned by args.
+std::vector<char*> ArgvOf(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(MORAVANE_CLI_PATH)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+int ExitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+TCliRun Cli(const std::vector<std::string>& args) {
   TCliRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
+  int out[2];
+  if (pipe(out) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::vector<char*> argv = ArgvOf(args);
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (spawned == 0) {
+    std::array<char, 4096> buf;
+    ssize_t n;
+    while ((n = read(out[0], buf.data(), buf.size())) > 0 || (n < 0 && errno == EINTR))
+      if (n > 0) run.Out.append(buf.data(), static_cast<std::size_t>(n));
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.Exit = ExitOf(status);
+  }
+  close(out[0]);
+  return run;
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
+  return text;
+}
+
+TCliOnTerminal::TCliOnTerminal(const std::vector<std::string>& args) {
+  std::vector<char*> argv = ArgvOf(args);
+  Child_ = forkpty(&Terminal_, nullptr, nullptr, nullptr);
+  if (Child_ == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+}
+
+TCliOnTerminal::~TCliOnTerminal() {
+  if (Child_ > 0) {
+    kill(Child_, SIGKILL);
+    waitpid(Child_, nullptr, 0);
+  }
+  if (Terminal_ >= 0) close(Terminal_);
+}
+
+bool TCliOnTerminal::Read(int timeoutMs) {
+  if (Terminal_ < 0) return false;
+  pollfd p{Terminal_, POLLIN, 0};
+  const int ready = poll(&p, 1, timeoutMs);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return true;
   std::array<char, 4096> buf;
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) run.Out.append(buf.data(), n);
-  const int status = pclose(pipe);
-  run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const ssize_t n = read(Terminal_, buf.data(), buf.size());
+  if (n > 0) {
+    Out_.append(buf.data(), static_cast<std::size_t>(n));
+    return true;
+  }
+  return n < 0 && errno == EINTR;  // EIO: every holder of the terminal's other side has closed it
+}
+
+bool TCliOnTerminal::WaitFor(std::string_view text, std::chrono::seconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (Out_.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end || !Read(100)) return false;
+  }
+  return true;
+}
+
+void TCliOnTerminal::Signal(int signal) {
+  if (Child_ > 0) kill(Child_, signal);
+}
+
+TCliRun TCliOnTerminal::Finish() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (Read(100)) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(Child_, SIGKILL);  // a tool that does not end fails the test instead of hanging it
+      break;
+    }
+  }
+  TCliRun run{-1, Out_};
+  if (Child_ > 0) {
+    int status = 0;
+    if (waitpid(Child_, &status, 0) == Child_) run.Exit = ExitOf(status);
+    Child_ = -1;
+  }
   return run;
 }
 

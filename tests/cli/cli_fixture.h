@@ -1,7 +1,12 @@
 #pragma once
 // Running the command-line tool from a test, as a user runs it from a shell.
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace moravane::testing {
 
@@ -10,8 +15,39 @@ struct TCliRun {
   std::string Out;  // standard output and standard error together
 };
 
-// Runs moravane-cli with the arguments (shell words) and collects what it prints.
-TCliRun Cli(const std::string& args);
+// Runs moravane-cli with the arguments, each handed over as it is (no shell splits, expands or
+// quotes them: any path works), and collects what it prints.
+TCliRun Cli(const std::vector<std::string>& args);
+
+// The arguments joined by spaces, for a test's messages.
+std::string Joined(const std::vector<std::string>& args);
+
+// moravane-cli running with standard output and standard error on a terminal (a pseudo-terminal),
+// as a user at a shell sees it: the progress bar is drawn there.
+class TCliOnTerminal {
+ public:
+  explicit TCliOnTerminal(const std::vector<std::string>& args);
+  // Kills the tool if it still runs.
+  ~TCliOnTerminal();
+  TCliOnTerminal(const TCliOnTerminal&) = delete;
+  TCliOnTerminal& operator=(const TCliOnTerminal&) = delete;
+
+  // Reads what the tool prints until text appears; false when the tool ends first or the time
+  // runs out.
+  bool WaitFor(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(120));
+  // Sends the tool a signal (SIGINT: Ctrl+C).
+  void Signal(int signal);
+  // Reads to the end, waits for the tool and returns how it ended and all it printed.
+  TCliRun Finish();
+
+ private:
+  // Reads what is there within timeoutMs; false at the end of the output.
+  bool Read(int timeoutMs);
+
+  pid_t Child_ = -1;
+  int Terminal_ = -1;  // our side of the pseudo-terminal
+  std::string Out_;
+};
 
 // A path in the test output folder.
 std::string OutputFile(const std::string& name);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "cli/cli_fixture.h"
 #include "cli/terminal_status.h"
@@ -20,11 +21,11 @@ std::string Out(const std::string& name) { return testing::OutputFile(name); }
 
 TEST(Cli, GenerateThenDescribe) {
   const std::string map = Out("generated.lem");
-  TRun gen = Cli("generate -o " + map + " --size 33 --seed 5");
+  TRun gen = Cli({"generate", "-o", map, "--size", "33", "--seed", "5"});
   ASSERT_EQ(gen.Exit, 0) << gen.Out;
   EXPECT_NE(gen.Out.find("33 x 33 points"), std::string::npos) << gen.Out;
 
-  TRun info = Cli("info " + map);
+  TRun info = Cli({"info", map});
   ASSERT_EQ(info.Exit, 0) << info.Out;
   for (const char* expected : {"Grid:            33 x 33 points, 1024 cells", "Colour scheme:   Summer (3)",
                                "Background:      Fractal sky (142)", "Grid colour:     None (2)",
@@ -32,7 +33,7 @@ TEST(Cli, GenerateThenDescribe) {
                                "Overlay objects: 4: 1 ellipses, 1 lines, 1 pens, 1 spots", "Texts:           4"})
     EXPECT_NE(info.Out.find(expected), std::string::npos) << "missing " << expected << "\n" << info.Out;
 
-  TRun json = Cli("info --json " + map);
+  TRun json = Cli({"info", "--json", map});
   ASSERT_EQ(json.Exit, 0) << json.Out;
   for (const char* expected : {"\"cols\": 33", "\"name\": \"Summer\"", "\"name\": \"Fractal sky\"",
                                "\"spots\": 1", "\"texts\": 4", "\"verticalScale\": 1.5"})
@@ -40,7 +41,7 @@ TEST(Cli, GenerateThenDescribe) {
 
   // The same seed gives the same map.
   const std::string again = Out("generated_again.lem");
-  ASSERT_EQ(Cli("generate -o " + again + " --size 33 --seed 5").Exit, 0);
+  ASSERT_EQ(Cli({"generate", "-o", again, "--size", "33", "--seed", "5"}).Exit, 0);
   std::ifstream a(map, std::ios::binary), b(again, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
 }
@@ -53,21 +54,21 @@ TEST(Cli, ExitCodesAndMessages) {
   std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   struct TCase {
-    std::string Args;
+    std::vector<std::string> Args;
     int Exit;
     const char* Message;
   } cases[] = {
-      {"info " + damaged, 1, "damaged.lem: heights count 99 is larger than the grid's 9 points (byte 1973)"},
-      {"info " + Out("no-such-map.lem"), 1, "no-such-map.lem: cannot open the file"},
-      {"info " + testing::TestOutputDir(), 1, "is a folder"},
-      {"info", 2, "map is required"},
-      {"frobnicate", 2, ""},
-      {"generate -o " + Out("x.lem") + " --size 2", 2, "--size"},
-      {"generate -o /nonexistent-folder/x.lem", 1, "cannot create a file in /nonexistent-folder"},
-      {"--help", 0, "generate"},
+      {{"info", damaged}, 1, "damaged.lem: heights count 99 is larger than the grid's 9 points (byte 1973)"},
+      {{"info", Out("no-such-map.lem")}, 1, "no-such-map.lem: cannot open the file"},
+      {{"info", testing::TestOutputDir()}, 1, "is a folder"},
+      {{"info"}, 2, "map is required"},
+      {{"frobnicate"}, 2, ""},
+      {{"generate", "-o", Out("x.lem"), "--size", "2"}, 2, "--size"},
+      {{"generate", "-o", "/nonexistent-folder/x.lem"}, 1, "cannot create a file in /nonexistent-folder"},
+      {{"--help"}, 0, "generate"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Args);
+    SCOPED_TRACE(testing::Joined(c.Args));
     TRun r = Cli(c.Args);
     EXPECT_EQ(r.Exit, c.Exit) << r.Out;
     EXPECT_NE(r.Out.find(c.Message), std::string::npos) << r.Out;
