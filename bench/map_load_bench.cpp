@@ -4,6 +4,7 @@
 // reader must do.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -21,7 +22,7 @@ const std::vector<std::uint8_t>& MapBytes() {
     TNet net;
     GenerateLandscape(net, {1025, 7});
     TMemoryStream out;
-    WriteMap(net, out);
+    if (!WriteMap(net, out)) std::abort();
     return out.Bytes();
   }();
   return bytes;
@@ -44,7 +45,7 @@ void BM_LoadMap(benchmark::State& state) {
     state.ResumeTiming();
     {
       TNet net;
-      if (!net.LoadFromStream(stream)) state.SkipWithError(net.LastLoadError().Message().c_str());
+      if (TResult<void> loaded = net.LoadFromStream(stream); !loaded) state.SkipWithError(loaded.Error().Message().c_str());
       benchmark::DoNotOptimize(net.GetCell(net.CellCount));
       state.PauseTiming();
       residentGrowth = std::max(residentGrowth, ResidentBytes() - before);

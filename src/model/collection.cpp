@@ -16,8 +16,8 @@ TCollection::~TCollection() {
 }
 
 void TCollection::Error(std::int32_t code, std::int32_t info) {
-  ErrorCode_ = code;
-  ErrorInfo_ = info;
+  ErrorCode_.store(code, std::memory_order_relaxed);
+  ErrorInfo_.store(info, std::memory_order_relaxed);
 }
 
 void TCollection::FreeItem(void*) {}
@@ -49,14 +49,10 @@ bool TCollection::SetLimit(std::int32_t newLimit) {
   return true;
 }
 
-void TCollection::RecordIndexError(std::int32_t index) const {
-  ErrorCode_ = index < 0 ? kErrNegativeIndex : kErrIndexBeyond;
-  ErrorInfo_ = index;
-}
-
-void* TCollection::At(std::int32_t index) const {
+void* TCollection::ItemAt(std::int32_t index) const {
   if (index < 0 || index >= Count_) {
-    RecordIndexError(index);
+    ErrorCode_.store(index < 0 ? kErrNegativeIndex : kErrIndexBeyond, std::memory_order_relaxed);
+    ErrorInfo_.store(index, std::memory_order_relaxed);
     return nullptr;
   }
   return Items_[index];

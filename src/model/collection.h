@@ -6,6 +6,7 @@
 // Indexes are 0-based. Subclasses release their records in FreeItem and must call FreeAll in
 // their own destructor (a base destructor cannot reach a subclass's FreeItem).
 
+#include <atomic>
 #include <cstdint>
 
 namespace moravane {
@@ -39,7 +40,8 @@ class TCollection {
   virtual bool SetLimit(std::int32_t newLimit);
 
   // The item at index, or none (recording -1 or -2) outside 0..Count - 1.
-  void* At(std::int32_t index) const;
+  void* At(std::int32_t index) { return ItemAt(index); }
+  const void* At(std::int32_t index) const { return ItemAt(index); }
   // Replaces the pointer at index (the previous item is not released).
   void AtPut(std::int32_t index, void* item);
   // Inserts at index (0..Count), growing by Delta when full; on failure records -3 and drops item.
@@ -50,21 +52,23 @@ class TCollection {
   std::int32_t Count() const { return Count_; }
   std::int32_t Limit() const { return Limit_; }
   std::int32_t Delta() const { return Delta_; }
-  std::int32_t ErrorCode() const { return ErrorCode_; }
-  std::int32_t ErrorInfo() const { return ErrorInfo_; }
+  std::int32_t ErrorCode() const { return ErrorCode_.load(std::memory_order_relaxed); }
+  std::int32_t ErrorInfo() const { return ErrorInfo_.load(std::memory_order_relaxed); }
   // The raw item storage (Count items), for loops that walk every item.
-  void* const* Items() const { return Items_; }
+  void* const* Items() { return Items_; }
+  const void* const* Items() const { return Items_; }
 
  private:
   void** Items_ = nullptr;
   std::int32_t Count_ = 0;
   std::int32_t Limit_ = 0;
   std::int32_t Delta_ = 0;
-  // Errors are recorded by const lookups too.
-  mutable std::int32_t ErrorCode_ = 0;
-  mutable std::int32_t ErrorInfo_ = 0;
+  // Errors are recorded by const lookups too, which threads may make at the same time: the
+  // last error is kept without a data race (code and info may then come from different errors).
+  mutable std::atomic<std::int32_t> ErrorCode_ = 0;
+  mutable std::atomic<std::int32_t> ErrorInfo_ = 0;
 
-  void RecordIndexError(std::int32_t index) const;
+  void* ItemAt(std::int32_t index) const;
 };
 
 }  // namespace moravane

@@ -2,12 +2,14 @@
 // TEnhString: a map text item (a place name) with its own font and colour, placed at fractions of
 // the picture's width and height and written over the finished picture.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "gfx/canvas.h"
 #include "gfx/log_font.h"
 #include "model/real48.h"
+#include "util/packed_field.h"
 
 namespace moravane {
 
@@ -54,5 +56,27 @@ class TEnhString {
 
 // The longest text a map file entry may hold.
 inline constexpr int kMaxTextLength = 81;
+
+#pragma pack(push, 1)
+// The fixed part of a text item's map-file entry, read and written as one block. The Length
+// characters and one zero byte follow it in the file.
+struct TTextRecord {
+  TLogFont LogFont;
+  TPacked<std::uint32_t> Colour;
+  TPacked<std::int16_t> Bounds[4];  // left, top, right, bottom
+  Real48 PosX;
+  Real48 PosY;
+  TPacked<std::int16_t> PointSize;
+  TPacked<std::int16_t> Length;     // characters of the text, 0..kMaxTextLength
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TTextRecord) == 78, "a text entry's fixed part is 78 bytes");
+static_assert(offsetof(TTextRecord, Colour) == 50);
+static_assert(offsetof(TTextRecord, Bounds) == 54);
+static_assert(offsetof(TTextRecord, PosX) == 62);
+static_assert(offsetof(TTextRecord, PosY) == 68);
+static_assert(offsetof(TTextRecord, PointSize) == 74);
+static_assert(offsetof(TTextRecord, Length) == 76);
 
 }  // namespace moravane

@@ -5,9 +5,11 @@
 // the bytes left in the file before it reads or allocates, and stops at the first inconsistency
 // with a reason and the byte offset where it lies.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/net.h"
 #include "platform/file_input.h"
@@ -18,42 +20,57 @@ namespace moravane {
 namespace {
 
 constexpr std::size_t kOverlayEntryMin = sizeof(TOverlayRecord) + 2;  // record and point count
-constexpr std::size_t kTextFixedPart = 50 + 4 + 8 + 12 + 2;             // LogFont .. PointSize
-constexpr std::size_t kTextEntryMin = kTextFixedPart + 2 + 1;           // length and the zero byte
-constexpr std::size_t kTextBufferSize = 82;
+constexpr std::size_t kTextEntryMin = sizeof(TTextRecord) + 1;          // record and the zero byte
 
 std::string Plural(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// One load: the stream, the net and its progress display, and the first error met.
+void ApplyTextRecord(const TTextRecord& record, TEnhString& item) {
+  item.LogFont = record.LogFont;
+  item.Colour = record.Colour;
+  item.Bounds = {record.Bounds[0], record.Bounds[1], record.Bounds[2], record.Bounds[3]};
+  item.PosX = record.PosX;
+  item.PosY = record.PosY;
+  item.PointSize = record.PointSize;
+}
+
+// The record of an item's entry; a text longer than a file holds is cut to kMaxTextLength.
+TTextRecord TextRecordOf(const TEnhString& item) {
+  TTextRecord record{};
+  record.LogFont = item.LogFont;
+  record.Colour = item.Colour;
+  const TTextBounds& b = item.Bounds;
+  const std::int16_t bounds[4] = {b.Left, b.Top, b.Right, b.Bottom};
+  for (int k = 0; k < 4; ++k) record.Bounds[k] = bounds[k];
+  record.PosX = item.PosX;
+  record.PosY = item.PosY;
+  record.PointSize = item.PointSize;
+  record.Length = static_cast<std::int16_t>(std::min<std::size_t>(item.Text.size(), kMaxTextLength));
+  return record;
+}
+
+// One load: the stream, the net and its progress display.
 class TMapReader {
  public:
-  TMapReader(TNet& net, TStream& stream, TStatus& status, TLoadError& error)
-      : Net_(net), Stream_(stream), Status_(status), Gauge_(status), Error_(error) {}
+  TMapReader(TNet& net, TStream& stream, TStatus& status)
+      : Net_(net), Stream_(stream), Status_(status), Gauge_(status) {}
 
-  bool Run();
+  TResult<void> Run();
 
  private:
   TNet& Net_;
   TStream& Stream_;
   TStatus& Status_;
   TGaugeTracker Gauge_;
-  TLoadError& Error_;
 
-  bool Fail(TLoadError::TKind kind, std::string reason, std::int64_t offset) {
-    Error_.Kind = kind;
-    Error_.Reason = std::move(reason);
-    Error_.Offset = offset;
-    return false;
-  }
-  bool Damaged(std::string reason, std::int64_t offset) {
-    return Fail(TLoadError::TKind::Damaged, std::move(reason), offset);
+  static TError Damaged(std::string reason, std::int64_t offset) {
+    return TError::Failure(std::move(reason), {}, offset);
   }
   // Reads n bytes or fails naming what was being read.
-  bool ReadField(void* dst, std::size_t n, const char* what) {
+  TResult<void> ReadField(void* dst, std::size_t n, const char* what) {
     std::int64_t at = Stream_.Position();
-    if (Stream_.ReadExact(dst, n)) return true;
+    if (Stream_.ReadExact(dst, n)) return {};
     return Damaged(std::string("the file ends inside ") + what, at);
   }
   // Whether the file still holds count entries of at least entrySize bytes each.
@@ -61,24 +78,24 @@ class TMapReader {
     std::int64_t left = Stream_.Remaining();
     return left < 0 || static_cast<long double>(count) * entrySize <= static_cast<long double>(left);
   }
-  bool CancelCheck() {
+  TResult<void> CancelCheck() {
     Status_.ProcessMessages();
-    if (Status_.Continue()) return true;
-    return Fail(TLoadError::TKind::Cancelled, "loading was cancelled", -1);
+    if (Status_.Continue()) return {};
+    return TError::Cancel("loading was cancelled");
   }
   void Stage(const char* text) {
     Status_.SetLine2(text);
     Status_.Refresh();
   }
 
-  bool CheckGrid();
-  bool ReadHeights();
-  bool ReadTerrains();
-  bool ReadOverlays();
-  bool ReadTexts();
+  TResult<void> CheckGrid();
+  TResult<void> ReadHeights();
+  TResult<void> ReadTerrains();
+  TResult<void> ReadOverlays();
+  TResult<void> ReadTexts();
 };
 
-bool TMapReader::CheckGrid() {
+TResult<void> TMapReader::CheckGrid() {
   const TMapHeader& h = Net_.Header;
   if (h.GridCols < 2 || h.GridRows < 2)
     return Damaged("the grid of " + std::to_string(h.GridCols) + " x " + std::to_string(h.GridRows) +
@@ -101,13 +118,12 @@ bool TMapReader::CheckGrid() {
                        std::to_string(h.ExtentX) + " x " + std::to_string(h.ExtentY) +
                        ") does not fit 16-bit grid coordinates",
                    offsetof(TMapHeader, NetScale));
-  return true;
+  return {};
 }
 
-bool TMapReader::Run() {
+TResult<void> TMapReader::Run() {
   TMapHeader& header = Net_.Header;
 
-  // 1. The progress display.
   Status_.Show();
   Status_.SetCaption("Loading Status");
   Status_.SetLine1("Loading");
@@ -115,28 +131,23 @@ bool TMapReader::Run() {
   Status_.SetGauge(0);
   Status_.Refresh();
 
-  // 2-4. The header, its version and, when it has none, the default view.
+  // The header, its version and, when it has none, the default view.
   std::uint8_t raw[kMapHeaderSize];
   std::size_t got = Stream_.Read(raw, kMapHeaderSize);
   std::memcpy(&header, raw, got);
-  if (got >= 2 && !IsAcceptedVersion(header.Version))
-    return Fail(TLoadError::TKind::WrongVersion,
-                "not a landscape map of a known version (version field 0x" +
-                    [](unsigned v) {
-                      char b[8];
-                      std::snprintf(b, sizeof b, "%04X", v);
-                      return std::string(b);
-                    }(header.Version) +
-                    ")",
-                0);
+  if (got >= 2 && !IsAcceptedVersion(header.Version)) {
+    char version[8];
+    std::snprintf(version, sizeof version, "%04X", static_cast<unsigned>(header.Version));
+    return Damaged(std::string("not a landscape map of a known version (version field 0x") + version + ")", 0);
+  }
   if (got < kMapHeaderSize)
     return Damaged("the file is " + Plural(static_cast<long long>(got), "byte", "bytes") +
                        " long, shorter than the 1973-byte map header",
                    static_cast<std::int64_t>(got));
   if (header.ViewValid != kViewValidMark) ApplyViewDefaults(header);
-  if (!CheckGrid()) return false;
+  if (TResult<void> r = CheckGrid(); !r) return r;
 
-  // 5-10. An empty net, then the cells and the points of the grid.
+  // An empty net, then the cells and the points of the grid.
   Gauge_.Step(20, 100);
   Net_.ClearNet();
   Gauge_.Step(40, 100);
@@ -154,19 +165,21 @@ bool TMapReader::Run() {
   const long long points = static_cast<long long>(header.GridCols) * header.GridRows;
   const long long cells = static_cast<long long>(header.GridCols - 1) * (header.GridRows - 1);
   if (Net_.Points.Count() != points || Net_.Cells.Count() != cells)
-    return Fail(TLoadError::TKind::OutOfMemory,
-                "not enough memory for a grid of " + Plural(points, "point", "points"), -1);
+    return TError::Failure("not enough memory for a grid of " + Plural(points, "point", "points"));
   Gauge_.Step(100, 100);
-  if (!CancelCheck()) return false;
+  if (TResult<void> r = CancelCheck(); !r) return r;
 
-  return ReadHeights() && ReadTerrains() && ReadOverlays() && ReadTexts();
+  for (auto section : {&TMapReader::ReadHeights, &TMapReader::ReadTerrains, &TMapReader::ReadOverlays,
+                       &TMapReader::ReadTexts})
+    if (TResult<void> r = (this->*section)(); !r) return r;
+  return {};
 }
 
-bool TMapReader::ReadHeights() {
+TResult<void> TMapReader::ReadHeights() {
   TMapHeader& header = Net_.Header;
   const std::int64_t at = Stream_.Position();
   std::int32_t count;
-  if (!ReadField(&count, 4, "the heights count")) return false;
+  if (TResult<void> r = ReadField(&count, 4, "the heights count"); !r) return r;
   Stage("Loading Heights");
   if (count > Net_.Points.Count())
     return Damaged("heights count " + std::to_string(count) + " is larger than the grid's " +
@@ -177,25 +190,25 @@ bool TMapReader::ReadHeights() {
   std::int16_t maxH = 0, minH = 32000;
   for (std::int32_t i = 1; i <= count; ++i) {
     TGridPoint* p = Net_.GetPoint(i);
-    if (!ReadField(&p->Z, 2, "the heights")) return false;
+    if (TResult<void> r = ReadField(&p->Z, 2, "the heights"); !r) return r;
     if (p->Z != kNoHeight) {
       if (p->Z > maxH) maxH = p->Z;
       if (p->Z < minH) minH = p->Z;
     }
     Net_.PutPoint(i, p);
     Gauge_.Step(i, count);
-    if (!CancelCheck()) return false;
+    if (TResult<void> r = CancelCheck(); !r) return r;
   }
   header.MaxTerrainHeight = maxH;
   header.MinTerrainHeight = minH;
-  return true;
+  return {};
 }
 
-bool TMapReader::ReadTerrains() {
+TResult<void> TMapReader::ReadTerrains() {
   const std::int16_t cols = Net_.Header.GridCols;
   const std::int64_t at = Stream_.Position();
   std::int32_t count;
-  if (!ReadField(&count, 4, "the terrains count")) return false;
+  if (TResult<void> r = ReadField(&count, 4, "the terrains count"); !r) return r;
   Stage("Loading Terrains");
   if (count > Net_.Cells.Count())
     return Damaged("terrains count " + std::to_string(count) + " is larger than the grid's " +
@@ -205,7 +218,7 @@ bool TMapReader::ReadTerrains() {
     return Damaged("the file ends before its " + Plural(count, "terrain code", "terrain codes"), at + 4);
   for (std::int32_t i = 1; i <= count; ++i) {
     std::int16_t code;
-    if (!ReadField(&code, 2, "the terrain codes")) return false;
+    if (TResult<void> r = ReadField(&code, 2, "the terrain codes"); !r) return r;
     TGridCell* c = Net_.GetCell(i);
     std::int16_t h[4];
     for (int k = 0; k < 4; ++k) h[k] = Net_.GetPoint(TNet::CornerIndex(k + 1, cols, *c))->Z;
@@ -217,90 +230,109 @@ bool TMapReader::ReadTerrains() {
     c->Slope = v.Slope;
     Net_.PutCell(i, c);
     Gauge_.Step(i, count);
-    if (!CancelCheck()) return false;
+    if (TResult<void> r = CancelCheck(); !r) return r;
   }
-  return true;
+  return {};
 }
 
-bool TMapReader::ReadOverlays() {
+TResult<void> TMapReader::ReadOverlays() {
   Stage("Loading Overlays");
   const std::int64_t at = Stream_.Position();
   std::int16_t count;
-  if (!ReadField(&count, 2, "the overlay objects count")) return false;
+  if (TResult<void> r = ReadField(&count, 2, "the overlay objects count"); !r) return r;
   if (count > 0 && !Holds(count, kOverlayEntryMin))
     return Damaged("overlay objects count " + std::to_string(count) + " is more than the rest of the file holds", at);
   for (std::int32_t i = 1; i <= count; ++i) {
     const std::int64_t entryAt = Stream_.Position();
     TOverlayRecord record;
-    if (!ReadField(&record, sizeof record, "an overlay object")) return false;
+    if (TResult<void> r = ReadField(&record, sizeof record, "an overlay object"); !r) return r;
     std::unique_ptr<TGraphObject> object = MakeGraphObject(record);
     std::int16_t n;
     const std::int64_t countAt = Stream_.Position();
-    if (!ReadField(&n, 2, "an overlay object's point count")) return false;
+    if (TResult<void> r = ReadField(&n, 2, "an overlay object's point count"); !r) return r;
     if (n > 0 && !Holds(n, sizeof(TOverlayPoint)))
       return Damaged("overlay object " + std::to_string(i) + " (at byte " + std::to_string(entryAt) + ") has " +
                          Plural(n, "point", "points") + ", more than the rest of the file holds",
                      countAt);
-    if (n > 0) object->Points.resize(static_cast<std::size_t>(n));
-    for (std::int32_t j = 0; j < n; ++j)
-      if (!ReadField(&object->Points[j], sizeof(TOverlayPoint), "an overlay object's points")) return false;
+    if (n > 0) {
+      object->Points.resize(static_cast<std::size_t>(n));
+      if (TResult<void> r = ReadField(object->Points.data(), object->Points.size() * sizeof(TOverlayPoint),
+                                      "an overlay object's points");
+          !r)
+        return r;
+    }
     Net_.Overlays.push_back(std::move(object));
     Gauge_.Step(i, count);
-    if (!CancelCheck()) return false;
+    if (TResult<void> r = CancelCheck(); !r) return r;
   }
-  return true;
+  return {};
 }
 
-bool TMapReader::ReadTexts() {
+TResult<void> TMapReader::ReadTexts() {
   Stage("Loading Text");
   const std::int64_t at = Stream_.Position();
   std::int16_t count;
-  if (!ReadField(&count, 2, "the text items count")) return false;
+  if (TResult<void> r = ReadField(&count, 2, "the text items count"); !r) return r;
   if (count > 0 && !Holds(count, kTextEntryMin))
     return Damaged("text items count " + std::to_string(count) + " is more than the rest of the file holds", at);
   for (std::int32_t i = 1; i <= count; ++i) {
-    auto item = std::make_unique<TEnhString>();
-    std::uint8_t fixed[kTextFixedPart];
-    if (!ReadField(fixed, sizeof fixed, "a text item")) return false;
-    std::memcpy(&item->LogFont, fixed, 50);
-    std::memcpy(&item->Colour, fixed + 50, 4);
-    std::memcpy(&item->Bounds, fixed + 54, 8);
-    std::memcpy(&item->PosX, fixed + 62, 6);
-    std::memcpy(&item->PosY, fixed + 68, 6);
-    std::memcpy(&item->PointSize, fixed + 74, 2);
-    const std::int64_t lengthAt = Stream_.Position();
-    std::int16_t length;
-    if (!ReadField(&length, 2, "a text item's length")) return false;
+    TTextRecord record;
+    const std::int64_t lengthAt = Stream_.Position() + static_cast<std::int64_t>(offsetof(TTextRecord, Length));
+    if (TResult<void> r = ReadField(&record, sizeof record, "a text item"); !r) return r;
+    const std::int16_t length = record.Length;
     if (length < 0 || length > kMaxTextLength)
       return Damaged("text item " + std::to_string(i) + " has length " + std::to_string(length) +
                          ", outside 0.." + std::to_string(kMaxTextLength),
                      lengthAt);
-    char buffer[kTextBufferSize] = {};
-    if (!ReadField(buffer, static_cast<std::size_t>(length) + 1, "a text item's characters")) return false;
+    char buffer[kMaxTextLength + 1] = {};
+    if (TResult<void> r = ReadField(buffer, static_cast<std::size_t>(length) + 1, "a text item's characters"); !r)
+      return r;
+    auto item = std::make_unique<TEnhString>();
+    ApplyTextRecord(record, *item);
     item->Text.assign(buffer, strnlen(buffer, static_cast<std::size_t>(length) + 1));
     Net_.Texts.push_back(std::move(item));
     Gauge_.Step(i, count);
-    if (!CancelCheck()) return false;
+    if (TResult<void> r = CancelCheck(); !r) return r;
   }
-  return true;
+  return {};
 }
 
-bool WriteAll(TStream& s, const void* p, std::size_t n) { return s.Write(p, n); }
+// Collects small writes into blocks, so that a map of millions of records is a few hundred
+// writes to the stream; the first refusal is kept.
+class TBlockWriter {
+ public:
+  explicit TBlockWriter(TStream& stream) : Stream_(stream) { Buffer_.reserve(kBlock); }
+  void Put(const void* p, std::size_t n) {
+    if (Buffer_.size() + n > kBlock) Flush();
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    Buffer_.insert(Buffer_.end(), b, b + n);
+  }
+  bool Flush() {
+    if (Ok_ && !Buffer_.empty()) Ok_ = Stream_.Write(Buffer_.data(), Buffer_.size());
+    Buffer_.clear();
+    return Ok_;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+  TStream& Stream_;
+  std::vector<std::uint8_t> Buffer_;
+  bool Ok_ = true;
+};
 
 }  // namespace
 
-bool TNet::LoadFromStream(TStream& stream) {
+TResult<void> TNet::LoadFromStream(TStream& stream) {
   Loaded_ = false;
-  LoadError_ = TLoadError{};
-  bool ok;
+  TResult<void> result;
   {
     std::unique_ptr<TStatus> status = MakeStatus(StatusFactory);
-    TMapReader reader(*this, stream, *status, LoadError_);
-    ok = reader.Run();
+    TMapReader reader(*this, stream, *status);
+    result = reader.Run();
   }  // the progress display goes before the result is known to the caller
-  if (!ok) Header.ExtentX = 0;
-  Loaded_ = ok;
-  return ok;
+  if (!result) Header.ExtentX = 0;
+  Loaded_ = result.Ok();
+  return result;
 }
 
 bool TNet::WriteHeader(TStream& stream) {
@@ -308,58 +340,64 @@ bool TNet::WriteHeader(TStream& stream) {
   Header.ViewValid = kViewValidMark;
   std::int32_t points = static_cast<std::int32_t>(Header.GridCols) * Header.GridRows;
   std::int32_t cells = static_cast<std::int32_t>(Header.GridCols - 1) * (Header.GridRows - 1);
-  return WriteAll(stream, &Header, kMapHeaderSize) && WriteAll(stream, &points, 4) && WriteAll(stream, &cells, 4);
+  return stream.Write(&Header, kMapHeaderSize) && stream.Write(&points, 4) && stream.Write(&cells, 4);
 }
 
-bool WriteMap(TNet& net, TStream& stream) {
-  std::int32_t points = static_cast<std::int32_t>(net.Header.GridCols) * net.Header.GridRows;
-  std::int32_t cells = static_cast<std::int32_t>(net.Header.GridCols - 1) * (net.Header.GridRows - 1);
-  if (points > net.Points.Count() || cells > net.Cells.Count()) return false;  // the grid is not built
+TResult<void> WriteMap(TNet& net, TStream& stream) {
+  const std::int32_t points = static_cast<std::int32_t>(net.Header.GridCols) * net.Header.GridRows;
+  const std::int32_t cells = static_cast<std::int32_t>(net.Header.GridCols - 1) * (net.Header.GridRows - 1);
+  if (net.Header.GridCols < 2 || net.Header.GridRows < 2 || points > net.Points.Count() || cells > net.Cells.Count())
+    return TError::Failure("the map's grid of " + std::to_string(net.Header.GridCols) + " x " +
+                           std::to_string(net.Header.GridRows) + " points is not built");
+  if (net.Overlays.size() > 32767)
+    return TError::Failure("the map has " + std::to_string(net.Overlays.size()) +
+                           " overlay objects, more than the 32767 a map file holds");
+  for (std::size_t i = 0; i < net.Overlays.size(); ++i)
+    if (net.Overlays[i]->Points.size() > 32767)
+      return TError::Failure("overlay object " + std::to_string(i + 1) + " has " +
+                             std::to_string(net.Overlays[i]->Points.size()) +
+                             " points, more than the 32767 a map file holds");
+  if (net.Texts.size() > 32767)
+    return TError::Failure("the map has " + std::to_string(net.Texts.size()) +
+                           " texts, more than the 32767 a map file holds");
+
   // WriteHeader writes the heights count; the heights and everything after follow it here.
   TMemoryStream head;
-  if (!net.WriteHeader(head)) return false;
+  net.WriteHeader(head);
   const auto& hb = head.Bytes();
-  if (!stream.Write(hb.data(), kMapHeaderSize + 4)) return false;
-  for (std::int32_t i = 1; i <= points; ++i)
-    if (!stream.Write(&net.GetPoint(i)->Z, 2)) return false;
-  if (!stream.Write(hb.data() + kMapHeaderSize + 4, 4)) return false;
-  for (std::int32_t i = 1; i <= cells; ++i)
-    if (!stream.Write(&net.GetCell(i)->Terrain, 2)) return false;
+  TBlockWriter out(stream);
+  out.Put(hb.data(), kMapHeaderSize + 4);
+  for (std::int32_t i = 1; i <= points; ++i) out.Put(&net.GetPoint(i)->Z, 2);
+  out.Put(hb.data() + kMapHeaderSize + 4, 4);
+  for (std::int32_t i = 1; i <= cells; ++i) out.Put(&net.GetCell(i)->Terrain, 2);
 
-  std::int16_t overlayCount = static_cast<std::int16_t>(net.Overlays.size());
-  if (net.Overlays.size() > 32767 || !stream.Write(&overlayCount, 2)) return false;
+  const std::int16_t overlayCount = static_cast<std::int16_t>(net.Overlays.size());
+  out.Put(&overlayCount, 2);
   for (const auto& o : net.Overlays) {
-    std::int16_t n = static_cast<std::int16_t>(o->Points.size());
-    if (o->Points.size() > 32767) return false;
-    if (!stream.Write(&o->Record, sizeof o->Record) || !stream.Write(&n, 2)) return false;
-    if (n > 0 && !stream.Write(o->Points.data(), o->Points.size() * sizeof(TOverlayPoint))) return false;
+    const std::int16_t n = static_cast<std::int16_t>(o->Points.size());
+    out.Put(&o->Record, sizeof o->Record);
+    out.Put(&n, 2);
+    if (n > 0) out.Put(o->Points.data(), o->Points.size() * sizeof(TOverlayPoint));
   }
 
-  std::int16_t textCount = static_cast<std::int16_t>(net.Texts.size());
-  if (net.Texts.size() > 32767 || !stream.Write(&textCount, 2)) return false;
+  const std::int16_t textCount = static_cast<std::int16_t>(net.Texts.size());
+  out.Put(&textCount, 2);
   for (const auto& t : net.Texts) {
-    std::uint8_t fixed[kTextFixedPart];
-    std::memcpy(fixed, &t->LogFont, 50);
-    std::memcpy(fixed + 50, &t->Colour, 4);
-    std::memcpy(fixed + 54, &t->Bounds, 8);
-    std::memcpy(fixed + 62, &t->PosX, 6);
-    std::memcpy(fixed + 68, &t->PosY, 6);
-    std::memcpy(fixed + 74, &t->PointSize, 2);
-    std::size_t len = t->Text.size() < kMaxTextLength ? t->Text.size() : kMaxTextLength;
-    std::int16_t length = static_cast<std::int16_t>(len);
+    const TTextRecord record = TextRecordOf(*t);
     const std::uint8_t zero = 0;
-    if (!stream.Write(fixed, sizeof fixed) || !stream.Write(&length, 2) ||
-        (len > 0 && !stream.Write(t->Text.data(), len)) || !stream.Write(&zero, 1))
-      return false;
+    out.Put(&record, sizeof record);
+    out.Put(t->Text.data(), static_cast<std::size_t>(std::int16_t{record.Length}));
+    out.Put(&zero, 1);
   }
-  return true;
+  if (!out.Flush()) return TError::Failure("the map could not be written");
+  return {};
 }
 
 TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options) {
   return WriteOutputFile(
       path,
       [&](TStream& out) -> TResult<void> {
-        if (!WriteMap(net, out)) return TError::Failure("writing the map failed", path);
+        if (TResult<void> written = WriteMap(net, out); !written) return written.TakeError().InFile(path);
         return {};
       },
       options);
@@ -377,14 +415,10 @@ TResult<void> LoadMapFile(TNet& net, const std::string& path) {
   // write-back checks the file against.
   file.Read(source.HeaderAsRead.data(), kMapHeaderSize);
   if (!file.Rewind()) return TError::Failure("cannot read the file from its start: " + SystemErrorText(), path);
-  if (net.LoadFromStream(file)) {
-    net.Source = std::move(source);
-    return {};
-  }
-  const TLoadError& e = net.LastLoadError();
-  TError error = e.Kind == TLoadError::TKind::Cancelled ? TError::Cancel("loading was cancelled", path)
-                                                         : TError::Failure(e.Reason, path, e.Offset);
-  return error;
+  TResult<void> loaded = net.LoadFromStream(file);
+  if (!loaded) return loaded.TakeError().InFile(path);
+  net.Source = std::move(source);
+  return {};
 }
 
 TResult<void> SaveViewSettings(TNet& net, const std::string& path) {

@@ -10,11 +10,6 @@ namespace moravane {
 TNet::TNet() = default;
 TNet::~TNet() = default;
 
-std::string TLoadError::Message() const {
-  if (Offset < 0) return Reason;
-  return Reason + " (byte " + std::to_string(Offset) + ")";
-}
-
 void TNet::DeriveScale() {
   long double a = RoundReal48(Header.ExtentX / 10.0L);
   long double b = RoundReal48(Header.ExtentY / 10.0L);

@@ -29,17 +29,6 @@ struct TCellValues {
   std::uint8_t HasGap;
 };
 
-// Why the last load stopped. Offset is the byte of the file where the problem lies, -1 if none.
-struct TLoadError {
-  enum class TKind { None, Cancelled, WrongVersion, Damaged, OutOfMemory };
-  TKind Kind = TKind::None;
-  std::string Reason;
-  std::int64_t Offset = -1;
-
-  // The reason with its offset, for a message: "heights count 9 is larger than ... (byte 1973)".
-  std::string Message() const;
-};
-
 // The file a net was loaded from, as it was when read.
 struct TMapSource {
   std::string Path;
@@ -77,9 +66,10 @@ class TNet : public T3DObject {
                           long double yMin, long double yMax);
   // Writes the header (version 0x00F1, view valid) and the two section counts.
   virtual bool WriteHeader(TStream& stream);
-  // Reads a whole map file. False when the file was refused or the user cancelled; then
-  // LastLoadError says why and ExtentX is 0. The stream stays the caller's.
-  virtual bool LoadFromStream(TStream& stream);
+  // Reads a whole map file. On failure the error says why and where (the byte offset of a
+  // damage; kind Cancelled when the user stopped it), and ExtentX is 0. The stream stays the
+  // caller's.
+  virtual TResult<void> LoadFromStream(TStream& stream);
 
   // The corner point number of a cell: 1 top left, 2 top right, 3 bottom right, 4 bottom left.
   static std::int32_t CornerIndex(int k, std::int16_t cols, const TGridCell& cell);
@@ -91,16 +81,16 @@ class TNet : public T3DObject {
 
   // True once a load has completed; a net that failed to load must not be written back.
   bool Loaded() const { return Loaded_; }
-  const TLoadError& LastLoadError() const { return LoadError_; }
 
  private:
   bool Loaded_ = false;
-  TLoadError LoadError_;
 };
 
 // Writes a complete map file: header, heights of every point, terrain codes of every cell,
-// overlay objects and texts. The counts follow the grid in the header. False when writing failed.
-bool WriteMap(TNet& net, TStream& stream);
+// overlay objects and texts. The counts follow the grid in the header. Fails, saying why, for a
+// net that cannot be stored (a grid that is not built, more than 32767 overlay objects, texts or
+// points of an object) and when the stream refuses the bytes.
+TResult<void> WriteMap(TNet& net, TStream& stream);
 // Writes a complete map file at path through the output routine.
 TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options = {});
 

@@ -18,9 +18,11 @@ class TRecordCollection : public TCollection {
   // A new zeroed record, owned by the collection's pool; not yet in the collection.
   Record* NewRecord() { return Pool_.Allocate(); }
   // The record at a 0-based index, or none.
-  Record* RecordAt(std::int32_t index) const { return static_cast<Record*>(At(index)); }
+  Record* RecordAt(std::int32_t index) { return static_cast<Record*>(At(index)); }
+  const Record* RecordAt(std::int32_t index) const { return static_cast<const Record*>(At(index)); }
   // The record at a 0-based index without a range check, for loops over 0..Count - 1.
-  Record* RecordAtUnchecked(std::int32_t index) const { return static_cast<Record*>(Items()[index]); }
+  Record* RecordAtUnchecked(std::int32_t index) { return static_cast<Record*>(Items()[index]); }
+  const Record* RecordAtUnchecked(std::int32_t index) const { return static_cast<const Record*>(Items()[index]); }
 
   void FreeItem(void* item) override { Pool_.Release(static_cast<Record*>(item)); }
 

@@ -59,8 +59,10 @@ class T3DObject {
 
   // The record with a 1-based number, or none outside 1..count. The record itself is returned,
   // so writes through it change the net.
-  TGridPoint* GetPoint(std::int32_t index) const { return Points.RecordAt(index - 1); }
-  TGridCell* GetCell(std::int32_t index) const { return Cells.RecordAt(index - 1); }
+  TGridPoint* GetPoint(std::int32_t index) { return Points.RecordAt(index - 1); }
+  const TGridPoint* GetPoint(std::int32_t index) const { return Points.RecordAt(index - 1); }
+  TGridCell* GetCell(std::int32_t index) { return Cells.RecordAt(index - 1); }
+  const TGridCell* GetCell(std::int32_t index) const { return Cells.RecordAt(index - 1); }
   // Stores a record (from NewRecord of the same collection) at a 1-based number; a number above
   // the count is ignored.
   void PutPoint(std::int32_t index, TGridPoint* point);

@@ -1,5 +1,6 @@
 #include "model/vertex_arena.h"
 
+#include <cassert>
 #include <new>
 
 namespace moravane {
@@ -14,9 +15,34 @@ TPoint16* TVertexArena::TLane::AllocateFromNextBlock(std::size_t count) {
   return Block_;
 }
 
+TVertexArena::TLane::TInUse::TInUse(TLane& lane) : Lane_(lane) {
+#ifndef NDEBUG
+  const std::thread::id me = std::this_thread::get_id();
+  std::thread::id user{};
+  if (!lane.User_.compare_exchange_strong(user, me, std::memory_order_acquire))
+    assert(user == me && "a vertex arena lane is used by one thread at a time, never by two at once");
+  ++lane.Uses_;
+#endif
+}
+
+TVertexArena::TLane::TInUse::~TInUse() {
+#ifndef NDEBUG
+  if (--Lane_.Uses_ == 0) Lane_.User_.store(std::thread::id{}, std::memory_order_release);
+#endif
+}
+
 TVertexArena::TVertexArena() { Lanes_.emplace_back(*this); }
 
+void TVertexArena::AssertNoLaneInUse() const {
+#ifndef NDEBUG
+  for (const TLane& lane : Lanes_)
+    assert(lane.User_.load(std::memory_order_acquire) == std::thread::id{} &&
+           "the vertex arena's lanes are not reset or added while a lane is in use");
+#endif
+}
+
 void TVertexArena::EnsureLanes(std::size_t count) {
+  AssertNoLaneInUse();
   while (Lanes_.size() < count) Lanes_.emplace_back(*this);
 }
 
@@ -33,6 +59,7 @@ TPoint16* TVertexArena::TakeBlock() {
 }
 
 void TVertexArena::Reset() {
+  AssertNoLaneInUse();
   for (TLane& lane : Lanes_) {
     lane.Block_ = nullptr;
     lane.Used_ = 0;

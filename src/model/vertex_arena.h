@@ -8,11 +8,17 @@
 // with EnsureLanes before the threads start. Full lanes take their next block from the arena's
 // common stock (under a lock, once per block), so a picture needs about as many blocks as its
 // vertices fill, however the cells were shared out.
+//
+// Debug builds check these rules: a lane that two threads use at once, and a Reset or EnsureLanes
+// while a lane is in use, stop the program with an assertion. A lane is in use while one of its
+// allocations runs and while a TLane::TInUse for it lives.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "gfx/geometry.h"
@@ -28,10 +34,28 @@ class TVertexArena {
   class alignas(64) TLane {
    public:
     explicit TLane(TVertexArena& arena) : Arena_(&arena) {}
+    // Lanes move only while the arena grows its lanes, when none is in use.
+    TLane(TLane&& other) noexcept : Arena_(other.Arena_), Block_(other.Block_), Used_(other.Used_) {}
+
+    // Marks the lane as used by the calling thread for its lifetime (nested marks of one thread
+    // are allowed); in release builds it does nothing.
+    class TInUse {
+     public:
+      explicit TInUse(TLane& lane);
+      ~TInUse();
+      TInUse(const TInUse&) = delete;
+      TInUse& operator=(const TInUse&) = delete;
+
+     private:
+      [[maybe_unused]] TLane& Lane_;
+    };
 
     // Room for count vertices (1..kBlockVertices), or none when memory ran out or count is
     // outside that range. The contents are not initialised.
     TPoint16* Allocate(std::size_t count) {
+#ifndef NDEBUG
+      TInUse use(*this);
+#endif
       if (count - 1 < kBlockVertices && Block_ != nullptr && Used_ + count <= kBlockVertices) {
         TPoint16* p = Block_ + Used_;
         Used_ += count;
@@ -50,6 +74,10 @@ class TVertexArena {
     TVertexArena* Arena_;
     TPoint16* Block_ = nullptr;  // the block being filled, none before the first allocation
     std::size_t Used_ = 0;       // vertices used in it
+#ifndef NDEBUG
+    std::atomic<std::thread::id> User_{};  // the thread using the lane; none while it is idle
+    int Uses_ = 0;                         // that thread's nested uses
+#endif
   };
 
   TVertexArena();
@@ -75,6 +103,8 @@ class TVertexArena {
  private:
   // The next block of the stock, made when none is left; none when memory ran out.
   TPoint16* TakeBlock();
+  // Debug builds: stops the program when a lane is in use.
+  void AssertNoLaneInUse() const;
 
   std::vector<TLane> Lanes_;
   mutable std::mutex Mutex_;  // guards the stock

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "model/net.h"
-#include "platform/scripted_status.h"
+#include "support/scripted_status.h"
 #include "support/map_fixture.h"
 
 namespace moravane {
@@ -16,7 +16,7 @@ using testing::MakeMapBytes;
 using testing::Poke;
 using testing::TMapRecipe;
 
-bool Load(TNet& net, const std::vector<std::uint8_t>& bytes) {
+TResult<void> Load(TNet& net, const std::vector<std::uint8_t>& bytes) {
   TMemoryStream s(bytes);
   return net.LoadFromStream(s);
 }
@@ -63,7 +63,8 @@ TEST(MapFile, LoadsEverySection) {
   auto bytes = MakeMapBytes(recipe, std::move(overlays), std::move(texts));
 
   TNet net;
-  ASSERT_TRUE(Load(net, bytes)) << net.LastLoadError().Message();
+  TResult<void> loaded = Load(net, bytes);
+  ASSERT_TRUE(loaded) << loaded.Error().Message();
   EXPECT_TRUE(net.Loaded());
   EXPECT_EQ(net.PointCount, 9);
   EXPECT_EQ(net.CellCount, 4);
@@ -153,8 +154,9 @@ TEST(MapFile, VersionsAndViewDefaults) {
   EXPECT_TRUE(Load(net, MakeMapBytes(recipe)));
 
   recipe.Version = 0x01F1;
-  EXPECT_FALSE(Load(net, MakeMapBytes(recipe)));
-  EXPECT_EQ(net.LastLoadError().Kind, TLoadError::TKind::WrongVersion);
+  TResult<void> refused = Load(net, MakeMapBytes(recipe));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().Message(), "not a landscape map of a known version (version field 0x01F1) (byte 0)");
   EXPECT_EQ(net.Header.Version, 0x01F1);  // the header holds the rejected bytes
   EXPECT_EQ(net.Header.ExtentX, 0);
   EXPECT_FALSE(net.Loaded());
@@ -172,7 +174,8 @@ TEST(MapFile, ShortSectionsLeaveTheRestUnknown) {
   bytes.insert(bytes.end(), {1, 0, 0, 0, 2, 0});
   bytes.insert(bytes.end(), {0, 0, 0, 0});  // no overlays, no texts
   TNet net;
-  ASSERT_TRUE(Load(net, bytes)) << net.LastLoadError().Message();
+  TResult<void> loaded = Load(net, bytes);
+  ASSERT_TRUE(loaded) << loaded.Error().Message();
   EXPECT_EQ(net.GetPoint(5)->Z, 40);
   EXPECT_EQ(net.GetPoint(6)->Z, -1);
   EXPECT_EQ(net.GetCell(1)->Terrain, 2);
@@ -240,15 +243,41 @@ TEST(MapFile, RefusesDamagedFilesWithReasonAndOffset) {
     auto bytes = good;
     c.Damage(bytes);
     TNet net;
-    EXPECT_FALSE(Load(net, bytes));
-    const TLoadError& e = net.LastLoadError();
-    EXPECT_EQ(e.Kind, TLoadError::TKind::Damaged);
+    TResult<void> loaded = Load(net, bytes);
+    EXPECT_FALSE(loaded);
+    const TError& e = loaded.Error();
+    EXPECT_FALSE(e.IsCancelled());
     EXPECT_NE(e.Reason.find(c.Reason), std::string::npos) << e.Reason;
     EXPECT_EQ(e.Offset, c.Offset) << e.Reason;
     EXPECT_NE(e.Message().find("(byte " + std::to_string(c.Offset) + ")"), std::string::npos);
     EXPECT_EQ(net.Header.ExtentX, 0);
     EXPECT_FALSE(net.Loaded());
   }
+}
+
+TEST(MapFile, TextsOfTheLongestLengthLoadAndOneCharacterMoreIsRefused) {
+  TMapRecipe recipe;
+  std::string longest;
+  for (int i = 0; i < kMaxTextLength; ++i) longest += static_cast<char>('a' + i % 26);
+  std::vector<std::unique_ptr<TEnhString>> texts;
+  texts.push_back(Text(longest));
+  texts.push_back(Text(longest + "!"));  // too long for a file: written cut to the longest
+  auto bytes = MakeMapBytes(recipe, {}, std::move(texts));
+  TNet net;
+  TResult<void> loaded = Load(net, bytes);
+  ASSERT_TRUE(loaded) << loaded.Error().Message();
+  ASSERT_EQ(net.Texts.size(), 2u);
+  EXPECT_EQ(net.Texts[0]->Text, longest);
+  EXPECT_EQ(net.Texts[1]->Text, longest);
+
+  // The first entry claiming, and holding, one character more.
+  const std::size_t lengthAt = LayoutOf(recipe).TextsCount + 2 + offsetof(TTextRecord, Length);
+  Poke<std::int16_t>(bytes, lengthAt, kMaxTextLength + 1);
+  bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(lengthAt + 2 + kMaxTextLength), '!');
+  TResult<void> refused = Load(net, bytes);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().Message(),
+            "text item 1 has length 82, outside 0..81 (byte " + std::to_string(lengthAt) + ")");
 }
 
 TEST(MapFile, EveryCutOfAFileIsRefusedCleanly) {
@@ -259,11 +288,18 @@ TEST(MapFile, EveryCutOfAFileIsRefusedCleanly) {
   texts.push_back(Text("Ard"));
   const auto good = MakeMapBytes(recipe, std::move(overlays), std::move(texts));
   for (std::size_t n = 0; n < good.size(); ++n) {
+    SCOPED_TRACE(::testing::Message() << "cut at " << n);
     TNet net;
     std::vector<std::uint8_t> cut(good.begin(), good.begin() + n);
-    ASSERT_FALSE(Load(net, cut)) << "cut at " << n;
-    ASSERT_EQ(net.LastLoadError().Kind, n < 2 ? TLoadError::TKind::Damaged : net.LastLoadError().Kind);
-    ASSERT_FALSE(net.LastLoadError().Reason.empty());
+    TResult<void> loaded = Load(net, cut);
+    ASSERT_FALSE(loaded);
+    // A damage, placed where the cut is or before it (a count that the rest cannot hold).
+    const TError& e = loaded.Error();
+    ASSERT_FALSE(e.IsCancelled());
+    ASSERT_FALSE(e.Reason.empty());
+    ASSERT_GE(e.Offset, 0) << e.Reason;
+    ASSERT_LE(e.Offset, static_cast<std::int64_t>(n)) << e.Reason;
+    ASSERT_FALSE(net.Loaded());
   }
   TNet net;
   EXPECT_TRUE(Load(net, good));
@@ -308,8 +344,10 @@ TEST(MapFile, CancelDuringTerrainsKeepsTheHeights) {
   auto log = std::make_shared<TStatusLog>();
   TNet net;
   net.StatusFactory = TScriptedStatus::Factory(log, 1, "Loading Terrains");  // after the 2nd code
-  EXPECT_FALSE(Load(net, MakeMapBytes(recipe)));
-  EXPECT_EQ(net.LastLoadError().Kind, TLoadError::TKind::Cancelled);
+  TResult<void> loaded = Load(net, MakeMapBytes(recipe));
+  ASSERT_FALSE(loaded);
+  EXPECT_TRUE(loaded.Error().IsCancelled());
+  EXPECT_EQ(loaded.Error().Message(), "loading was cancelled");
   EXPECT_EQ(net.Header.ExtentX, 0);
   EXPECT_EQ(log->Destroyed, 1);
   EXPECT_EQ(net.GetPoint(9)->Z, 4);  // all heights read
@@ -344,6 +382,32 @@ TEST(MapFile, ReservedBytesSurviveCopyAndWrite) {
   std::memcpy(&cells, written.data() + kMapHeaderSize + 4, 4);
   EXPECT_EQ(points, 9);
   EXPECT_EQ(cells, 4);
+}
+
+TEST(MapFile, TheWriterRefusesWhatAFileCannotHoldAndSaysWhy) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TNet&)> Spoil;
+    const char* Reason;
+  } cases[] = {
+      {"a grid that is not built", [](TNet& n) { n.Header.GridRows = 4; }, "the map's grid of 3 x 4 points is not built"},
+      {"too many texts", [](TNet& n) { n.Texts.resize(32768); }, "the map has 32768 texts, more than the 32767"},
+      {"an object of too many points",
+       [](TNet& n) { n.Overlays.back()->Points.resize(32768); },
+       "overlay object 2 has 32768 points, more than the 32767"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto net = testing::MakeNet(TMapRecipe{});
+    net->Overlays.push_back(Object(kOverlaySpot, {{1, 1}}));
+    net->Overlays.push_back(Object(kOverlayPen, {{1, 1}, {2, 2}}));
+    c.Spoil(*net);
+    TMemoryStream out;
+    TResult<void> written = WriteMap(*net, out);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.Error().Reason.find(c.Reason), std::string::npos) << written.Error().Reason;
+    EXPECT_TRUE(out.Bytes().empty());  // refused before anything is written
+  }
 }
 
 TEST(MapFile, ViewSettingsAreWrittenBackOnlyAfterACompleteLoad) {

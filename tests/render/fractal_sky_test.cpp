@@ -10,7 +10,7 @@
 
 #include "gfx/canvas.h"
 #include "platform/picture_file.h"
-#include "platform/scripted_status.h"
+#include "support/scripted_status.h"
 #include "render/view_net.h"
 #include "support/map_fixture.h"
 #include "util/numeric.h"

@@ -10,7 +10,7 @@
 
 #include "platform/picture_file.h"
 #include "model/codes.h"
-#include "platform/scripted_status.h"
+#include "support/scripted_status.h"
 #include "render/drawing_order.h"
 #include "support/map_fixture.h"
 

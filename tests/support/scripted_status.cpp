@@ -1,4 +1,4 @@
-#include "platform/scripted_status.h"
+#include "support/scripted_status.h"
 
 namespace moravane {
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
+#include <thread>
 
 namespace moravane {
 namespace {
@@ -45,6 +47,36 @@ TEST(TVertexArena, LanesDoNotShareMemory) {
   std::set<TPoint16*> seen;
   for (std::size_t lane = 0; lane < 3; ++lane)
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(seen.insert(arena.Lane(lane).Allocate(16)).second);
+}
+
+TEST(TVertexArenaDeathTest, DebugBuildsStopALaneUsedTwiceAtOnceOrResetWhileInUse) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the arena's rules are checked in debug builds";
+#else
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  TVertexArena arena;
+  arena.EnsureLanes(2);
+  {
+    TVertexArena::TLane::TInUse use(arena.Lane(1));
+    EXPECT_NE(arena.Lane(1).Allocate(4), nullptr);  // the same thread may go on using it
+    EXPECT_DEATH(arena.Reset(), "not reset or added while a lane is in use");
+    EXPECT_DEATH(arena.EnsureLanes(3), "not reset or added while a lane is in use");
+  }
+  arena.Reset();  // idle again
+
+  // Another thread holds lane 0 while this one allocates from it.
+  std::promise<void> holding, done;
+  std::thread other([&] {
+    TVertexArena::TLane::TInUse use(arena.Lane(0));
+    holding.set_value();
+    done.get_future().wait();
+  });
+  holding.get_future().wait();
+  EXPECT_DEATH(arena.Allocate(4), "used by one thread at a time");
+  EXPECT_NE(arena.Lane(1).Allocate(4), nullptr);  // other lanes are free
+  done.set_value();
+  other.join();
+#endif
 }
 
 }  // namespace
