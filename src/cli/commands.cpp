@@ -20,7 +20,7 @@ struct TInfoArgs {
 
 int RunInfo(const TInfoArgs& args) {
   TNet net;
-  if (!LoadMapForCommand(net, args.Map, true)) return kExitFailed;
+  if (TResult<void> loaded = LoadMapForCommand(net, args.Map, true); !loaded) return ExitStatusOf(loaded.Error());
   std::cout << (args.Json ? InfoJson(net, args.Map) : InfoText(net, args.Map));
   return kExitOk;
 }
@@ -51,12 +51,16 @@ int Fail(const std::string& message, int exitStatus) {
   return exitStatus;
 }
 
-bool LoadMapForCommand(TNet& net, const std::string& path, bool quiet) {
+int ExitStatusOf(const TError& error) { return error.IsCancelled() ? kExitCancelled : kExitFailed; }
+
+int Fail(const TError& error) { return Fail(error.Message(), ExitStatusOf(error)); }
+
+TResult<void> LoadMapForCommand(TNet& net, const std::string& path, bool quiet) {
   TInterruptGuard interrupt;
   net.StatusFactory = TTerminalStatus::Factory(quiet);
   TResult<void> loaded = LoadMapFile(net, path);
-  if (!loaded) Fail(loaded.Error().Message());
-  return loaded.Ok();
+  if (!loaded) Fail(loaded.Error());
+  return loaded;
 }
 
 int Main(int argc, char** argv) {

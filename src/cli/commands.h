@@ -1,24 +1,32 @@
 #pragma once
 // moravane-cli: the engine without a window. Exit codes: 0 done, 1 the work failed (a refused map,
-// a cancelled render, a file that cannot be written), 2 wrong usage.
+// a file that cannot be written, no view to draw), 2 wrong usage, 130 stopped by Ctrl+C (what a
+// shell reports for a command that SIGINT ended; ours stops cleanly and leaves nothing behind).
 
 #include <string>
 
 #include "model/net.h"
+#include "util/result.h"
 
 namespace moravane::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitCancelled = 130;
 
 int Main(int argc, char** argv);
 
 // Prints "moravane-cli: message" on standard error and returns the exit status.
 int Fail(const std::string& message, int exitStatus = kExitFailed);
+// The exit status of a failed command: kExitCancelled when the user stopped it, else kExitFailed.
+int ExitStatusOf(const TError& error);
+// Prints the error's message as Fail does and returns its exit status.
+int Fail(const TError& error);
 
 // Loads a map with a progress bar on a terminal (none when quiet; Ctrl+C cancels). On failure
-// prints why (the file, the problem and its byte offset, or the cancel) and returns false.
-bool LoadMapForCommand(TNet& net, const std::string& path, bool quiet);
+// prints why (the file, the problem and its byte offset, or the cancel) and returns the error, whose
+// ExitStatusOf is the command's exit status.
+TResult<void> LoadMapForCommand(TNet& net, const std::string& path, bool quiet);
 
 }  // namespace moravane::cli

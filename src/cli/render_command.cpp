@@ -30,8 +30,9 @@ std::vector<double> Numbers(const std::string& option, const std::string& text, 
     std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     char* end = nullptr;
     double v = std::strtod(part.c_str(), &end);
-    if (part.empty() || end == part.c_str() || *end != '\0' || !std::isfinite(v))
+    if (part.empty() || end == part.c_str() || *end != '\0')
       throw TUsageError{option + ": \"" + part + "\" is not a number"};
+    if (!std::isfinite(v)) throw TUsageError{option + ": \"" + part + "\" is not a finite number"};
     values.push_back(v);
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -55,6 +56,7 @@ int Code(const std::string& option, const std::string& text, std::optional<int> 
 }
 
 void Range(const std::string& option, double v, double lo, double hi) {
+  if (!std::isfinite(v)) throw TUsageError{option + ": " + std::to_string(v) + " is not a finite number"};
   if (v < lo || v > hi) {
     char buf[160];
     std::snprintf(buf, sizeof buf, "%s: %g is outside %g..%g", option.c_str(), v, lo, hi);
@@ -169,8 +171,8 @@ int RunRender(const TRenderArgs& a) {
     return Fail("--size: expected WxH with sides 1..16384, got \"" + a.Size + "\"", kExitUsage);
 
   TViewNet net(a.Display == "8bit" ? TDisplay::Palette256() : TDisplay::TrueColour());
-  TInterruptGuard interrupt;  // from the load to the end of the render
-  if (!LoadMapForCommand(net, a.Map, a.Quiet)) return kExitFailed;
+  TInterruptGuard interrupt;  // from the load to the end of the save
+  if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
 
   try {
     ApplyOverrides(a, net.Header);
@@ -187,14 +189,15 @@ int RunRender(const TRenderArgs& a) {
 
   const bool rendered = net.Render();
   if (!net.OverlayImageProblem.empty()) Fail("warning: " + net.OverlayImageProblem);
+  // A Ctrl+C after drawing's last check still stops the command before anything is written.
+  if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("rendering was cancelled; no picture written"));
   if (!rendered) {
-    if (TInterruptGuard::Interrupted()) return Fail("rendering was cancelled; no picture written");
     std::ostringstream camera;
     camera << "the camera (" << net.Header.CameraX << ", " << net.Header.CameraY << ", " << net.Header.CameraZ
            << ") is at the target: there is nothing to see; no picture written";
     return Fail(camera.str());
   }
-  if (TResult<void> saved = net.SavePicture(a.Output); !saved) return Fail(saved.Error().Message());  // names the file
+  if (TResult<void> saved = net.SavePicture(a.Output); !saved) return Fail(saved.Error());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "
               << (net.Picture.IsIndexed() ? "256 colours" : "true colour") << ")\n";

@@ -4,9 +4,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "cli/cli_fixture.h"
@@ -106,6 +109,14 @@ TEST_F(RenderCommand, RefusesWithClearMessages) {
       {{"--size", "0x10"}, 2, "--size: expected WxH"},
       {{"--magnification", "60"}, 2, "--magnification"},
       {{"--display", "16bit"}, 2, "--display"},
+      // Numbers that are not finite are usage mistakes of the option that carries them.
+      {{"--scale", "nan"}, 2, "--scale: nan is not a finite number"},
+      {{"--perspective", "inf"}, 2, "--perspective: inf is not a finite number"},
+      {{"--camera", "nan,0,0"}, 2, "--camera: \"nan\" is not a finite number"},
+      {{"--target", "0,-inf,0"}, 2, "--target: \"-inf\" is not a finite number"},
+      {{"--light", "45,1e999"}, 2, "--light: \"1e999\" is not a finite number"},
+      {{"--pan", "nan,0"}, 2, "--pan: \"nan\" is not a finite number"},
+      {{"--magnification", "nan"}, 2, "--magnification"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"render", Map, "-o", picture, "-q"};
@@ -123,6 +134,85 @@ TEST_F(RenderCommand, RefusesWithClearMessages) {
   r = Cli({"render", Map, "-o", "/nonexistent-folder/p.bmp", "-q"});
   EXPECT_EQ(r.Exit, 1);
   EXPECT_NE(r.Out.find("/nonexistent-folder/p.bmp: "), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("No such file or directory"), std::string::npos) << r.Out;
+}
+
+// Every picture goes through the one output routine; these show that render uses it.
+TEST_F(RenderCommand, WritesThroughLinksAndDevicesAndNeverThroughAPlantedFile) {
+  const fs::path dir = Out("render outputs " + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto render = [&](const fs::path& output) { return Cli({"render", Map, "-o", output.string(), "--size", "40x30", "-q"}); };
+
+  // A link planted where a fixed temporary name would be is never followed.
+  const fs::path victim = dir / "victim.txt", out = dir / "out.bmp";
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, dir / "out.bmp.part");
+  TRun r = render(out);
+  ASSERT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_EQ(FileText(victim.string()), "precious");
+  EXPECT_TRUE(ReadBmpFile(out.string())) << "the picture itself is written";
+
+  // A link as the output is written through: the file it names gets the picture, the link stays.
+  const fs::path real = dir / "real.bmp", link = dir / "link.bmp";
+  std::ofstream(real) << "old";
+  fs::create_symlink(real, link);
+  r = render(link);
+  ASSERT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(ReadBmpFile(real.string()));
+
+  // A device is written directly and stays a device.
+  r = render("/dev/null");
+  EXPECT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // A name of 252 characters leaves no room for a longer temporary name beside it: it still works.
+  const fs::path longName = dir / (std::string(248, 'p') + ".bmp");
+  r = render(longName);
+  EXPECT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_TRUE(ReadBmpFile(longName.string()));
+  std::set<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.insert(entry.path());
+  EXPECT_EQ(left, (std::set<fs::path>{victim, dir / "out.bmp.part", out, real, link, longName})) << "nothing else";
+}
+
+TEST_F(RenderCommand, RefusesOutputsItMustNotReplaceAndSaysWhy) {
+  // The map it reads is never its output, also under another name.
+  const std::string before = FileText(Map);
+  const fs::path alias = fs::path(Map).parent_path() / "alias.bmp";
+  fs::remove(alias);
+  fs::create_symlink(Map, alias);
+  for (const std::string& output : {Map, alias.string()}) {
+    SCOPED_TRACE(output);
+    TRun r = Cli({"render", Map, "-o", output, "--size", "40x30", "-q"});
+    EXPECT_EQ(r.Exit, 1) << r.Out;
+    EXPECT_NE(r.Out.find("is a file this run reads from"), std::string::npos) << r.Out;
+    EXPECT_EQ(FileText(Map), before);
+  }
+
+  // A full disk (a copy of /dev/full, which only root may make) is reported, and the node stays.
+  const fs::path full = Out("full " + std::to_string(getpid()));
+  fs::remove(full);
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) {
+    TRun r = Cli({"render", Map, "-o", full.string(), "--size", "40x30", "-q"});
+    EXPECT_EQ(r.Exit, 1) << r.Out;
+    EXPECT_NE(r.Out.find("No space left on device"), std::string::npos) << r.Out;
+    EXPECT_TRUE(fs::is_character_file(full));
+    fs::remove(full);
+  }
+}
+
+TEST_F(RenderCommand, AFolderThatCannotBeWrittenIsReportedWithTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  const fs::path dir = Out("read-only folder " + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  TRun r = Cli({"render", Map, "-o", (dir / "p.bmp").string(), "--size", "40x30", "-q"});
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_NE(r.Out.find("Permission denied"), std::string::npos) << r.Out;
+  EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST_F(RenderCommand, AnOverlayBitmapIsFoundBesideTheMap) {
@@ -143,6 +233,44 @@ TEST_F(RenderCommand, AnOverlayBitmapIsFoundBesideTheMap) {
   EXPECT_NE(r.Out.find("warning: nowhere.bmp: the overlay bitmap is not found"), std::string::npos) << r.Out;
 }
 
+TEST_F(RenderCommand, AnOverlayBitmapThatIsNoFileIsAWarningThatSaysWhatItIs) {
+  const fs::path dir = Out("odd overlays " + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.bmp");
+  ASSERT_EQ(mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);  // a FIFO without a writer: opening it must not block
+  const std::string picture = Out("odd_overlay.bmp");
+  struct TCase {
+    const char* Name;
+    const char* Reason;
+  } cases[] = {{"folder.bmp", ": is a folder, not a file"}, {"fifo.bmp", ": is a FIFO, not a regular file"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Relative to the tool's folder, which it shares with the test: a map's name holds 80 bytes.
+    const std::string bitmap = fs::relative(dir / c.Name).string();
+    fs::remove(picture);
+    TRun r = Cli({"render", Map, "-o", picture, "--size", "40x30", "--scheme", "BMP Overlay", "--overlay-bitmap", bitmap,
+                  "-q"});
+    EXPECT_EQ(r.Exit, 0) << r.Out;
+    EXPECT_NE(r.Out.find("warning: " + bitmap + c.Reason), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find(bitmap), r.Out.rfind(bitmap)) << "the path once:\n" << r.Out;
+    EXPECT_TRUE(fs::exists(picture));
+  }
+}
+
+TEST_F(RenderCommand, QuietPrintsNothingOnATerminal) {
+  const std::string picture = Out("quiet.bmp");
+  testing::TCliOnTerminal loud({"render", Map, "-o", picture, "--size", "80x60"});
+  TRun r = loud.Finish();
+  ASSERT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_NE(r.Out.find("Drawing View: "), std::string::npos) << "a progress bar:\n" << r.Out;
+  EXPECT_NE(r.Out.find("Wrote " + picture), std::string::npos) << r.Out;
+
+  testing::TCliOnTerminal quiet({"render", Map, "-o", picture, "--size", "80x60", "-q"});
+  r = quiet.Finish();
+  EXPECT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_EQ(r.Out, "");
+}
+
 TEST(RenderInterrupt, CtrlCLeavesNoPicture) {
   const std::string map = Out("render_large.lem"), picture = Out("interrupted.png");  // one test only
   ASSERT_EQ(Cli({"generate", "-o", map, "--size", "1025"}).Exit, 0);
@@ -152,7 +280,7 @@ TEST(RenderInterrupt, CtrlCLeavesNoPicture) {
   ASSERT_TRUE(render.WaitFor("Drawing View")) << render.Finish().Out;
   render.Signal(SIGINT);
   const TRun r = render.Finish();
-  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_EQ(r.Exit, 130) << r.Out;
   EXPECT_NE(r.Out.find("rendering was cancelled; no picture written"), std::string::npos) << r.Out;
   EXPECT_FALSE(fs::exists(picture));
 }
