@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -191,6 +192,11 @@ struct TProjector::TRun {
   TChunks ScanChunks, TableChunks;
   std::atomic<std::int64_t> CellsDone{0};  // cells projected so far, in any order
   std::atomic<bool> Stop{false};           // set by thread 0 when a report stops the projection
+  // The helpers begin no chunk whose first cell lies beyond this: a lead over the cell of the last
+  // report, so that they keep roughly to the gauge (which a slow caller may hold back) and a stop
+  // leaves the cells beyond the lead unprojected. Raised to the end when no report can come.
+  std::atomic<std::int64_t> PaceLimit{0};
+  std::int64_t Lead = 0;
   std::size_t NextReport = 0;              // thread 0's
   std::exception_ptr ReportError;
 
@@ -241,6 +247,7 @@ struct TProjector::TRun {
   // Thread 0: the reports whose cell the count of cells done has reached; a report that returns
   // false (or throws) stops the projection.
   void Report(std::size_t upTo) {
+    const std::size_t before = NextReport;
     while (NextReport < upTo && !Stop.load(std::memory_order_relaxed) &&
            Reports[NextReport].Cell <= CellsDone.load(std::memory_order_acquire)) {
       bool go = false;
@@ -250,8 +257,26 @@ struct TProjector::TRun {
         ReportError = std::current_exception();
       }
       ++NextReport;
-      if (!go) Stop.store(true, std::memory_order_relaxed);
+      if (!go) {
+        Stop.store(true, std::memory_order_relaxed);
+        SetPace(std::numeric_limits<std::int64_t>::max());  // the waiting helpers see the stop
+      }
     }
+    if (NextReport != before && !Stop.load(std::memory_order_relaxed))
+      SetPace(NextReport == Reports.size() ? std::numeric_limits<std::int64_t>::max()
+                                           : Reports[NextReport - 1].Cell + Lead);
+  }
+
+  void SetPace(std::int64_t limit) {
+    PaceLimit.store(limit, std::memory_order_release);
+    PaceLimit.notify_all();
+  }
+
+  // A helper about to begin the chunk that starts at cell first waits until the pace allows it.
+  void AwaitPace(std::int64_t first) {
+    for (std::int64_t limit = PaceLimit.load(std::memory_order_acquire); first > limit;
+         limit = PaceLimit.load(std::memory_order_acquire))
+      PaceLimit.wait(limit, std::memory_order_acquire);
   }
 
   // Points in batches, in steps: into view space, into the normalised pyramid, outcodes, onto the
@@ -413,19 +438,20 @@ struct TProjector::TRun {
       if (Stop.load(std::memory_order_relaxed)) break;
       std::int64_t k;
       while (stage.Cells.Take(k)) {
-        if (Stop.load(std::memory_order_relaxed)) break;  // the rest of the stage stays undone
         stage.Cells.Range(k, from, to);
+        if (thread != 0) AwaitPace(from);
+        if (Stop.load(std::memory_order_relaxed)) break;  // the rest of the stage stays undone
         for (std::int64_t i = from, held = std::min(to - 1, CellsHeld); i <= held; ++i)
           if (!ProjectOne(i, stage.PointsTo, lane)) ++failed;
         stage.Done[static_cast<std::size_t>(k)] = 1;
         CellsDone.fetch_add(to - from, std::memory_order_release);
         if (thread == 0) Report(stage.ReportsTo);
       }
-      if (thread == 0 && NextReport < stage.ReportsTo) {
-        // The last reports of the stage wait for the other threads' last chunks.
-        while (!Stop.load(std::memory_order_relaxed) && CellsDone.load(std::memory_order_acquire) < stage.Last)
-          std::this_thread::yield();
+      // The last reports of the stage wait for the other threads' last chunks (which wait for the
+      // reports before them).
+      while (thread == 0 && NextReport < stage.ReportsTo && !Stop.load(std::memory_order_relaxed)) {
         Report(stage.ReportsTo);
+        if (NextReport < stage.ReportsTo) std::this_thread::yield();
       }
     }
     Failed[static_cast<std::size_t>(thread)] = failed;
@@ -446,6 +472,10 @@ struct TProjector::TRun {
       }
     }
     PlanStages(threads);
+    // A quarter of the picture: far more than the helpers get ahead of a caller that keeps up, and
+    // more than the gap between two reports, so that the reports can always come.
+    Lead = std::max<std::int64_t>(CellCount / 4, kCellChunk);
+    PaceLimit.store(Reports.empty() ? std::numeric_limits<std::int64_t>::max() : Lead, std::memory_order_relaxed);
     Ranges.assign(static_cast<std::size_t>(threads) * 3, {});
     Failed.assign(static_cast<std::size_t>(threads), 0);
     ScanChunks.Set(0, PointsHeld, kPointChunk);

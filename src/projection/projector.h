@@ -17,7 +17,9 @@
 // With one thread the reports come exactly after those cells, and after a stop every later cell
 // is left without a polygon. With several threads every point is moved first, then the reports
 // come as the count of cells done passes each percentage, and a stop leaves the cells not yet
-// begun without one.
+// begun without one. The helper threads begin no cell more than a quarter of the cells beyond the
+// last report (they wait for a caller that is slow to take its reports), so a stop at p percent
+// leaves every cell beyond about p + 25 percent, and a chunk per thread, without a polygon.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <random>
 #include <stdexcept>
 
 #include "projection/project_cell.h"
+#include "projection/projection_frame.h"
 #include "projection/view_transform.h"
 #include "view_fixture.h"
 
@@ -82,6 +86,103 @@ TEST(TProjector, PolygonsAreThoseOfProjectCellOnAnyNumberOfThreads) {
   // The views do what they are here for: some cells vanish, some are cut.
   EXPECT_GT(empty, 1000u);
   EXPECT_GT(cut, 100u);
+}
+
+// A view drawn at random: any picture size, magnification, pan, Perspective and height factor, the
+// camera inside or outside the grid, low among the hills or high above them, now and then
+// straight above its target or below the terrain.
+struct TRandomView {
+  TViewSpec View;
+  long double ZScale = 1;
+};
+
+TRandomView RandomView(std::mt19937_64& random, int extent, int amplitude) {
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto chance = [&](double p) { return uniform(0, 1) < p; };
+  TRandomView v;
+  TViewSpec& s = v.View;
+  // Mostly ordinary sizes; a quarter of the pictures only a few pixels across, where nearly every
+  // corner lands on a border of the clip rectangle.
+  const bool tiny = chance(0.25);
+  s.Width = static_cast<std::int16_t>(tiny ? whole(1, 6) : whole(1, 1200));
+  s.Height = static_cast<std::int16_t>(tiny ? whole(1, 6) : whole(1, 900));
+  s.Magnification = static_cast<std::int16_t>(whole(10, 50));
+  if (chance(0.6)) {
+    s.PanX = uniform(-0.6, 0.6);
+    s.PanY = uniform(-0.6, 0.6);
+  }
+  s.Perspective = uniform(0.5, 5.0);
+  s.ViewDistance = chance(0.8) ? 500 : 200;
+  v.ZScale = std::array{0.5L, 1.0L, 1.0L, 1.7L, 3.0L}[static_cast<std::size_t>(whole(0, 4))];
+  s.Target = {uniform(-extent, extent), uniform(-extent, extent), uniform(0, amplitude)};
+  if (chance(0.5)) {
+    s.Camera.X = uniform(-extent, extent);  // over the grid
+    s.Camera.Y = uniform(-extent, extent);
+  } else {
+    const double angle = uniform(0, 6.283185307179586), distance = uniform(1.2, 8.0) * extent;
+    s.Camera.X = distance * std::cos(angle);
+    s.Camera.Y = distance * std::sin(angle);
+  }
+  s.Camera.Z = chance(0.5) ? uniform(2, 10) * extent : uniform(0.2, 1.5) * amplitude;  // high, or among the hills
+  if (chance(0.05)) s.Camera.Z = -uniform(0, 2) * amplitude;                          // below the terrain
+  if (chance(0.05)) {
+    s.Camera.X = s.Target.X;  // straight above the target
+    s.Camera.Y = s.Target.Y;
+  }
+  if (chance(0.2)) {
+    // Looking steeply down into the grid from a small picture: the ground fills it, so small
+    // cells lie in every corner of the clip rectangle.
+    s.Target = {uniform(-extent / 2, extent / 2), uniform(-extent / 2, extent / 2), uniform(0, amplitude)};
+    s.Camera = {s.Target.X + uniform(-200, 200), s.Target.Y + uniform(-200, 200), uniform(3, 8) * extent};
+    s.Width = static_cast<std::int16_t>(whole(8, 60));
+    s.Height = static_cast<std::int16_t>(whole(8, 60));
+    s.PanX = s.PanY = 0;
+  }
+  return v;
+}
+
+TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
+  // 182 x 182 cells: enough for 16 threads to take part.
+  auto net = HillNet(183, 183, 2000, 600);
+  TProjector projector;
+  std::mt19937_64 random(20240614);
+  std::size_t cut = 0, cornersOnBorders = 0;
+  for (int view = 0; view < 200; ++view) {
+    const TRandomView v = RandomView(random, 2000, 600);
+    const TCameraAngles angles = ApplyView(*net, v.View);
+    if (angles.Distance == 0) continue;
+    const double distance = static_cast<double>(angles.Distance);
+    const auto expected = CellByCell(*net, distance, v.ZScale);
+
+    // What the views are drawn for: cells cut by the borders, and cells wholly inside the view
+    // whose corners lie on two borders, so that they gain a corner of the clip rectangle.
+    const TProjectionFrame frame(*net, distance, v.ZScale);
+    const TClipRect clip = net->ClipRect;
+    for (std::int32_t i = 1; i <= net->CellCount; ++i) {
+      const auto& polygon = expected[static_cast<std::size_t>(i - 1)];
+      cut += polygon.size() > 4;
+      bool inside = true;
+      for (int k = 1; k <= 4; ++k)
+        inside = inside && OutCode3D(frame.Normalise(*net->GetPoint(TNet::CornerIndex(k, net->Header.GridCols,
+                                                                                      *net->GetCell(i))))) == 0;
+      for (const TPoint16& q : polygon) {
+        const int x = q.X - frame.PanX(), y = q.Y - frame.PanY();
+        cornersOnBorders += inside && (x == clip.Left || x == clip.Right) && (y == clip.Top || y == clip.Bottom);
+      }
+    }
+
+    for (int threads : {1, 3, 16}) {
+      TProjectionOptions options;
+      options.Threads = threads;
+      ASSERT_TRUE(projector.Project(*net, distance, v.ZScale, options));
+      for (std::int32_t i = 1; i <= net->CellCount; ++i)
+        ASSERT_EQ(Polygon(*net->GetCell(i)), expected[static_cast<std::size_t>(i - 1)])
+            << "view " << view << ", cell " << i << ", " << threads << " threads";
+    }
+  }
+  EXPECT_GT(cut, 1000u);
+  EXPECT_GT(cornersOnBorders, 1000u);
 }
 
 TEST(TProjector, CellsNotBuiltRowByRow) {
@@ -191,11 +292,25 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
     else ASSERT_TRUE(partial[i].empty()) << "cell " << i + 1;
   }
 
-  // Several threads: the cells begun before the stop are projected, the rest are empty.
+  // Four threads, stopped at 10 percent: every cell up to the one that reached it is projected,
+  // the helpers stay within a quarter of the picture (and a chunk each) beyond the last report,
+  // and what lies beyond that is empty.
   earlierPicture();
+  seen.clear();
   options.Threads = 4;
+  options.OnPercent = [&](int p) {
+    seen.push_back(p);
+    return p < 10;
+  };
   EXPECT_FALSE(projector.Project(*net, distance, 1, options));
+  EXPECT_EQ(seen.back(), 10);
   EXPECT_TRUE(onlyThisPicture());
+  reached = 1;
+  while (ProjectionPercent(reached, net->CellCount) < 10) ++reached;
+  const auto stopped = Polygons(*net);
+  for (std::int64_t i = 0; i < reached; ++i) ASSERT_EQ(stopped[i], complete[i]) << "cell " << i + 1;
+  for (std::int64_t i = net->CellCount * 6 / 10; i < net->CellCount; ++i)
+    ASSERT_TRUE(stopped[i].empty()) << "cell " << i + 1;
 
   // A report that throws stops the projection the same way, and the exception reaches the caller.
   for (int threads : {1, 4}) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "gfx/canvas.h"
-#include "platform/picture_file.h"
 #include "support/scripted_status.h"
 #include "render/view_net.h"
 #include "support/map_fixture.h"
@@ -507,12 +506,50 @@ TEST(DrawFractalSkyTest, VerySmallAndOddRectanglesStayInside) {
 }
 
 TEST(DrawFractalSkyTest, LooksLikeASky) {
-  // Not compared with anything: written for looking at.
+  // Blue above with patches of grey cloud that fade into the haze, paler toward the horizon, green
+  // ground below.
   TViewNet net;
-  Prepare(net, 640, 480, 50, 150);
+  Prepare(net, 640, 480, 50, 200);
   net.SkySeed = 20240601;
   net.DrawFractalSky(nullptr);
-  EXPECT_TRUE(WritePngFile(net.Picture, testing::TestOutputDir() + "/fractal_sky.png").Ok());
+  const TBitmap& b = net.Picture;
+  auto isCloud = [&](int x, int y) {
+    const TRgbTriple c = RgbAt(b, x, y);
+    return c.Red == c.Green && c.Green == c.Blue;
+  };
+  int clouds = 0, upperClouds = 0, sameAsRight = 0;
+  double blueness[2] = {}, count[2] = {};
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const TRgbTriple c = RgbAt(b, x, y);
+      if (isCloud(x, y)) {
+        ++clouds;
+        upperClouds += y < 120;
+      } else {
+        ASSERT_TRUE(c.Blue > c.Green && c.Blue > c.Red) << x << "," << y << " " << c;
+        // The clear sky in the top and the bottom tenth of the sky.
+        const int band = y < 24 ? 0 : y >= 216 ? 1 : -1;
+        if (band >= 0) {
+          blueness[band] += c.Blue - c.Red;
+          ++count[band];
+        }
+      }
+      if (x + 1 < 640) sameAsRight += isCloud(x, y) == isCloud(x + 1, y);
+    }
+  }
+  EXPECT_GT(clouds, 640 * 240 / 10);
+  EXPECT_LT(clouds, 640 * 240 * 9 / 10);
+  EXPECT_GT(sameAsRight, 639 * 240 * 9 / 10);  // patches, not noise
+  EXPECT_GT(upperClouds, 2 * (clouds - upperClouds));  // lost in the bright haze toward the horizon
+  ASSERT_GT(count[0], 0);
+  ASSERT_GT(count[1], 0);
+  EXPECT_GT(blueness[0] / count[0], blueness[1] / count[1] + 20);
+  // Below the haze band, the ground is green to its bottom row.
+  for (int y = 262; y < 480; ++y)
+    for (int x = 0; x < 640; x += 7) {
+      const TRgbTriple c = RgbAt(b, x, y);
+      ASSERT_TRUE(c.Green > c.Red && c.Green > c.Blue) << x << "," << y << " " << c;
+    }
 }
 
 }  // namespace
