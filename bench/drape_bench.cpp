@@ -33,7 +33,7 @@ struct TScene {
   std::int64_t CellPixels = 0;  // pixels inside the visible cells' polygons
 
   TScene() {
-    GenerateLandscape(Net, {129, 1});
+    if (!GenerateLandscape(Net, {129, 1})) std::abort();
     Net.SetPictureSize(800, 600);
     TMapHeader& h = Net.Header;
     h.ColourScheme = kSchemeSummer;

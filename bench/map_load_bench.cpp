@@ -20,7 +20,7 @@ using namespace moravane;
 const std::vector<std::uint8_t>& MapBytes() {
   static const std::vector<std::uint8_t> bytes = [] {
     TNet net;
-    GenerateLandscape(net, {1025, 7});
+    if (!GenerateLandscape(net, {1025, 7})) std::abort();
     TMemoryStream out;
     if (!WriteMap(net, out)) std::abort();
     return out.Bytes();

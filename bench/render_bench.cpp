@@ -18,7 +18,7 @@ using namespace moravane;
 TViewNet& Net() {
   static TViewNet* net = [] {
     auto* n = new TViewNet();
-    GenerateLandscape(*n, {1025, 7});
+    if (!GenerateLandscape(*n, {1025, 7})) std::abort();
     n->SetPictureSize(800, 600);
     n->SkySeed = 12345;
     return n;

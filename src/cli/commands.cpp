@@ -31,13 +31,25 @@ struct TGenerateArgs {
   std::uint64_t Seed = 1;
 };
 
+// Ctrl+C stops generating and writing at once; the map file is then not made, and a file of
+// that name stays as it was.
 int RunGenerate(const TGenerateArgs& args) {
+  TInterruptGuard interrupt;
   TNet net;
-  TLandscapeOptions options;
-  options.Size = args.Size;
-  options.Seed = args.Seed;
-  if (!GenerateLandscape(net, options)) return Fail("cannot make a landscape of size " + std::to_string(args.Size));
-  if (TResult<void> written = WriteMapFile(net, args.Output); !written) return Fail(written.Error().Message());
+  TResult<void> done;
+  {
+    TTerminalStatus status(false);  // the progress bar goes before anything else is printed
+    status.SetLine1("Generating");
+    status.SetLine2("Landscape");
+    done = GenerateLandscape(net, {args.Size, args.Seed, &status});
+    if (done) {
+      status.SetLine1("Writing");
+      status.SetLine2("Map file");
+      done = WriteMapFile(net, args.Output, {}, &status);
+    }
+  }
+  if (!done && done.Error().IsCancelled()) return Fail(TError::Cancel("generating was cancelled; no map written"));
+  if (!done) return Fail(done.Error());
   std::cout << "Wrote " << args.Output << ": " << net.Header.GridCols << " x " << net.Header.GridRows
             << " points, heights " << net.Header.MinTerrainHeight << " .. " << net.Header.MaxTerrainHeight << ", "
             << net.Overlays.size() << " overlay objects, " << net.Texts.size() << " texts\n";

@@ -130,12 +130,34 @@ void SetViewSettings(TMapHeader& h) {
   h.DrawMapText = 1;
 }
 
+// The progress over the generator's passes, one step per grid row, with Cancel polled at each.
+class TRowProgress {
+ public:
+  TRowProgress(TStatus* status, long long rows)
+      : Status_(status != nullptr ? *status : Silent_), Gauge_(Status_), Rows_(rows) {}
+  // One more row done; false once the work was cancelled.
+  bool Row() {
+    if (Gauge_.Step(++Done_, Rows_)) Status_.Refresh();
+    Status_.ProcessMessages();
+    return Status_.Continue();
+  }
+
+ private:
+  TSilentStatus Silent_;
+  TStatus& Status_;
+  TGaugeTracker Gauge_;
+  long long Rows_, Done_ = 0;
+};
+
 }  // namespace
 
-bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
+TResult<void> GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   const int n = options.Size;
-  if (n < 3 || n > 8192) return false;
+  if (n < 3 || n > 8192) return TError::Failure("a landscape of size " + std::to_string(n) + " is outside 3..8192");
   TRandom rnd(options.Seed);
+  // Four passes over the grid's rows: the height field, the heights, the cells, the terrains.
+  TRowProgress progress(options.Status, 4LL * n - 2);
+  const TError cancelled = TError::Cancel("generating the landscape was cancelled");
 
   // The header: a metric map 100 m between points, scaled so that the grid spans about -500..500
   // and drawing heights share the horizontal units.
@@ -158,8 +180,9 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   net.ClearNet();
   net.Overlays.clear();
   net.Texts.clear();
-  net.BuildGrid(h.GridRows, h.GridCols);
-  net.LayoutGrid(h.GridRows, h.GridCols, -range, range, -range, range);
+  if (!net.BuildGrid(h.GridRows, h.GridCols, options.Status) ||
+      !net.LayoutGrid(h.GridRows, h.GridCols, -range, range, -range, range, options.Status))
+    return cancelled;
 
   // Heights: a fractal field on a massif that rises to the north-east, with a valley holding a
   // loch to the south-west.
@@ -171,7 +194,7 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   const double lochU = 0.3 + 0.05 * rnd.Signed(), lochV = 0.68 + 0.05 * rnd.Signed();
   std::vector<double> field(static_cast<std::size_t>(n) * n);
   double lo = 1e9, hi = -1e9;
-  for (int r = 0; r < n; ++r)
+  for (int r = 0; r < n; ++r) {
     for (int c = 0; c < n; ++c) {
       double u = static_cast<double>(c) / (n - 1), v = static_cast<double>(r) / (n - 1);
       double massif = std::exp(-((u - peakU) * (u - peakU) + (v - peakV) * (v - peakV)) / 0.09);
@@ -181,6 +204,8 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
       lo = std::min(lo, value);
       hi = std::max(hi, value);
     }
+    if (!progress.Row()) return cancelled;
+  }
   std::vector<double> sorted(field);
   std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 12, sorted.end());
   // Maps up to 12.8 km across (129 points) keep the shape of the demo map in drawing units: their
@@ -188,7 +213,7 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   const double relief = std::min(1.0, (n - 1) / 128.0);
   const double waterLevel = std::round(60.0 * relief);  // metres
   const double waterField = sorted[sorted.size() / 12];
-  for (int r = 0; r < n; ++r)
+  for (int r = 0; r < n; ++r) {
     for (int c = 0; c < n; ++c) {
       double value = field[static_cast<std::size_t>(r) * n + c];
       double z;
@@ -200,9 +225,14 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
       }
       net.GetPoint(r * n + c + 1)->Z = static_cast<std::int16_t>(std::lround(z));
     }
+    if (!progress.Row()) return cancelled;
+  }
+  for (int r = 0; r + 1 < n; ++r) {
+    net.RecomputeCells(r * (n - 1) + 1, (r + 1) * (n - 1));
+    if (!progress.Row()) return cancelled;
+  }
 
   // The town: the flattest dry low ground near the north-east shore of the loch.
-  net.RecomputeCells();
   TGridPos town{(lochU + 0.15) * (n - 1), (lochV - 0.1) * (n - 1)};
   {
     const int window = std::max(2, n / 8);
@@ -236,7 +266,8 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   };
   const TGridPos road[] = {roadStart, roadBend, town, roadPass, roadEnd};
   const double townRadius = std::max(1.5, n / 40.0);
-  for (int r = 0; r + 1 < n; ++r)
+  for (int r = 0; r + 1 < n; ++r) {
+    if (!progress.Row()) return cancelled;
     for (int c = 0; c + 1 < n; ++c) {
       TGridCell& cell = *net.GetCell(r * (n - 1) + c + 1);
       TGridPos centre{c + 0.5, r + 0.5};
@@ -256,6 +287,7 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
         code = kTerrainForest;
       cell.Terrain = code;
     }
+  }
 
   // The summit, for the spot and its name.
   int summit = 1;
@@ -291,7 +323,7 @@ bool GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   for (int i = 1; i <= n * n; ++i) minZ = std::min(minZ, net.GetPoint(i)->Z);
   h.MaxTerrainHeight = maxZ;
   h.MinTerrainHeight = minZ;
-  return true;
+  return {};
 }
 
 }  // namespace moravane

@@ -7,16 +7,20 @@
 #include <cstdint>
 
 #include "model/net.h"
+#include "platform/status.h"
+#include "util/result.h"
 
 namespace moravane {
 
 struct TLandscapeOptions {
   int Size = 129;           // grid points per side, 3..8192
   std::uint64_t Seed = 1;
+  // Shows the progress and is polled once per grid row (Cancel, Ctrl+C); none: no progress.
+  TStatus* Status = nullptr;
 };
 
-// Fills an empty net (header, grid, heights, cell values, overlays, texts). Returns false and
-// leaves the net empty when the size is outside 3..8192.
-bool GenerateLandscape(TNet& net, const TLandscapeOptions& options);
+// Fills an empty net (header, grid, heights, cell values, overlays, texts). Fails, leaving the
+// net empty, for a size outside 3..8192; a cancel leaves the net partly made.
+TResult<void> GenerateLandscape(TNet& net, const TLandscapeOptions& options);
 
 }  // namespace moravane

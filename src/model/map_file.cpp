@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/net.h"
+#include "model/status_poll.h"
 #include "platform/file_input.h"
 #include "platform/file_output.h"
 #include "util/numeric.h"
@@ -63,6 +64,8 @@ class TMapReader {
   TStream& Stream_;
   TStatus& Status_;
   TGaugeTracker Gauge_;
+  std::vector<std::int16_t> Heights_;  // the heights section, read before the grid is built
+  std::int32_t TerrainCount_ = 0;
 
   static TError Damaged(std::string reason, std::int64_t offset) {
     return TError::Failure(std::move(reason), {}, offset);
@@ -78,10 +81,15 @@ class TMapReader {
     std::int64_t left = Stream_.Remaining();
     return left < 0 || static_cast<long double>(count) * entrySize <= static_cast<long double>(left);
   }
+  static TError Cancelled() { return TError::Cancel("loading was cancelled"); }
   TResult<void> CancelCheck() {
     Status_.ProcessMessages();
     if (Status_.Continue()) return {};
-    return TError::Cancel("loading was cancelled");
+    return Cancelled();
+  }
+  long long GridPoints() const { return static_cast<long long>(Net_.Header.GridCols) * Net_.Header.GridRows; }
+  long long GridCells() const {
+    return static_cast<long long>(Net_.Header.GridCols - 1) * (Net_.Header.GridRows - 1);
   }
   void Stage(const char* text) {
     Status_.SetLine2(text);
@@ -89,7 +97,9 @@ class TMapReader {
   }
 
   TResult<void> CheckGrid();
-  TResult<void> ReadHeights();
+  TResult<void> ReadHeightsSection();
+  TResult<void> ReadTerrainsCount();
+  TResult<void> StoreHeights();
   TResult<void> ReadTerrains();
   TResult<void> ReadOverlays();
   TResult<void> ReadTexts();
@@ -147,50 +157,73 @@ TResult<void> TMapReader::Run() {
   if (header.ViewValid != kViewValidMark) ApplyViewDefaults(header);
   if (TResult<void> r = CheckGrid(); !r) return r;
 
-  // An empty net, then the cells and the points of the grid.
   Gauge_.Step(20, 100);
   Net_.ClearNet();
   Gauge_.Step(40, 100);
   Net_.Overlays.clear();
   Gauge_.Step(60, 100);
   Net_.Texts.clear();
+
+  // What the grid and the section counts claim, against what the file still holds, before
+  // anything is allocated for the grid: a short file is refused at once, whatever it claims.
+  for (auto section : {&TMapReader::ReadHeightsSection, &TMapReader::ReadTerrainsCount})
+    if (TResult<void> r = (this->*section)(); !r) return r;
+
+  // The cells and the points of the grid.
   Gauge_.Step(80, 100);
-  Net_.BuildGrid(header.GridRows, header.GridCols);
+  if (!Net_.BuildGrid(header.GridRows, header.GridCols, &Status_)) return Cancelled();
   Gauge_.Step(90, 100);
   auto range = [&](std::int16_t extent, int sign) {
     return static_cast<long double>(static_cast<std::int32_t>(header.NetScale) * (sign * extent) / 20);
   };
-  Net_.LayoutGrid(header.GridRows, header.GridCols, range(header.ExtentX, -1), range(header.ExtentX, 1),
-                  range(header.ExtentY, -1), range(header.ExtentY, 1));
-  const long long points = static_cast<long long>(header.GridCols) * header.GridRows;
-  const long long cells = static_cast<long long>(header.GridCols - 1) * (header.GridRows - 1);
-  if (Net_.Points.Count() != points || Net_.Cells.Count() != cells)
-    return TError::Failure("not enough memory for a grid of " + Plural(points, "point", "points"));
+  if (!Net_.LayoutGrid(header.GridRows, header.GridCols, range(header.ExtentX, -1), range(header.ExtentX, 1),
+                       range(header.ExtentY, -1), range(header.ExtentY, 1), &Status_))
+    return Cancelled();
+  if (Net_.Points.Count() != GridPoints() || Net_.Cells.Count() != GridCells())
+    return TError::Failure("not enough memory for a grid of " + Plural(GridPoints(), "point", "points"));
   Gauge_.Step(100, 100);
   if (TResult<void> r = CancelCheck(); !r) return r;
 
-  for (auto section : {&TMapReader::ReadHeights, &TMapReader::ReadTerrains, &TMapReader::ReadOverlays,
+  for (auto section : {&TMapReader::StoreHeights, &TMapReader::ReadTerrains, &TMapReader::ReadOverlays,
                        &TMapReader::ReadTexts})
     if (TResult<void> r = (this->*section)(); !r) return r;
   return {};
 }
 
-TResult<void> TMapReader::ReadHeights() {
-  TMapHeader& header = Net_.Header;
+TResult<void> TMapReader::ReadHeightsSection() {
   const std::int64_t at = Stream_.Position();
   std::int32_t count;
   if (TResult<void> r = ReadField(&count, 4, "the heights count"); !r) return r;
-  Stage("Loading Heights");
-  if (count > Net_.Points.Count())
+  if (count > GridPoints())
     return Damaged("heights count " + std::to_string(count) + " is larger than the grid's " +
-                       Plural(Net_.Points.Count(), "point", "points"),
+                       Plural(GridPoints(), "point", "points"),
                    at);
   if (count > 0 && !Holds(count, 2))
     return Damaged("the file ends before its " + Plural(count, "height", "heights"), at + 4);
+  // The file holds them: the buffer is no larger than what was actually read.
+  Heights_.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  return ReadField(Heights_.data(), Heights_.size() * 2, "the heights");
+}
+
+TResult<void> TMapReader::ReadTerrainsCount() {
+  const std::int64_t at = Stream_.Position();
+  if (TResult<void> r = ReadField(&TerrainCount_, 4, "the terrains count"); !r) return r;
+  if (TerrainCount_ > GridCells())
+    return Damaged("terrains count " + std::to_string(TerrainCount_) + " is larger than the grid's " +
+                       Plural(GridCells(), "cell", "cells"),
+                   at);
+  if (TerrainCount_ > 0 && !Holds(TerrainCount_, 2))
+    return Damaged("the file ends before its " + Plural(TerrainCount_, "terrain code", "terrain codes"), at + 4);
+  return {};
+}
+
+TResult<void> TMapReader::StoreHeights() {
+  Stage("Loading Heights");
+  const std::int32_t count = static_cast<std::int32_t>(Heights_.size());
   std::int16_t maxH = 0, minH = 32000;
   for (std::int32_t i = 1; i <= count; ++i) {
     TGridPoint* p = Net_.GetPoint(i);
-    if (TResult<void> r = ReadField(&p->Z, 2, "the heights"); !r) return r;
+    p->Z = Heights_[static_cast<std::size_t>(i - 1)];
     if (p->Z != kNoHeight) {
       if (p->Z > maxH) maxH = p->Z;
       if (p->Z < minH) minH = p->Z;
@@ -199,24 +232,16 @@ TResult<void> TMapReader::ReadHeights() {
     Gauge_.Step(i, count);
     if (TResult<void> r = CancelCheck(); !r) return r;
   }
-  header.MaxTerrainHeight = maxH;
-  header.MinTerrainHeight = minH;
+  Heights_ = {};
+  Net_.Header.MaxTerrainHeight = maxH;
+  Net_.Header.MinTerrainHeight = minH;
   return {};
 }
 
 TResult<void> TMapReader::ReadTerrains() {
-  const std::int16_t cols = Net_.Header.GridCols;
-  const std::int64_t at = Stream_.Position();
-  std::int32_t count;
-  if (TResult<void> r = ReadField(&count, 4, "the terrains count"); !r) return r;
   Stage("Loading Terrains");
-  if (count > Net_.Cells.Count())
-    return Damaged("terrains count " + std::to_string(count) + " is larger than the grid's " +
-                       Plural(Net_.Cells.Count(), "cell", "cells"),
-                   at);
-  if (count > 0 && !Holds(count, 2))
-    return Damaged("the file ends before its " + Plural(count, "terrain code", "terrain codes"), at + 4);
-  for (std::int32_t i = 1; i <= count; ++i) {
+  const std::int16_t cols = Net_.Header.GridCols;
+  for (std::int32_t i = 1; i <= TerrainCount_; ++i) {
     std::int16_t code;
     if (TResult<void> r = ReadField(&code, 2, "the terrain codes"); !r) return r;
     TGridCell* c = Net_.GetCell(i);
@@ -229,7 +254,7 @@ TResult<void> TMapReader::ReadTerrains() {
     c->Aspect = v.Aspect;
     c->Slope = v.Slope;
     Net_.PutCell(i, c);
-    Gauge_.Step(i, count);
+    Gauge_.Step(i, TerrainCount_);
     if (TResult<void> r = CancelCheck(); !r) return r;
   }
   return {};
@@ -343,7 +368,7 @@ bool TNet::WriteHeader(TStream& stream) {
   return stream.Write(&Header, kMapHeaderSize) && stream.Write(&points, 4) && stream.Write(&cells, 4);
 }
 
-TResult<void> WriteMap(TNet& net, TStream& stream) {
+TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status) {
   const std::int32_t points = static_cast<std::int32_t>(net.Header.GridCols) * net.Header.GridRows;
   const std::int32_t cells = static_cast<std::int32_t>(net.Header.GridCols - 1) * (net.Header.GridRows - 1);
   if (net.Header.GridCols < 2 || net.Header.GridRows < 2 || points > net.Points.Count() || cells > net.Cells.Count())
@@ -366,10 +391,18 @@ TResult<void> WriteMap(TNet& net, TStream& stream) {
   net.WriteHeader(head);
   const auto& hb = head.Bytes();
   TBlockWriter out(stream);
+  TStatusPoll poll(status);
+  const TError cancelled = TError::Cancel("writing the map was cancelled");
   out.Put(hb.data(), kMapHeaderSize + 4);
-  for (std::int32_t i = 1; i <= points; ++i) out.Put(&net.GetPoint(i)->Z, 2);
+  for (std::int32_t i = 1; i <= points; ++i) {
+    out.Put(&net.GetPoint(i)->Z, 2);
+    if (!poll.Done()) return cancelled;
+  }
   out.Put(hb.data() + kMapHeaderSize + 4, 4);
-  for (std::int32_t i = 1; i <= cells; ++i) out.Put(&net.GetCell(i)->Terrain, 2);
+  for (std::int32_t i = 1; i <= cells; ++i) {
+    out.Put(&net.GetCell(i)->Terrain, 2);
+    if (!poll.Done()) return cancelled;
+  }
 
   const std::int16_t overlayCount = static_cast<std::int16_t>(net.Overlays.size());
   out.Put(&overlayCount, 2);
@@ -393,11 +426,11 @@ TResult<void> WriteMap(TNet& net, TStream& stream) {
   return {};
 }
 
-TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options) {
+TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options, TStatus* status) {
   return WriteOutputFile(
       path,
       [&](TStream& out) -> TResult<void> {
-        if (TResult<void> written = WriteMap(net, out); !written) return written.TakeError().InFile(path);
+        if (TResult<void> written = WriteMap(net, out, status); !written) return written.TakeError().InFile(path);
         return {};
       },
       options);

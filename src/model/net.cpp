@@ -1,8 +1,10 @@
 #include "model/net.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "model/status_poll.h"
 #include "util/numeric.h"
 
 namespace moravane {
@@ -70,9 +72,11 @@ TCellValues TNet::ComputeCell(const std::int16_t h[4]) const {
   return v;
 }
 
-void TNet::RecomputeCells() {
+void TNet::RecomputeCells() { RecomputeCells(1, CellCount); }
+
+void TNet::RecomputeCells(std::int32_t first, std::int32_t last) {
   const std::int16_t cols = Header.GridCols;
-  for (std::int32_t i = 1; i <= CellCount; ++i) {
+  for (std::int32_t i = std::max(first, 1); i <= std::min(last, CellCount); ++i) {
     TGridCell* c = GetCell(i);
     if (c == nullptr) continue;
     std::int16_t h[4];
@@ -88,17 +92,20 @@ void TNet::RecomputeCells() {
   }
 }
 
-void TNet::BuildGrid(std::int16_t rows, std::int16_t cols) {
+bool TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
+  TStatusPoll poll(status);
   for (std::int32_t i = 1; i <= rows - 1; ++i) {
     for (std::int32_t j = 1; j <= cols - 1; ++j) {
       std::int32_t a = (i - 1) * cols + j;
       AddQuad(a, a + 1, a + cols + 1, a + cols);
+      if (!poll.Done()) return false;
     }
   }
+  return true;
 }
 
-void TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax, long double yMin,
-                      long double yMax) {
+bool TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax, long double yMin,
+                      long double yMax, TStatus* status) {
   xMin = RoundReal48(xMin);
   xMax = RoundReal48(xMax);
   yMin = RoundReal48(yMin);
@@ -113,15 +120,18 @@ void TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, lo
   Header.GridXMax = Real48::From(xMax);
   Header.GridYMax = Real48::From(yMax);
 
+  TStatusPoll poll(status);
   long double y = yMax;
   for (std::int32_t row = 1; row <= rows; ++row) {
     long double x = xMin;
     for (std::int32_t col = 1; col <= cols; ++col) {
       AddPoint(x, y, -1.0L);
+      if (!poll.Done()) return false;
       x = RoundReal48(x + stepX);
     }
     y = RoundReal48(y + stepY);
   }
+  return true;
 }
 
 }  // namespace moravane

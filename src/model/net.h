@@ -59,11 +59,15 @@ class TNet : public T3DObject {
   virtual void DeriveScale();
   // Recomputes gap, mean, aspect and slope of cells 1..CellCount from their corners.
   virtual void RecomputeCells();
-  // Appends the (cols - 1) x (rows - 1) cells, row by row.
-  virtual void BuildGrid(std::int16_t rows, std::int16_t cols);
-  // Appends the cols x rows points at height -1 and records the ranges in the header.
-  virtual void LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax,
-                          long double yMin, long double yMax);
+  // The same for cells first..last (clamped to 1..CellCount).
+  void RecomputeCells(std::int32_t first, std::int32_t last);
+  // Appends the (cols - 1) x (rows - 1) cells, row by row. With a status, Cancel is honoured
+  // every few thousand cells: false when it stopped, with the cells made so far kept.
+  virtual bool BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status = nullptr);
+  // Appends the cols x rows points at height -1 and records the ranges in the header; a status
+  // is polled as by BuildGrid.
+  virtual bool LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax,
+                          long double yMin, long double yMax, TStatus* status = nullptr);
   // Writes the header (version 0x00F1, view valid) and the two section counts.
   virtual bool WriteHeader(TStream& stream);
   // Reads a whole map file. On failure the error says why and where (the byte offset of a
@@ -90,9 +94,12 @@ class TNet : public T3DObject {
 // overlay objects and texts. The counts follow the grid in the header. Fails, saying why, for a
 // net that cannot be stored (a grid that is not built, more than 32767 overlay objects, texts or
 // points of an object) and when the stream refuses the bytes.
-TResult<void> WriteMap(TNet& net, TStream& stream);
-// Writes a complete map file at path through the output routine.
-TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options = {});
+// With a status, Cancel is honoured every few thousand records (an error of kind Cancelled).
+TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status = nullptr);
+// Writes a complete map file at path through the output routine: a failure or a cancel leaves
+// nothing behind.
+TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options = {},
+                           TStatus* status = nullptr);
 
 // Reads a map file into the net and records where it came from (TNet::Source). Errors name the
 // file; a cancel is an error of kind Cancelled.

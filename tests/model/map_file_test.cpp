@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "model/net.h"
+#include "model/status_poll.h"
 #include "support/scripted_status.h"
 #include "support/map_fixture.h"
 
@@ -280,6 +282,35 @@ TEST(MapFile, TextsOfTheLongestLengthLoadAndOneCharacterMoreIsRefused) {
             "text item 1 has length 82, outside 0..81 (byte " + std::to_string(lengthAt) + ")");
 }
 
+TEST(MapFile, AShortFileClaimingAHugeGridIsRefusedBeforeTheGridIsMade) {
+  // 1997 bytes whose header claims 8192 x 8192 points, within what the program holds.
+  TMapRecipe recipe;
+  const auto small = MakeMapBytes(recipe);
+  struct TCase {
+    const char* Name;
+    std::int32_t Heights, Terrains;
+    const char* Message;
+  } cases[] = {
+      {"every height", 8192 * 8192, 0, "the file ends before its 67108864 heights (byte 1977)"},
+      {"every terrain code", 0, 8191 * 8191, "the file ends before its 67092481 terrain codes (byte 1981)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::uint8_t> bytes(small.begin(), small.begin() + 1997);
+    Poke<std::int16_t>(bytes, offsetof(TMapHeader, GridCols), 8192);
+    Poke<std::int16_t>(bytes, offsetof(TMapHeader, GridRows), 8192);
+    Poke<std::int32_t>(bytes, kMapHeaderSize, c.Heights);
+    Poke<std::int32_t>(bytes, kMapHeaderSize + 4, c.Terrains);
+    TNet net;
+    ASSERT_GE(net.MaxGridPoints, 8192 * 8192);  // the grid's size alone is accepted
+    TResult<void> loaded = Load(net, bytes);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.Error().Message(), c.Message);
+    EXPECT_EQ(net.Points.Count(), 0);  // nothing was made for the grid
+    EXPECT_EQ(net.Cells.Count(), 0);
+  }
+}
+
 TEST(MapFile, EveryCutOfAFileIsRefusedCleanly) {
   TMapRecipe recipe;
   std::vector<std::unique_ptr<TGraphObject>> overlays;
@@ -354,6 +385,77 @@ TEST(MapFile, CancelDuringTerrainsKeepsTheHeights) {
   EXPECT_EQ(net.Header.MaxTerrainHeight, 4);
   EXPECT_EQ(net.GetCell(2)->Terrain, 5);
   EXPECT_EQ(net.GetCell(3)->Terrain, 0);  // not reached
+}
+
+TEST(MapFile, CancelWhileTheGridIsBuilt) {
+  TMapRecipe recipe;
+  recipe.Cols = 100;
+  recipe.Rows = 100;
+  const auto bytes = MakeMapBytes(recipe);
+  const std::int32_t points = 100 * 100, cells = 99 * 99;
+  // Building the grid lets the status handle its events every few thousand records.
+  const long long cellPasses = cells / TStatusPoll::kRecords;
+  ASSERT_GE(cellPasses, 1);
+  struct TCase {
+    const char* Name;
+    long long CancelAt;  // message passes in "Initialization" before the cancel
+    bool AllCells;
+  } cases[] = {{"while the cells are made", 0, false}, {"while the points are laid out", cellPasses, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto log = std::make_shared<TStatusLog>();
+    TNet net;
+    net.StatusFactory = TScriptedStatus::Factory(log, c.CancelAt, "Initialization");
+    TResult<void> loaded = Load(net, bytes);
+    ASSERT_FALSE(loaded);
+    EXPECT_TRUE(loaded.Error().IsCancelled());
+    EXPECT_EQ(net.Header.ExtentX, 0);
+    if (c.AllCells) {
+      EXPECT_EQ(net.CellCount, cells);
+      EXPECT_GT(net.PointCount, 0);
+      EXPECT_LT(net.PointCount, points);
+    } else {
+      EXPECT_GT(net.CellCount, 0);
+      EXPECT_LT(net.CellCount, cells);
+      EXPECT_EQ(net.PointCount, 0);
+    }
+  }
+}
+
+TEST(MapFile, AMapFileThatCannotBeWrittenWhollyLeavesNothingAndSaysWhy) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TestOutputDir()) / "write_map";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  TMapRecipe recipe;
+  recipe.Cols = 80;
+  recipe.Rows = 80;  // 6400 points: the status is polled while they are written
+  auto net = testing::MakeNet(recipe);
+
+  auto log = std::make_shared<TStatusLog>();
+  TScriptedStatus cancelling(log, 0);
+  const std::string path = (folder / "cancelled.lem").string();
+  TResult<void> written = WriteMapFile(*net, path, {}, &cancelling);
+  ASSERT_FALSE(written);
+  EXPECT_TRUE(written.Error().IsCancelled());
+  EXPECT_EQ(written.Error().Message(), path + ": writing the map was cancelled");
+  EXPECT_TRUE(fs::is_empty(folder));  // neither the map nor its temporary file
+
+  // An existing file of that name stays as it was.
+  std::ofstream(path) << "before";
+  TScriptedStatus again(log, 0);
+  ASSERT_FALSE(WriteMapFile(*net, path, {}, &again));
+  std::ifstream kept(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "before");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+  // A device that refuses the bytes: the system's reason.
+  if (fs::exists("/dev/full")) {
+    TResult<void> full = WriteMapFile(*net, "/dev/full");
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.Error().Message(), "/dev/full: " + SystemErrorText(ENOSPC));
+  }
+  fs::remove_all(folder);
 }
 
 TEST(MapFile, ReservedBytesSurviveCopyAndWrite) {

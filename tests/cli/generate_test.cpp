@@ -1,0 +1,31 @@
+// `moravane-cli generate` as a user runs it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "cli/cli_fixture.h"
+
+namespace moravane {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Generate, CtrlCLeavesNoMap) {
+  const fs::path folder = fs::path(testing::OutputFile("generate_interrupted"));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string map = (folder / "g.lem").string();
+  // Large enough that generating lasts well beyond the moment its progress shows.
+  testing::TCliOnTerminal generate({"generate", "-o", map, "--size", "2049"});
+  ASSERT_TRUE(generate.WaitFor("Generating")) << generate.Finish().Out;
+  generate.Signal(SIGINT);
+  const testing::TCliRun r = generate.Finish();
+  EXPECT_EQ(r.Exit, 130) << r.Out;
+  EXPECT_NE(r.Out.find("generating was cancelled; no map written"), std::string::npos) << r.Out;
+  EXPECT_TRUE(fs::is_empty(folder));  // neither the map nor a temporary file
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace moravane

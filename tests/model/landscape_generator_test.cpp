@@ -1,0 +1,38 @@
+#include "model/landscape_generator.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_status.h"
+
+namespace moravane {
+namespace {
+
+TEST(LandscapeGenerator, RefusesSizesOutsideItsRangeAndStopsWhenCancelled) {
+  for (int size : {2, 8193}) {
+    TNet net;
+    TResult<void> made = GenerateLandscape(net, {size, 1});
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.Error().Message(), "a landscape of size " + std::to_string(size) + " is outside 3..8192");
+    EXPECT_EQ(net.PointCount, 0);
+  }
+
+  // The progress runs through the rows of all its passes to 100; a cancel stops at the next row.
+  auto log = std::make_shared<TStatusLog>();
+  TScriptedStatus status(log);
+  TNet whole;
+  ASSERT_TRUE(GenerateLandscape(whole, {33, 1, &status}));
+  ASSERT_FALSE(log->Gauge.empty());
+  EXPECT_EQ(log->Gauge.back(), 100);
+  const long long passes = log->MessagePasses;
+  EXPECT_GE(passes, 4 * 33 - 2);
+
+  TScriptedStatus cancelling(std::make_shared<TStatusLog>(), passes / 2);
+  TNet part;
+  TResult<void> made = GenerateLandscape(part, {33, 1, &cancelling});
+  ASSERT_FALSE(made);
+  EXPECT_TRUE(made.Error().IsCancelled());
+  EXPECT_TRUE(part.Overlays.empty());  // the overlays come last
+}
+
+}  // namespace
+}  // namespace moravane
