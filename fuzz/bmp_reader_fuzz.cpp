@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto read = moravane::ReadBmp(data, size);
   if (!read.Ok()) {
-    if (read.Error().empty()) std::abort();  // every refusal says why
+    if (read.Error().Reason.empty()) std::abort();  // every refusal says why
     return 0;
   }
   const moravane::TBitmap& b = read.Value();
