@@ -133,8 +133,12 @@ void SetViewSettings(TMapHeader& h) {
 // The progress over the generator's passes, one step per grid row, with Cancel polled at each.
 class TRowProgress {
  public:
+  // Shows the progress at 0 at once: the grid is made before the first row is done.
   TRowProgress(TStatus* status, long long rows)
-      : Status_(status != nullptr ? *status : Silent_), Gauge_(Status_), Rows_(rows) {}
+      : Status_(status != nullptr ? *status : Silent_), Gauge_(Status_), Rows_(rows) {
+    Gauge_.Step(0, Rows_);
+    Status_.Refresh();
+  }
   // One more row done; false once the work was cancelled.
   bool Row() {
     if (Gauge_.Step(++Done_, Rows_)) Status_.Refresh();
