@@ -5,6 +5,9 @@
 #include <iostream>
 
 #include "cli/info.h"
+#ifdef MORAVANE_IMPORT
+#include "cli/import_command.h"
+#endif
 #include "cli/render_command.h"
 #include "cli/terminal_status.h"
 #include "model/landscape_generator.h"
@@ -94,6 +97,10 @@ int Main(int argc, char** argv) {
 
   TRenderArgs render;
   CLI::App* renderCmd = AddRenderCommand(app, render);
+#ifdef MORAVANE_IMPORT
+  TImportArgs import;
+  CLI::App* importCmd = AddImportCommand(app, import);
+#endif
 
   try {
     app.parse(argc, argv);
@@ -106,6 +113,9 @@ int Main(int argc, char** argv) {
     if (*infoCmd) return RunInfo(info);
     if (*genCmd) return RunGenerate(gen);
     if (*renderCmd) return RunRender(render);
+#ifdef MORAVANE_IMPORT
+    if (*importCmd) return RunImport(import);
+#endif
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -1,0 +1,312 @@
+#include "import/dem_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <set>
+
+#include "import/gdal_raster.h"
+#include "import/import_view.h"
+#include "import/overlay_image.h"
+#include "import/raster_geometry.h"
+#include "import/terrain_table.h"
+#include "model/codes.h"
+#include "platform/picture_file.h"
+
+namespace moravane {
+namespace {
+
+constexpr double kFootMetres = 0.3048;
+
+std::string Number(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.4g", v);
+  return b;
+}
+
+bool SameText(std::string a, std::string b) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  return lower(std::move(a)) == lower(std::move(b));
+}
+
+// The vertical unit a raster's own unit name stands for, if it is one we know.
+std::optional<TVerticalUnit> UnitNamed(const std::string& name) {
+  for (const char* m : {"m", "metre", "metres", "meter", "meters"})
+    if (SameText(name, m)) return TVerticalUnit::Metre;
+  for (const char* f : {"ft", "foot", "feet", "us survey foot", "us-ft", "ftus", "international foot"})
+    if (SameText(name, f)) return TVerticalUnit::Foot;
+  return std::nullopt;
+}
+
+// The vertical unit: as asked, else as the raster names it (its band, then a compound reference
+// system's vertical part), else metres.
+TVerticalUnit ChooseUnit(const TImportOptions& options, const TGdalRaster& dem, std::vector<std::string>& notes) {
+  const std::string named = dem.HeightUnitName();
+  const std::optional<TVerticalUnit> own = UnitNamed(named);
+  if (options.VerticalUnit) {
+    if (own && *own != *options.VerticalUnit)
+      notes.push_back("The raster gives its heights in " + named + "; they are taken as " +
+                      UnitSymbol(*options.VerticalUnit) + " as asked.");
+    return *options.VerticalUnit;
+  }
+  if (own) return *own;
+  if (const double vertical = dem.VerticalSystemUnit(); vertical > 0) {
+    if (std::fabs(vertical - 1.0) < 1e-6) return TVerticalUnit::Metre;
+    if (std::fabs(vertical - kFootMetres) < 1e-4) return TVerticalUnit::Foot;
+  }
+  if (!named.empty())
+    notes.push_back("The raster gives its heights in \"" + named + "\", neither metres nor feet; they are taken as metres.");
+  return TVerticalUnit::Metre;
+}
+
+// The point heights as whole steps of the vertical unit, -1 where none is known.
+struct THeights {
+  std::vector<std::int16_t> Z;
+  long long Known = 0, Nudged = 0;
+  std::int16_t Min = 0, Max = 0;
+};
+
+TResult<THeights> RoundHeights(const std::vector<float>& values, const std::string& path, const char* unit) {
+  THeights h;
+  h.Z.resize(values.size(), kNoHeight);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const float v = values[i];
+    if (std::isnan(v)) continue;
+    const double z = std::nearbyint(static_cast<double>(v));
+    if (z < -32768 || z > 32767)
+      return TError::Failure("holds a height of " + Number(v) + " " + unit +
+                                 ", beyond the 16-bit heights of a map (is the vertical unit right?)",
+                             path);
+    std::int16_t s = static_cast<std::int16_t>(z);
+    if (s == kNoHeight) {  // -1 means "no height"; a real -1 becomes -2
+      s = -2;
+      ++h.Nudged;
+    }
+    h.Z[i] = s;
+    h.Min = h.Known == 0 ? s : std::min(h.Min, s);
+    h.Max = h.Known == 0 ? s : std::max(h.Max, s);
+    ++h.Known;
+  }
+  if (h.Known == 0) return TError::Failure("holds no heights: every sample is nodata", path);
+  return h;
+}
+
+// Lays out the grid and stores the heights, cell values and the height range as a load would.
+TResult<void> BuildNet(TNet& net, const THeights& heights) {
+  TMapHeader& h = net.Header;
+  net.ClearNet();
+  net.Overlays.clear();
+  net.Texts.clear();
+  net.BuildGrid(h.GridRows, h.GridCols);
+  const long double halfX = h.ExtentX / 2, halfY = h.ExtentY / 2;
+  net.LayoutGrid(h.GridRows, h.GridCols, -halfX, halfX, -halfY, halfY);
+  const long long points = static_cast<long long>(h.GridCols) * h.GridRows;
+  if (net.Points.Count() != points || net.Cells.Count() != static_cast<long long>(h.GridCols - 1) * (h.GridRows - 1))
+    return TResult<void>::Fail("not enough memory for a grid of " + std::to_string(points) + " points");
+  for (std::int32_t i = 1; i <= points; ++i) net.GetPoint(i)->Z = heights.Z[static_cast<std::size_t>(i - 1)];
+  net.RecomputeCells();
+  // The range a load computes: from 0 and 32000, over the known heights.
+  h.MaxTerrainHeight = std::max<std::int16_t>(0, heights.Max);
+  h.MinTerrainHeight = std::min<std::int16_t>(32000, heights.Min);
+  return {};
+}
+
+// The classes of a land-cover raster at the centres of the cells, as terrain codes; -1 where it
+// has no class or the table none for it.
+TResult<std::vector<int>> ReadClasses(const TImportOptions& options, const TGdalRaster& dem, int cols, int rows,
+                                      TReadProgress& progress, std::vector<TFileIdentity>& inputs,
+                                      std::vector<std::string>& notes) {
+  auto table = LoadTerrainTable(options.TerrainTable);
+  if (!table) {
+    TError e = table.TakeError();
+    if (e.File.empty()) e.Reason = "the terrain table: " + e.Reason;
+    return e;
+  }
+  if (IsReadableFile(options.TerrainTable))
+    if (auto id = IdentifyFile(options.TerrainTable)) inputs.push_back(id.Value());
+  auto opened = TGdalRaster::Open(options.TerrainRaster);
+  if (!opened) return opened.TakeError();
+  const TGdalRaster& raster = opened.Value();
+  const std::vector<TFileIdentity> files = raster.FileIdentities();
+  inputs.insert(inputs.end(), files.begin(), files.end());
+  // Cell (r, c) lies between points c and c + 1, whose centres are 0.5 and 1.5 of cols cells in.
+  bool assumed = false;
+  const TSourceWindow window = raster.MapWindow(dem, 0.5 / cols, 0.5 / rows, 1 - 0.5 / cols, 1 - 0.5 / rows, &assumed);
+  if (assumed)
+    notes.push_back(raster.Path() + " has no georeference in the heights' system; it is taken to cover the same area.");
+  auto classes = raster.Read(1, window, cols - 1, rows - 1, TResampling::Mode, progress);
+  if (!classes) return classes.TakeError();
+  std::vector<int> codes(classes.Value().size(), -1);
+  std::set<long long> unlisted;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const float v = classes.Value()[i];
+    if (std::isnan(v)) continue;
+    const long long cls = std::llround(v);
+    if (auto it = table.Value().find(cls); it != table.Value().end()) codes[i] = it->second;
+    else unlisted.insert(cls);
+  }
+  if (!unlisted.empty()) {
+    std::string list;
+    int shown = 0;
+    for (long long c : unlisted) {
+      if (shown++ == 8) {
+        list += ", ...";
+        break;
+      }
+      list += (list.empty() ? "" : ", ") + std::to_string(c);
+    }
+    notes.push_back("Classes not in the terrain table keep the base terrain: " + list + ".");
+  }
+  return codes;
+}
+
+}  // namespace
+
+const char* UnitSymbol(TVerticalUnit unit) { return unit == TVerticalUnit::Foot ? "ft" : "m"; }
+
+TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStatus& status) {
+  TImportResult result;
+  std::vector<std::string>& notes = result.Notes;
+  status.Show();
+  status.SetCaption("Import Status");
+  status.SetLine1("Importing");
+  status.SetLine2("Reading heights");
+  status.SetGauge(0);
+  status.Refresh();
+  TGaugeTracker gauge(status);
+
+  auto opened = TGdalRaster::Open(options.Dem);
+  if (!opened) return opened.TakeError();
+  const TGdalRaster& dem = opened.Value();
+  result.Inputs = dem.FileIdentities();
+  if (dem.Width() < 2 || dem.Height() < 2)
+    return TError::Failure("has " + std::to_string(dem.Width()) + " x " + std::to_string(dem.Height()) +
+                               " cells; a map needs at least 2 x 2",
+                           dem.Path());
+
+  // Geometry: the ground size of the cells in the vertical unit, and the grid that squares them.
+  auto reference = dem.Reference();
+  if (!reference) return reference.TakeError();
+  result.Unit = ChooseUnit(options, dem, notes);
+  const bool feet = result.Unit == TVerticalUnit::Foot;
+  const char* unit = UnitSymbol(result.Unit);
+  if (!dem.HasGeoTransform())
+    notes.push_back("The raster has no georeference; its cells are taken as 1 m apart.");
+  else if (reference.Value().Kind == TReferenceKind::None)
+    notes.push_back("The raster has no reference system; its coordinates are taken as metres.");
+  const TCellSize cell = GroundCellSize(dem.GeoTransform().data(), dem.Width(), dem.Height(), reference.Value(),
+                                        feet ? kFootMetres : 1.0);
+  if (!(cell.X > 0) || !(cell.Y > 0) || !std::isfinite(cell.X) || !std::isfinite(cell.Y))
+    return TError::Failure("has cells without a usable size on the ground", dem.Path());
+  if (reference.Value().Kind == TReferenceKind::Geographic)
+    notes.push_back("Geographic coordinates: cells measured at the map's centre, " + Number(cell.X) + " x " +
+                    Number(cell.Y) + " " + unit + ".");
+  const TGridPlan plan = PlanGrid(dem.Width(), dem.Height(), cell, options.MaxSize);
+  auto geometry = MapGeometry(plan);
+  if (!geometry) return geometry.TakeError().InFile(dem.Path());
+  result.SpacingX = plan.SpacingX;
+  result.SpacingY = plan.SpacingY;
+  if (plan.Resampled) {
+    std::string why;
+    if (plan.SquaredCells) why = "its cells of " + Number(cell.X) + " x " + Number(cell.Y) + " " + unit + " made square";
+    if (plan.Coarsened) why += std::string(why.empty() ? "" : ", ") + "cells finer than 1 " + unit + " widened";
+    if (plan.Cols < dem.Width() && plan.Rows < dem.Height() && !plan.SquaredCells && !plan.Coarsened)
+      why = "at most " + std::to_string(options.MaxSize) + " points a side";
+    notes.push_back("Resampled (average) from " + std::to_string(dem.Width()) + " x " + std::to_string(dem.Height()) +
+                    " cells to " + std::to_string(plan.Cols) + " x " + std::to_string(plan.Rows) + " points " +
+                    Number(std::sqrt(plan.SpacingX * plan.SpacingY)) + " " + unit + " apart (" + why + ").");
+  }
+
+  // Heights.
+  TReadProgress heightsProgress(status, gauge, 0, 100);
+  auto values = dem.Read(1, dem.MapWindow(dem, 0, 0, 1, 1, nullptr), plan.Cols, plan.Rows,
+                         plan.Resampled ? TResampling::Average : TResampling::Nearest, heightsProgress);
+  if (!values) return values.TakeError();
+  auto heights = RoundHeights(values.Value(), dem.Path(), unit);
+  if (!heights) return heights.TakeError();
+  values.Value() = {};
+  const long long unknown = static_cast<long long>(heights.Value().Z.size()) - heights.Value().Known;
+  if (unknown > 0) notes.push_back(std::to_string(unknown) + " points have no height (nodata).");
+  if (heights.Value().Nudged > 0)
+    notes.push_back(std::to_string(heights.Value().Nudged) + " heights of -1 " + unit +
+                    " are stored as -2, since -1 means no height.");
+
+  TMapHeader& h = net.Header;
+  h = TMapHeader{};
+  h.Version = kMapVersion;
+  h.ViewValid = kViewValidMark;
+  ApplyGeometry(h, plan, geometry.Value(), feet);
+  if (TResult<void> built = BuildNet(net, heights.Value()); !built) return built.TakeError();
+
+  // Terrain codes: a gap or the sea is water; a listed class gives its code over the sea level.
+  std::optional<double> sea;
+  if (options.SeaLevel.Kind == TSeaLevel::TKind::At) sea = options.SeaLevel.Height;
+  if (options.SeaLevel.Kind == TSeaLevel::TKind::Auto && heights.Value().Min < 0) sea = 0.0;
+  std::vector<int> classes;
+  if (!options.TerrainRaster.empty()) {
+    status.SetLine2("Reading terrains");
+    status.Refresh();
+    TReadProgress progress(status, gauge, 0, 100);
+    auto read = ReadClasses(options, dem, plan.Cols, plan.Rows, progress, result.Inputs, notes);
+    if (!read) return read.TakeError();
+    classes = std::move(read.Value());
+  }
+  const std::int16_t cols = h.GridCols;
+  for (std::int32_t i = 1; i <= net.CellCount; ++i) {
+    TGridCell& c = *net.GetCell(i);
+    std::int16_t top = std::numeric_limits<std::int16_t>::min();
+    for (int k = 1; k <= 4; ++k) top = std::max(top, net.GetPoint(TNet::CornerIndex(k, cols, c))->Z);
+    const int listed = classes.empty() ? -1 : classes[static_cast<std::size_t>(i - 1)];
+    if (c.HasGap) c.Terrain = kTerrainWater;
+    else if (listed >= 0) c.Terrain = static_cast<std::int16_t>(listed);
+    else if (sea && top <= *sea) c.Terrain = kTerrainWater;
+    else c.Terrain = kTerrainBase;
+    if (c.Terrain == kTerrainWater) ++result.WaterCells;
+  }
+  if (sea) notes.push_back("Sea level " + Number(*sea) + " " + unit + ".");
+
+  // The overlay image.
+  if (!options.OverlayImage.empty()) {
+    if (options.OverlayName.size() > 80)
+      return TError::Failure("the overlay bitmap's name is longer than the 80 characters a map holds",
+                             options.OverlayName);
+    status.SetLine2("Reading the overlay image");
+    status.Refresh();
+    auto image = TGdalRaster::Open(options.OverlayImage);
+    if (!image) return image.TakeError();
+    const std::vector<TFileIdentity> files = image.Value().FileIdentities();
+    result.Inputs.insert(result.Inputs.end(), files.begin(), files.end());
+    TReadProgress progress(status, gauge, 0, 100);
+    bool assumed = false;
+    auto bitmap = ReadOverlayImage(image.Value(), dem, plan.Cols, plan.Rows, progress, &assumed);
+    if (!bitmap) return bitmap.TakeError();
+    if (assumed)
+      notes.push_back(options.OverlayImage + " has no georeference in the heights' system; it is taken to cover the same area.");
+    result.Overlay = std::move(bitmap.Value());
+    h.OverlayBitmap.Set(options.OverlayName);
+  }
+  SetImportView(net, !options.OverlayImage.empty());
+  return result;
+}
+
+std::string OverlayPathFor(const std::string& mapPath) {
+  std::filesystem::path p(mapPath);
+  if (p.extension() == ".bmp" || p.extension() == ".BMP") return mapPath + ".bmp";
+  return p.replace_extension(".bmp").string();
+}
+
+TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std::string& mapPath) {
+  TOutputOptions options;
+  options.Inputs = result.Inputs;
+  if (!result.Overlay.IsEmpty())
+    if (TResult<void> written = WriteBmpFile(result.Overlay, OverlayPathFor(mapPath), options); !written)
+      return written;
+  return WriteMapFile(net, mapPath, options);
+}
+
+}  // namespace moravane

@@ -1,0 +1,66 @@
+#pragma once
+// Importing a digital elevation model (any raster GDAL reads) as a landscape map: heights from its
+// first band, resampled within a size limit, in whole metres or feet; a grid laid out so that the
+// map's horizontal and vertical units agree; terrain codes from a sea level and, optionally, a
+// land-cover raster; a view that frames the map; and optionally an aerial image as the map's
+// overlay bitmap.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "model/net.h"
+#include "platform/status.h"
+#include "util/result.h"
+
+namespace moravane {
+
+enum class TVerticalUnit { Metre, Foot };
+
+struct TSeaLevel {
+  enum class TKind {
+    Auto,  // 0 when the model has heights below 0, none otherwise
+    Off,
+    At,
+  };
+  TKind Kind = TKind::Auto;
+  double Height = 0;  // for At, in the map's vertical unit
+};
+
+struct TImportOptions {
+  std::string Dem;
+  int MaxSize = 1025;                       // grid points on the longer side, 2..8192
+  std::optional<TVerticalUnit> VerticalUnit;  // none: the unit the raster names, else metres
+  TSeaLevel SeaLevel;
+  std::string TerrainRaster;  // a land-cover raster of the same area, or empty
+  std::string TerrainTable;   // its class -> code table: a file name or the table itself
+  std::string OverlayImage;   // an aerial image of the same area, or empty
+  std::string OverlayName;    // the overlay bitmap's file name as the map names it
+};
+
+struct TImportResult {
+  std::vector<std::string> Notes;      // what the import did that its user should know
+  TBitmap Overlay;                     // the overlay bitmap to write beside the map; empty if none
+  std::vector<TFileIdentity> Inputs;   // every file read, which no output may replace
+  TVerticalUnit Unit = TVerticalUnit::Metre;
+  double SpacingX = 0, SpacingY = 0;   // ground distance between neighbouring points
+  long long WaterCells = 0;
+};
+
+// "m" or "ft".
+const char* UnitSymbol(TVerticalUnit unit);
+
+// Fills an empty net with the map of the model: header with geometry and view settings, grid,
+// heights, cell values and terrain codes. status shows the progress of reading and resampling;
+// its cancel stops the import with a Cancelled error.
+TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStatus& status);
+
+// Where the overlay bitmap of a map goes: beside it, named after it, with the extension .bmp.
+std::string OverlayPathFor(const std::string& mapPath);
+
+// Writes the overlay bitmap (when there is one) at OverlayPathFor(mapPath), then the map, both
+// through the output routine and never over one of the inputs.
+TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std::string& mapPath);
+
+}  // namespace moravane
