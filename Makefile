@@ -4,6 +4,9 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_MAP := examples/demo.lem
 DEMO_OUT := build/demo.png
+VOLCANO_DEM := examples/volcano.tif
+VOLCANO_MAP := build/volcano.lem
+VOLCANO_OUT := build/volcano.png
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps demo test asan-test bench fuzz clean
@@ -26,7 +29,9 @@ demo:
 	cmake --build --preset release -j $(JOBS) --target moravane-cli
 	./build/release/moravane-cli info $(DEMO_MAP)
 	./build/release/moravane-cli render $(DEMO_MAP) -o $(DEMO_OUT) --seed 1
-	@echo "The demo picture is $(DEMO_OUT)"
+	./build/release/moravane-cli import $(VOLCANO_DEM) -o $(VOLCANO_MAP)
+	./build/release/moravane-cli render $(VOLCANO_MAP) -o $(VOLCANO_OUT)
+	@echo "The demo pictures are $(DEMO_OUT) and $(VOLCANO_OUT) (a real volcano, from $(VOLCANO_DEM))"
 
 test:
 	@bash scripts/install-deps.sh test

@@ -12,6 +12,8 @@ build=(g++ cmake ninja-build make pkg-config
 # The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures.
 test=(libgtest-dev libgmock-dev imagemagick)
 bench=(libbenchmark-dev)
+# The DEM import of the command line (the fuzz build leaves it out).
+gdal=(libgdal-dev)
 # The desktop program (its tests run on Qt's offscreen platform; Xvfb is for looking at it by hand).
 ui=(qt6-base-dev)
 
@@ -22,12 +24,12 @@ add() { packages+=("$@"); }
 (($# > 0)) || set -- all
 for job in "$@"; do
   case "$job" in
-    demo) add "${build[@]}" "${ui[@]}" ;;
-    test | asan) add "${build[@]}" "${test[@]}" "${ui[@]}" ;;
-    bench) add "${build[@]}" "${bench[@]}" "${ui[@]}" ;;
+    demo) add "${build[@]}" "${gdal[@]}" "${ui[@]}" ;;
+    test | asan) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${ui[@]}" ;;
+    bench) add "${build[@]}" "${gdal[@]}" "${bench[@]}" "${ui[@]}" ;;
     fuzz) add "${build[@]}" clang llvm; need_clang_runtime=1 ;;
-    ui) add "${build[@]}" "${ui[@]}" xvfb xauth ;;
-    all) add "${build[@]}" "${test[@]}" "${bench[@]}" "${ui[@]}" clang llvm; need_clang_runtime=1 ;;
+    ui) add "${build[@]}" "${gdal[@]}" "${ui[@]}" xvfb xauth ;;
+    all) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${bench[@]}" "${ui[@]}" clang llvm; need_clang_runtime=1 ;;
     *) echo "install-deps: unknown job '$job' (demo, test, asan, fuzz, bench, ui, all)" >&2; exit 2 ;;
   esac
 done

@@ -61,13 +61,14 @@ int RunImport(const TImportArgs& a) {
     TTerminalStatus status(a.Quiet);
     return ImportDem(net, options, status);
   }();
-  if (!imported) {
-    const TError& e = imported.Error();
-    if (e.IsCancelled()) return Fail("the import was cancelled; no map written", kExitCancelled);
-    return Fail(e.Message());
+  // A Ctrl+C after the last check of the reading still writes nothing.
+  if (!imported || TInterruptGuard::Interrupted()) {
+    if (imported.Ok() || imported.Error().IsCancelled())
+      return Fail(TError::Cancel("the import was cancelled; no map written"));
+    return Fail(imported.Error());
   }
   const TImportResult& result = imported.Value();
-  if (TResult<void> written = WriteImportedMap(net, result, a.Output); !written) return Fail(written.Error().Message());
+  if (TResult<void> written = WriteImportedMap(net, result, a.Output); !written) return Fail(written.Error());
   if (!a.Quiet) {
     for (const std::string& note : result.Notes) std::cout << note << "\n";
     const TMapHeader& h = net.Header;
