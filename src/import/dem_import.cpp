@@ -20,12 +20,6 @@ namespace {
 
 constexpr double kFootMetres = 0.3048;
 
-std::string Number(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4g", v);
-  return b;
-}
-
 bool SameText(std::string a, std::string b) {
   auto lower = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,7 +73,7 @@ TResult<THeights> RoundHeights(const std::vector<float>& values, const std::stri
     if (std::isnan(v)) continue;
     const double z = std::nearbyint(static_cast<double>(v));
     if (z < -32768 || z > 32767)
-      return TError::Failure("holds a height of " + Number(v) + " " + unit +
+      return TError::Failure("holds a height of " + ShortNumber(v) + " " + unit +
                                  ", beyond the 16-bit heights of a map (is the vertical unit right?)",
                              path);
     std::int16_t s = static_cast<std::int16_t>(z);
@@ -204,8 +198,8 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   if (!(cell.X > 0) || !(cell.Y > 0) || !std::isfinite(cell.X) || !std::isfinite(cell.Y))
     return TError::Failure("has cells without a usable size on the ground", dem.Path());
   if (reference.Value().Kind == TReferenceKind::Geographic)
-    notes.push_back("Geographic coordinates: cells measured at the map's centre, " + Number(cell.X) + " x " +
-                    Number(cell.Y) + " " + unit + ".");
+    notes.push_back("Geographic coordinates: cells measured at the map's centre, " + ShortNumber(cell.X) + " x " +
+                    ShortNumber(cell.Y) + " " + unit + ".");
   const TGridPlan plan = PlanGrid(dem.Width(), dem.Height(), cell, options.MaxSize);
   auto geometry = MapGeometry(plan);
   if (!geometry) return geometry.TakeError().InFile(dem.Path());
@@ -213,13 +207,15 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   result.SpacingY = plan.SpacingY;
   if (plan.Resampled) {
     std::string why;
-    if (plan.SquaredCells) why = "its cells of " + Number(cell.X) + " x " + Number(cell.Y) + " " + unit + " made square";
-    if (plan.Coarsened) why += std::string(why.empty() ? "" : ", ") + "cells finer than 1 " + unit + " widened";
-    if (plan.Cols < dem.Width() && plan.Rows < dem.Height() && !plan.SquaredCells && !plan.Coarsened)
-      why = "at most " + std::to_string(options.MaxSize) + " points a side";
+    auto reason = [&why](const std::string& r) { why += (why.empty() ? "" : ", ") + r; };
+    if (plan.SquaredCells)
+      reason("its cells of " + ShortNumber(cell.X) + " x " + ShortNumber(cell.Y) + " " + unit + " made square");
+    if (plan.Coarsened) reason(std::string("cells finer than 1 ") + unit + " widened");
+    if (std::max(dem.Width(), dem.Height()) > options.MaxSize)
+      reason("at most " + std::to_string(options.MaxSize) + " points a side");
     notes.push_back("Resampled (average) from " + std::to_string(dem.Width()) + " x " + std::to_string(dem.Height()) +
                     " cells to " + std::to_string(plan.Cols) + " x " + std::to_string(plan.Rows) + " points " +
-                    Number(std::sqrt(plan.SpacingX * plan.SpacingY)) + " " + unit + " apart (" + why + ").");
+                    ShortNumber(std::sqrt(plan.SpacingX * plan.SpacingY)) + " " + unit + " apart (" + why + ").");
   }
 
   // Heights.
@@ -268,7 +264,7 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     else c.Terrain = kTerrainBase;
     if (c.Terrain == kTerrainWater) ++result.WaterCells;
   }
-  if (sea) notes.push_back("Sea level " + Number(*sea) + " " + unit + ".");
+  if (sea) notes.push_back("Sea level " + ShortNumber(*sea) + " " + unit + ".");
 
   // The overlay image.
   if (!options.OverlayImage.empty()) {

@@ -11,13 +11,13 @@ namespace {
 // and MapWidth, a 16-bit field, holds all of it.
 constexpr double kMaxMapSide = 32766.0;
 
-std::string Metres(double v) {
+}  // namespace
+
+std::string ShortNumber(double v) {
   char b[32];
-  std::snprintf(b, sizeof b, "%.6g", v);
+  std::snprintf(b, sizeof b, std::fabs(v) >= 1e4 ? "%.0f" : "%.4g", v);
   return b;
 }
-
-}  // namespace
 
 TArcLengths ArcLengthsAt(double phi, double semiMajor, double inverseFlattening) {
   const double f = inverseFlattening > 0 ? 1.0 / inverseFlattening : 0.0;  // 0: a sphere
@@ -78,11 +78,11 @@ TResult<TMapGeometry> MapGeometry(const TGridPlan& plan) {
   const double extentX = plan.Cols * plan.SpacingX, extentY = plan.Rows * plan.SpacingY;
   const double divisor = std::max(1.0, std::ceil(std::max(extentX, extentY) / kMaxMapSide));
   if (divisor > 32767)
-    return TResult<TMapGeometry>::Fail("the map is " + Metres(std::max(extentX, extentY)) +
+    return TResult<TMapGeometry>::Fail("the map is " + ShortNumber(std::max(extentX, extentY)) +
                                        " height steps across, too wide for 16-bit map units");
   const double spacing = std::sqrt(plan.SpacingX * plan.SpacingY);
   if (std::lround(spacing) > 32767)
-    return TResult<TMapGeometry>::Fail("its points would be " + Metres(spacing) +
+    return TResult<TMapGeometry>::Fail("its points would be " + ShortNumber(spacing) +
                                        " height steps apart, more than the 32767 a map holds; allow more points");
   TMapGeometry g;
   g.HeightDivisor = static_cast<std::int16_t>(divisor);

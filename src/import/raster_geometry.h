@@ -84,4 +84,7 @@ TResult<TMapGeometry> MapGeometry(const TGridPlan& plan);
 // HeightDivisor, NetScale, ExtentX, ExtentY, CellSpacing; MapUnits 1 (metres) or 0 (feet).
 void ApplyGeometry(TMapHeader& header, const TGridPlan& plan, const TMapGeometry& geometry, bool feet);
 
+// A length or height for a message: four significant digits, whole numbers from 10000 ("30.95", "1050000").
+std::string ShortNumber(double v);
+
 }  // namespace moravane

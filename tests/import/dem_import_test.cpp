@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "import/raster_fixture.h"
 #include "support/map_fixture.h"
+#include "support/scripted_status.h"
 
 namespace moravane {
 namespace {
@@ -15,16 +17,6 @@ using testing::TRasterRecipe;
 using testing::WriteRaster;
 
 std::string Out(const std::string& name) { return testing::TestOutputDir() + "/import-" + name; }
-
-// A status that cancels at its first message pass.
-class TCancellingStatus final : public TStatus {
- public:
-  void SetCaption(std::string_view) override {}
-  void SetLine1(std::string_view) override {}
-  void SetLine2(std::string_view) override {}
-  void SetGauge(int) override {}
-  void ProcessMessages() override { Cancel(); }
-};
 
 TResult<TImportResult> Import(TNet& net, const std::string& dem, TImportOptions options = {}) {
   options.Dem = dem;
@@ -260,14 +252,27 @@ TEST(DemImport, Refusals) {
   }
 }
 
-TEST(DemImport, CancelStopsTheImport) {
+TEST(DemImport, ProgressAndCancel) {
   TRasterRecipe r;
+  r.Width = 300, r.Height = 200;  // resampled in strips when the limit is 100
   r.Value = [](int, int x, int) { return x; };
   TImportOptions options;
-  options.Dem = WriteRaster(Out("cancel.tif"), r);
+  options.Dem = WriteRaster(Out("progress.tif"), r);
+  options.MaxSize = 100;
+  auto log = std::make_shared<TStatusLog>();
+  {
+    TNet net;
+    TScriptedStatus status(log);
+    ASSERT_TRUE(ImportDem(net, options, status).Ok());
+  }
+  EXPECT_EQ(log->Events.at(1), "caption:Import Status");
+  EXPECT_NE(std::find(log->Events.begin(), log->Events.end(), "line2:Reading heights"), log->Events.end());
+  EXPECT_EQ(log->Gauge.back(), 100);
+  EXPECT_TRUE(std::is_sorted(log->Gauge.begin(), log->Gauge.end()));
+
   TNet net;
-  TCancellingStatus status;
-  auto imported = ImportDem(net, options, status);
+  TScriptedStatus cancelling(std::make_shared<TStatusLog>(), 0, "Reading heights");
+  auto imported = ImportDem(net, options, cancelling);
   ASSERT_FALSE(imported.Ok());
   EXPECT_TRUE(imported.Error().IsCancelled());
 }
