@@ -1,0 +1,260 @@
+#include "animation/script_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "animation/view_net_copy.h"
+
+namespace moravane {
+namespace {
+
+// Whether the run goes on; asked while a frame is drawn.
+using TKeepGoing = std::function<bool()>;
+
+// The status a frame's render reports to: the net's own display (the desktop's drawing dialog),
+// if it has one, and cancelled as well when the run is stopped, which it then records.
+class TFrameStatus final : public TStatus {
+ public:
+  TFrameStatus(std::unique_ptr<TStatus> own, const TKeepGoing& keepGoing, std::atomic<bool>& cancelled)
+      : Own_(std::move(own)), KeepGoing_(keepGoing), Cancelled_(cancelled) {}
+
+  void Show() override { Own_->Show(); }
+  void SetCaption(std::string_view caption) override { Own_->SetCaption(caption); }
+  void SetLine1(std::string_view text) override { Own_->SetLine1(text); }
+  void SetLine2(std::string_view text) override { Own_->SetLine2(text); }
+  void SetGauge(int percent) override { Own_->SetGauge(percent); }
+  void Refresh() override { Own_->Refresh(); }
+  void ProcessMessages() override {
+    Own_->ProcessMessages();
+    if (!Own_->Continue() || !KeepGoing_()) {
+      Cancel();
+      Cancelled_ = true;
+    }
+  }
+
+ private:
+  std::unique_ptr<TStatus> Own_;
+  const TKeepGoing& KeepGoing_;
+  std::atomic<bool>& Cancelled_;
+};
+
+// Draws and saves frames on one net.
+class TFrameDrawer {
+ public:
+  TFrameDrawer(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, TKeepGoing keepGoing)
+      : Net_(net), Script_(script), Run_(run), KeepGoing_(std::move(keepGoing)), OwnFactory_(net.StatusFactory) {
+    Net_.StatusFactory = [this]() -> std::unique_ptr<TStatus> {
+      return std::make_unique<TFrameStatus>(MakeStatus(OwnFactory_), KeepGoing_, Cancelled_);
+    };
+  }
+  ~TFrameDrawer() { Net_.StatusFactory = OwnFactory_; }
+  TFrameDrawer(const TFrameDrawer&) = delete;
+  TFrameDrawer& operator=(const TFrameDrawer&) = delete;
+
+  TResult<void> Draw(int r) {
+    const TPathFrame& f = Script_.Frames[static_cast<std::size_t>(r)];
+    TMapHeader& h = Net_.Header;
+    h.CameraX = f.CameraX;
+    h.CameraY = f.CameraY;
+    h.CameraZ = f.CameraZ;
+    h.TargetX = f.TargetX;
+    h.TargetY = f.TargetY;
+    h.TargetZ = Script_.Frames[static_cast<std::size_t>(r) + 1].CameraZ;
+    // Pen and brush carry over from one render to the next (a background or grid code the
+    // renderer does not know keeps them): every frame is drawn as on a newly loaded map.
+    Net_.Canvas.Restore(TCanvasState{});
+    Cancelled_ = false;
+    if (!Net_.Render()) {
+      if (Cancelled_) return TError::Cancel("drawing was cancelled");
+      return TError::Failure("frame " + std::to_string(r) + ": the camera is at the target; there is nothing to see");
+    }
+    const std::string name = FrameFileName(Run_.Prefix, r, Run_.Extension);
+    const std::string path = Run_.Folder.empty() ? name : (std::filesystem::path(Run_.Folder) / name).string();
+    return Net_.SavePicture(path, Run_.Output);
+  }
+
+ private:
+  TViewNet& Net_;
+  const TFrameBuffer& Script_;
+  const TScriptRun& Run_;
+  const TKeepGoing KeepGoing_;
+  const TStatusFactory OwnFactory_;
+  std::atomic<bool> Cancelled_{false};
+};
+
+// The progress of the run over its pictures.
+class TRunProgress {
+ public:
+  TRunProgress(const TStatusFactory& factory, int total) : Status_(MakeStatus(factory)), Gauge_(*Status_), Total_(total) {
+    Status_->Show();
+    Status_->SetCaption("Animation");
+    Status_->SetLine1("Rendering frames");
+    Update(0);
+  }
+  void Update(int done) {
+    Status_->SetLine2("Frame " + std::to_string(done) + " of " + std::to_string(Total_));
+    Gauge_.Step(done, Total_);
+    Status_->Refresh();
+  }
+  // Lets the display handle its events; false once it was cancelled.
+  bool Continue() {
+    Status_->ProcessMessages();
+    return Status_->Continue();
+  }
+
+ private:
+  std::unique_ptr<TStatus> Status_;
+  TGaugeTracker Gauge_;
+  int Total_;
+};
+
+TError Cancelled(int written) {
+  return TError::Cancel("the run was stopped after " + std::to_string(written) + " pictures");
+}
+
+TRunReport RunOnNet(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, int first, int last,
+                    TRunProgress& progress) {
+  TRunReport report;
+  // The run's own display is on this thread too: a cancel there stops a frame as it is drawn.
+  TFrameDrawer drawer(net, script, run, [&progress] { return progress.Continue(); });
+  for (int r = first; r <= last; ++r) {
+    if (!progress.Continue()) {
+      report.Outcome = Cancelled(report.Written);
+      break;
+    }
+    if (TResult<void> drawn = drawer.Draw(r); !drawn) {
+      report.Outcome = drawn.Error().IsCancelled() ? Cancelled(report.Written) : drawn.TakeError();
+      break;
+    }
+    ++report.Written;
+    if (run.OnFrame) run.OnFrame(r);
+    progress.Update(report.Written);
+  }
+  return report;
+}
+
+TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, int first, int last,
+                       int jobs, TRunProgress& progress) {
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int threadsPerJob = std::max(1, cores / jobs);
+
+  std::atomic<int> next{first};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> saved;            // frames saved since the calling thread last looked
+  std::optional<TError> failure;     // the first reason a worker stopped
+  int running = jobs;
+
+  auto fail = [&](TError error) {
+    std::lock_guard lock(mutex);
+    if (!failure) failure = std::move(error);
+    stop = true;
+  };
+  auto work = [&] {
+    try {
+      std::unique_ptr<TViewNet> copy = CopyViewNet(net);
+      copy->ProjectionThreads = threadsPerJob;
+      copy->StatusFactory = {};
+      TFrameDrawer drawer(*copy, script, run, [&stop] { return !stop.load(std::memory_order_relaxed); });
+      while (!stop) {
+        const int r = next++;
+        if (r > last) break;
+        if (TResult<void> drawn = drawer.Draw(r); !drawn) {
+          fail(drawn.TakeError());
+          break;
+        }
+        std::lock_guard lock(mutex);
+        saved.push_back(r);
+        changed.notify_one();
+      }
+    } catch (const std::bad_alloc&) {
+      fail(TError::Failure("not enough memory for " + std::to_string(jobs) + " jobs; use fewer"));
+    }
+    std::lock_guard lock(mutex);
+    --running;
+    changed.notify_one();
+  };
+
+  std::vector<std::thread> workers;
+  for (int j = 0; j < jobs; ++j) workers.emplace_back(work);
+
+  TRunReport report;
+  bool userCancelled = false;
+  for (bool done = false; !done;) {
+    std::vector<int> now;
+    {
+      std::unique_lock lock(mutex);
+      changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return !saved.empty() || running == 0; });
+      now.swap(saved);
+      done = running == 0;
+    }
+    for (int r : now) {
+      ++report.Written;
+      if (run.OnFrame) run.OnFrame(r);
+      progress.Update(report.Written);
+    }
+    if (!done && !stop && !progress.Continue()) {
+      userCancelled = true;
+      stop = true;
+    }
+  }
+  for (std::thread& w : workers) w.join();
+
+  if (userCancelled || (failure && failure->IsCancelled())) report.Outcome = Cancelled(report.Written);
+  else if (failure) report.Outcome = std::move(*failure);
+  return report;
+}
+
+}  // namespace
+
+std::string FramePrefixProblem(const std::string& prefix) {
+  if (prefix.size() > kMaxFramePrefix)
+    return "the prefix \"" + prefix + "\" is longer than " + std::to_string(kMaxFramePrefix) + " characters";
+  if (prefix.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    return "the prefix \"" + prefix + "\" may not hold a path separator";
+  return {};
+}
+
+std::string FrameFileName(const std::string& prefix, int frame, const std::string& extension) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", frame);
+  return prefix + digits + extension;
+}
+
+TRunReport RunScript(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, const TStatusFactory& progress) {
+  TRunReport report;
+  if (script.LastFrame == 0) {
+    report.Outcome = TError::Failure("No valid script loaded");
+    return report;
+  }
+  if (std::string problem = FramePrefixProblem(run.Prefix); !problem.empty()) {
+    report.Outcome = TError::Failure(problem);
+    return report;
+  }
+  const int pictures = std::min<int>(script.LastFrame, MaxFrames - 1);  // frame r + 1 gives r's target height
+  const int first = std::max(run.First, 0);
+  const int last = run.Last < 0 ? pictures - 1 : std::min(run.Last, pictures - 1);
+  if (first > last) return report;  // an empty script, or a slice beyond it
+
+  if (!net.SetPictureSize(run.Width, run.Height)) {
+    report.Outcome = TError::Failure("a picture of " + std::to_string(run.Width) + " x " +
+                                     std::to_string(run.Height) + " pixels cannot be made");
+    return report;
+  }
+  TRunProgress status(progress, last - first + 1);
+  const int jobs = std::min(run.Jobs, last - first + 1);
+  return jobs <= 1 ? RunOnNet(net, script, run, first, last, status)
+                   : RunOnCopies(net, script, run, first, last, jobs, status);
+}
+
+}  // namespace moravane

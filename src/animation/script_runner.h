@@ -1,0 +1,64 @@
+#pragma once
+// Running an animation script: one picture per frame, saved as a numbered series of files that
+// another tool assembles into a film. Frame r puts the camera at frame r's camera, the target at
+// frame r's target with frame r + 1's camera height, and is saved as prefix + r in three digits +
+// the extension (fly000.bmp, fly042.bmp). A script of n frames gives n - 1 pictures.
+//
+// Every picture depends on its frame alone: each starts from the same drawing state, so a run on
+// several cores, or a slice of a run, writes the same files byte for byte as a whole run on one
+// core (the sky needs a fixed seed for that: SkySeed).
+
+#include <functional>
+#include <string>
+
+#include "animation/path_frame.h"
+#include "platform/file_output.h"
+#include "platform/status.h"
+#include "render/view_net.h"
+#include "util/result.h"
+
+namespace moravane {
+
+// The most characters a frame file prefix may have.
+inline constexpr std::size_t kMaxFramePrefix = 5;
+
+// Why a prefix cannot name frame files in a folder (too long, or a path separator or a NUL in
+// it); empty when it can.
+std::string FramePrefixProblem(const std::string& prefix);
+
+// prefix + frame in three digits with leading zeros + extension.
+std::string FrameFileName(const std::string& prefix, int frame, const std::string& extension = ".bmp");
+
+struct TScriptRun {
+  std::string Folder;              // where the pictures go; empty: the current folder
+  std::string Prefix;              // at most kMaxFramePrefix characters, no separator
+  std::string Extension = ".bmp";  // ".png" writes PNG pictures
+  int Width = 275;                 // picture size: 275 x 200, 415 x 300 or 550 x 400 in the dialog
+  int Height = 200;
+  // The pictures to make: First..Last (0-based), Last -1 for the script's last picture.
+  int First = 0;
+  int Last = -1;
+  // Frames drawn at once, each on its own copy of the net (1: all on the given net, on the
+  // calling thread, which then shows the last picture as a desktop run does).
+  int Jobs = 1;
+  // Written files may replace none of these (the map and the script); frames are not synced.
+  TOutputOptions Output{{}, false};
+  // Called on the calling thread after each picture is saved, with its frame number.
+  std::function<void(int frame)> OnFrame;
+};
+
+struct TRunReport {
+  int Written = 0;         // pictures saved
+  TResult<void> Outcome;   // why the run stopped before its end (cancelled, or a frame failed)
+};
+
+// Runs frames 0..LastFrame of the script on the net (the script's LastFrame 0, a single frame, is
+// refused with "No valid script loaded"; an empty script renders nothing). Progress goes to a
+// status from the factory ("Frame 3 of 720"); cancelling it, or a render being cancelled, stops the
+// run after the pictures already saved, and no file is left half written. A frame that cannot be
+// drawn or saved stops the run too. The net keeps the camera, target and picture size of the last
+// picture it drew.
+TRunReport RunScript(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run,
+                     const TStatusFactory& progress = {});
+
+}  // namespace moravane

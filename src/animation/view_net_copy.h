@@ -1,0 +1,15 @@
+#pragma once
+// A copy of a loaded view net for a worker that renders frames of the same film on its own core:
+// the same map (header, points, cells, overlay objects, texts, where it was loaded from) and the
+// same picture settings, without reading the map again.
+
+#include <memory>
+
+#include "render/view_net.h"
+
+namespace moravane {
+
+// The copy draws the same pictures as the original. Its progress display is the caller's to set.
+std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source);
+
+}  // namespace moravane

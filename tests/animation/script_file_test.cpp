@@ -1,0 +1,128 @@
+// Animation script files: the written number form and lines, and what the reader makes of other
+// notations, bad fields, blank and surplus lines, and files it cannot open.
+#include "animation/script_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/map_fixture.h"
+
+namespace moravane {
+namespace {
+
+TEST(ScriptFile, NumbersIn23Characters) {
+  const std::pair<double, const char*> cases[] = {
+      {1250, " 1.25000000000000E+0003"},
+      {-300, "-3.00000000000000E+0002"},
+      {0, " 0.00000000000000E+0000"},
+      {-0.0, " 0.00000000000000E+0000"},
+      {0.1, " 1.00000000000000E-0001"},
+      {-2.5e-7, "-2.50000000000000E-0007"},
+      {123456789012345678.0, " 1.23456789012346E+0017"},  // 15 significant digits, rounded
+      {9.999999999999996, " 1.00000000000000E+0001"},
+      {1e300, " 1.00000000000000E+0300"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(FormatScriptNumber(value), text);
+    EXPECT_EQ(FormatScriptNumber(value).size(), 23u);
+  }
+}
+
+TEST(ScriptFile, LinesOfFiveNumbersEndedByCrLf) {
+  const TPathFrame frames[2] = {{1250, -300, 0, 1750, -300}, {1, 2, 3, 4, 5}};
+  const double heights[2] = {150, 160};
+  const std::string text = ScriptText(frames, 2, heights);
+  ASSERT_EQ(text.size(), 2u * 121);
+  EXPECT_EQ(text.substr(0, 121),
+            " 1.25000000000000E+0003 -3.00000000000000E+0002  1.50000000000000E+0002"
+            "  1.75000000000000E+0003 -3.00000000000000E+0002\r\n");
+  TFrameBuffer read;
+  EXPECT_EQ(ParseScript(text, read), 0);
+  ASSERT_EQ(read.LastFrame, 1);
+  EXPECT_EQ(read.Frames[0], (TPathFrame{1250, -300, 150, 1750, -300}));
+  EXPECT_EQ(read.Frames[1], (TPathFrame{1, 2, 160, 4, 5}));
+}
+
+TEST(ScriptFile, TheReaderTakesAnyRealNotation) {
+  TFrameBuffer read;
+  EXPECT_EQ(ParseScript("1250 -300.5 +7 .5 6.\n"
+                        "\t1e3   2.5E-1 -0 00012 1.5e+2 extra fields 1 2\n"
+                        "   \r\n"
+                        "1 2 3 4 5",
+                        read),
+            0);
+  ASSERT_EQ(read.LastFrame, 2);  // the blank line is passed over; the last needs no line end
+  EXPECT_EQ(read.Frames[0], (TPathFrame{1250, -300.5, 7, 0.5, 6}));
+  EXPECT_EQ(read.Frames[1], (TPathFrame{1000, 0.25, 0, 12, 150}));
+  EXPECT_EQ(read.Frames[2], (TPathFrame{1, 2, 3, 4, 5}));
+}
+
+TEST(ScriptFile, AFieldThatIsNotANumberEndsTheScript) {
+  struct TCase {
+    const char* Bad;
+    TPathFrame Loaded;
+  };
+  const TCase cases[] = {
+      {"1 2 abc 4 5", {1, 2, 0, 0, 0}},
+      {"1 2 3", {1, 2, 3, 0, 0}},  // a short line
+      {"1 2 3 4 5x", {1, 2, 3, 4, 0}},
+      {"1 2 3 inf 5", {1, 2, 3, 0, 0}},
+      {"1 2 3 0x10 5", {1, 2, 3, 0, 0}},
+      {"1 2 3 1e999 5", {1, 2, 3, 0, 0}},
+      {"1 2 3 4 1,5", {1, 2, 3, 4, 0}},
+      {"- 2 3 4 5", {0, 0, 0, 0, 0}},
+      {"1e 2 3 4 5", {0, 0, 0, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    TFrameBuffer read;
+    EXPECT_EQ(ParseScript(std::string("9 9 9 9 9\r\n") + c.Bad + "\r\n7 7 7 7 7\r\n", read), 2) << c.Bad;
+    ASSERT_EQ(read.LastFrame, 1) << c.Bad;
+    EXPECT_EQ(read.Frames[1], c.Loaded) << c.Bad;
+  }
+}
+
+TEST(ScriptFile, AtMost721FramesAndEmptyScripts) {
+  std::string text;
+  for (int i = 0; i < 800; ++i) text += std::to_string(i) + " 0 0 0 0\r\n";
+  TFrameBuffer read;
+  EXPECT_EQ(ParseScript(text, read), 0);
+  EXPECT_EQ(read.LastFrame, 720);
+  EXPECT_EQ(read.Frames[720].CameraX, 720);
+
+  for (const char* empty : {"", "\r\n", "  \n\n"}) {
+    EXPECT_EQ(ParseScript(empty, read), 0);
+    EXPECT_EQ(read.LastFrame, -1);
+  }
+}
+
+TEST(ScriptFile, FilesThatCannotBeReadLoadAsEmptyScripts) {
+  const std::string dir = testing::TestOutputDir();
+  for (const std::string& path : {dir + "/no_such_script.srp", dir}) {
+    TFrameBuffer read;
+    read.LastFrame = 5;
+    TResult<int> loaded = LoadScriptFile(path, read);
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Error().Message().find(path), std::string::npos) << loaded.Error().Message();
+    EXPECT_EQ(read.LastFrame, -1);
+  }
+  // A written file reads back, and a bad field is told by its line.
+  const std::string path = dir + "/bad_field.srp";
+  const TPathFrame frames[3] = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}};
+  ASSERT_TRUE(WriteScriptFile(path, frames, 3, nullptr));
+  TFrameBuffer read;
+  TResult<int> loaded = LoadScriptFile(path, read);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded.Value(), 0);
+  EXPECT_EQ(read.LastFrame, 2);
+  EXPECT_EQ(read.Frames[2], frames[2]);
+  std::ofstream(path, std::ios::app) << "1 2 x 4 5\r\n";
+  loaded = LoadScriptFile(path, read);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded.Value(), 4);
+  EXPECT_EQ(read.LastFrame, 3);
+}
+
+}  // namespace
+}  // namespace moravane

@@ -1,0 +1,256 @@
+// Running scripts: the pictures made and their names, the camera of each frame, refusals, the same
+// files from several jobs and from slices, stopping on a cancel or a frame that cannot be drawn.
+#include "animation/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "model/codes.h"
+#include "support/map_fixture.h"
+
+namespace moravane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A hill of 17 x 17 points under "Summer" with the fractal sky (a fixed seed), an overlay line
+// and a place name.
+void MakeScene(TViewNet& net) {
+  testing::TMapRecipe recipe;
+  recipe.Cols = recipe.Rows = 17;
+  recipe.ExtentX = recipe.ExtentY = 1000;
+  recipe.NetScale = 1;
+  recipe.Height = [](int r, int c) {
+    const double dx = c - 8, dy = r - 8;
+    return static_cast<std::int16_t>(std::max(0.0, 300 - 4 * (dx * dx + dy * dy)));
+  };
+  testing::FillNet(net, recipe);
+  TMapHeader& h = net.Header;
+  h.ColourScheme = kSchemeSummer;
+  h.Background = kBackgroundFractalSky;
+  h.CloudDensity = 120;
+  h.GridColour = kGridNone;
+  h.DrawOverlays = 1;
+  h.DrawMapText = 1;
+  net.SkySeed = 7;
+  auto pen = std::make_unique<TGraphPen>();
+  pen->Record.Colour = Rgb(200, 0, 0);
+  pen->Record.PenWidth = 2;
+  pen->Points = {{Real48::From(0), Real48::From(8)}, {Real48::From(16), Real48::From(4)}};
+  net.Overlays.push_back(std::move(pen));
+  auto text = std::make_unique<TEnhString>();
+  text->LogFont.SetFace("DejaVu Sans");
+  text->PointSize = 14;
+  text->Colour = Rgb(255, 255, 0);
+  text->PosX = Real48::From(0.1L);
+  text->PosY = Real48::From(0.1L);
+  text->Text = "Hill";
+  net.Texts.push_back(std::move(text));
+}
+
+// n frames on a circle around the hill, each looking at its centre.
+TFrameBuffer Circle(int n) {
+  TFrameBuffer script;
+  for (int i = 0; i < n; ++i) {
+    const double a = i * 0.3;
+    script.Frames[i] = {std::round(120 * std::cos(a)), std::round(120 * std::sin(a)), 60.0 + i, 0, 0};
+  }
+  script.LastFrame = static_cast<std::int16_t>(n - 1);
+  return script;
+}
+
+std::string FreshDir(const std::string& name) {
+  const std::string dir = testing::TestOutputDir() + "/" + name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::set<std::string> Names(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScriptRunner : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeScene(Net); }
+  TRunReport Run(const TFrameBuffer& script, const std::string& dir, TScriptRun run = {}) {
+    run.Folder = dir;
+    return RunScript(Net, script, run);
+  }
+  TViewNet Net;
+};
+
+TEST_F(ScriptRunner, OnePicturePerFrameButTheLastNamedByPrefixAndNumber) {
+  const TFrameBuffer script = Circle(3);
+  struct TCase {
+    std::string Prefix;
+    std::set<std::string> Names;
+  };
+  for (const TCase& c : {TCase{"fly", {"fly000.bmp", "fly001.bmp"}}, TCase{"", {"000.bmp", "001.bmp"}}}) {
+    const std::string dir = FreshDir("runner_names");
+    TScriptRun run;
+    run.Prefix = c.Prefix;
+    std::vector<int> seen;
+    run.OnFrame = [&](int r) { seen.push_back(r); };
+    const TRunReport report = Run(script, dir, run);
+    ASSERT_TRUE(report.Outcome) << report.Outcome.Error().Message();
+    EXPECT_EQ(report.Written, 2);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    EXPECT_EQ(Names(dir), c.Names);
+  }
+  // The net keeps the last picture's camera, with the next frame's height as the target's.
+  const TMapHeader& h = Net.Header;
+  EXPECT_EQ(h.CameraX, script.Frames[1].CameraX);
+  EXPECT_EQ(h.CameraY, script.Frames[1].CameraY);
+  EXPECT_EQ(h.CameraZ, 61);
+  EXPECT_EQ(h.TargetZ, 62);
+  EXPECT_EQ(Net.Picture.Width(), 275);
+  EXPECT_EQ(Net.Picture.Height(), 200);
+  EXPECT_EQ(FrameFileName("fly", 42), "fly042.bmp");
+  EXPECT_EQ(FrameFileName("a", 719, ".png"), "a719.png");
+}
+
+TEST_F(ScriptRunner, RefusalsAndScriptsWithoutPictures) {
+  const std::string dir = FreshDir("runner_refusals");
+  TRunReport single = Run(Circle(1), dir);
+  EXPECT_EQ(single.Outcome.Error().Message(), "No valid script loaded");
+  TScriptRun run;
+  for (const char* prefix : {"sixsix", "a/b", "a\\b"}) {
+    run.Prefix = prefix;
+    TRunReport report = Run(Circle(3), dir, run);
+    EXPECT_FALSE(report.Outcome) << prefix;
+    EXPECT_NE(report.Outcome.Error().Message().find(prefix), std::string::npos) << report.Outcome.Error().Message();
+  }
+  // An empty script, or a slice beyond the script, renders nothing and says nothing.
+  TFrameBuffer empty;
+  empty.LastFrame = -1;
+  run.Prefix = "e";
+  TRunReport none = Run(empty, dir, run);
+  EXPECT_TRUE(none.Outcome);
+  run.First = 5;
+  none = Run(Circle(3), dir, run);
+  EXPECT_TRUE(none.Outcome);
+  EXPECT_EQ(none.Written, 0);
+  EXPECT_TRUE(Names(dir).empty());
+}
+
+TEST(ScriptRunnerFiles, SeveralJobsAndSlicesWriteTheSameFilesAsOneJob) {
+  const TFrameBuffer script = Circle(9);
+  // The second scene has codes that leave the pen and brush as the last picture left them: every
+  // frame must still be drawn alike, whichever net drew what before it.
+  for (int background : {int{kBackgroundFractalSky}, 99}) {
+    TViewNet net;
+    MakeScene(net);
+    net.Header.Background = static_cast<std::int16_t>(background);
+    net.Header.GridColour = static_cast<std::int16_t>(background == 99 ? 9 : kGridNone);
+    const std::string whole = FreshDir("runner_whole"), jobs = FreshDir("runner_jobs"), slices = FreshDir("runner_slices");
+    TScriptRun run;
+    run.Prefix = "f";
+    auto runIn = [&](const std::string& dir) {
+      run.Folder = dir;
+      const TRunReport report = RunScript(net, script, run);
+      EXPECT_TRUE(report.Outcome) << report.Outcome.Error().Message();
+    };
+    runIn(whole);
+    run.Jobs = 4;
+    runIn(jobs);
+    run.Jobs = 2;
+    run.Last = 2;
+    runIn(slices);
+    run.First = 3;
+    run.Last = -1;
+    runIn(slices);
+    ASSERT_EQ(Names(whole).size(), 8u);
+    EXPECT_EQ(Names(jobs), Names(whole));
+    EXPECT_EQ(Names(slices), Names(whole));
+    for (const std::string& name : Names(whole)) {
+      const std::string expected = Bytes(whole + "/" + name);
+      EXPECT_EQ(Bytes(jobs + "/" + name), expected) << background << " " << name;
+      EXPECT_EQ(Bytes(slices + "/" + name), expected) << background << " " << name;
+    }
+  }
+}
+
+TEST_F(ScriptRunner, At721FramesTheLastPictureIs719) {
+  TFrameBuffer script;
+  for (int i = 0; i < MaxFrames; ++i) script.Frames[i] = {200, 0, 100, 0, 0};
+  script.LastFrame = MaxFrames - 1;
+  Net.Header.Background = kBackgroundWhite;
+  Net.Header.DrawMapText = 0;
+  const std::string dir = FreshDir("runner_721");
+  TScriptRun run;
+  run.Prefix = "x";
+  run.Extension = ".png";
+  run.Jobs = 8;
+  const TRunReport report = Run(script, dir, run);
+  ASSERT_TRUE(report.Outcome) << report.Outcome.Error().Message();
+  EXPECT_EQ(report.Written, 720);
+  const std::set<std::string> names = Names(dir);
+  EXPECT_EQ(names.size(), 720u);
+  EXPECT_TRUE(names.count("x719.png"));
+}
+
+TEST_F(ScriptRunner, ACancelStopsAfterThePicturesAlreadySaved) {
+  for (int jobs : {1, 3}) {
+    const std::string dir = FreshDir("runner_cancel");
+    TStatus* progress = nullptr;
+    TScriptRun run;
+    run.Folder = dir;
+    run.Prefix = "c";
+    run.Jobs = jobs;
+    run.OnFrame = [&](int) {
+      if (progress) progress->Cancel();
+    };
+    const TRunReport report = RunScript(Net, Circle(12), run, [&]() -> std::unique_ptr<TStatus> {
+      auto status = std::make_unique<TSilentStatus>();
+      progress = status.get();
+      return status;
+    });
+    EXPECT_TRUE(report.Outcome.Error().IsCancelled()) << jobs;
+    EXPECT_GE(report.Written, 1);
+    EXPECT_LT(report.Written, 11);
+    // Every file there is a whole picture of the run: no half-written or temporary file.
+    const std::set<std::string> names = Names(dir);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(report.Written)) << jobs;
+    for (const std::string& name : names) {
+      EXPECT_EQ(name.size(), 8u) << name;
+      EXPECT_EQ(Bytes(dir + "/" + name).size(), 54u + 828 * 200) << name;  // rows of 4-byte multiples
+    }
+    if (jobs == 1) {
+      EXPECT_EQ(names, (std::set<std::string>{"c000.bmp"}));
+    }
+  }
+}
+
+TEST_F(ScriptRunner, AFrameThatCannotBeDrawnStopsTheRun) {
+  TFrameBuffer script = Circle(5);
+  script.Frames[2] = {10, 10, script.Frames[3].CameraZ, 10, 10};  // the target is the camera itself
+  for (int jobs : {1, 2}) {
+    const std::string dir = FreshDir("runner_bad_frame");
+    TScriptRun run;
+    run.Jobs = jobs;
+    const TRunReport report = Run(script, dir, run);
+    EXPECT_FALSE(report.Outcome);
+    EXPECT_FALSE(report.Outcome.Error().IsCancelled());
+    EXPECT_EQ(report.Outcome.Error().Message(), "frame 2: the camera is at the target; there is nothing to see");
+    EXPECT_FALSE(Names(dir).count("002.bmp"));
+    if (jobs == 1) {
+      EXPECT_EQ(Names(dir), (std::set<std::string>{"000.bmp", "001.bmp"}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace moravane
