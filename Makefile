@@ -7,6 +7,8 @@ DEMO_OUT := build/demo.png
 VOLCANO_DEM := examples/volcano.tif
 VOLCANO_MAP := build/volcano.lem
 VOLCANO_OUT := build/volcano.png
+DEMO_SCRIPT := examples/demo.srp
+DEMO_FILM := build/demo-film
 FUZZ_SECONDS ?= 60
 
 .PHONY: all deps demo test asan-test bench fuzz clean
@@ -32,6 +34,9 @@ demo:
 	./build/release/moravane-cli import $(VOLCANO_DEM) -o $(VOLCANO_MAP)
 	./build/release/moravane-cli render $(VOLCANO_MAP) -o $(VOLCANO_OUT)
 	@echo "The demo pictures are $(DEMO_OUT) and $(VOLCANO_OUT) (a real volcano, from $(VOLCANO_DEM))"
+	./build/release/moravane-cli run-script $(DEMO_MAP) $(DEMO_SCRIPT) --out $(DEMO_FILM) --prefix fly --size 550x400 \
+	    --seed 1 $(if $(shell command -v ffmpeg),--video build/demo.mp4)
+	@echo "The demo film is $(DEMO_FILM)/$(if $(shell command -v ffmpeg), and build/demo.mp4)"
 
 test:
 	@bash scripts/install-deps.sh test

@@ -9,8 +9,9 @@ set -euo pipefail
 build=(g++ cmake ninja-build make pkg-config
        libfreetype-dev libfontconfig-dev libpng-dev libcli11-dev
        fontconfig fonts-dejavu-core fonts-liberation2)
-# The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures.
-test=(libgtest-dev libgmock-dev imagemagick)
+# The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures;
+# GNU Parallel and ffmpeg for the film tests (slices shared out, frames made into a film).
+test=(libgtest-dev libgmock-dev imagemagick parallel ffmpeg)
 bench=(libbenchmark-dev)
 # The DEM import of the command line (the fuzz build leaves it out).
 gdal=(libgdal-dev)

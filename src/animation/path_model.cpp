@@ -1,5 +1,6 @@
 #include "animation/path_model.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "animation/script_file.h"
@@ -107,6 +108,14 @@ void TPathModel::PathBoxMouseMove(int x, int y) {
 }
 
 void TPathModel::PathBoxMouseUp() { Dragging = false; }
+
+void TPathModel::PlaceWaypoints(const std::vector<TWaypoint>& vertices) {
+  WaypointCount = static_cast<std::int16_t>(std::min<std::size_t>(vertices.size(), kMaxWaypoints));
+  std::copy_n(vertices.begin(), WaypointCount, Waypoints.begin());
+  CurrentWaypoint = WaypointCount;
+  GenerateEnabled = WaypointCount > 3;
+  Repaint();
+}
 
 void TPathModel::PathBoxPaint() {
   TInverting inverting(BoxCanvas_);

@@ -71,6 +71,10 @@ class TPathModel {
   // While dragging, moves the current vertex to the point, kept inside the box's edges.
   void PathBoxMouseMove(int x, int y);
   void PathBoxMouseUp();
+  // Places the vertices as given, in order, with no picking (the command line does so): at most
+  // kMaxWaypoints are taken, the last becomes current, four or more enable Generate; the box is
+  // repainted with them.
+  void PlaceWaypoints(const std::vector<TWaypoint>& vertices);
   // Draws the segments and then the marks of every vertex onto the box.
   void PathBoxPaint();
   // The box shows the plan image again, with the path drawn over it.

@@ -8,7 +8,9 @@
 #ifdef MORAVANE_IMPORT
 #include "cli/import_command.h"
 #endif
+#include "cli/make_path_command.h"
 #include "cli/render_command.h"
+#include "cli/run_script_command.h"
 #include "cli/terminal_status.h"
 #include "model/landscape_generator.h"
 #include "model/net.h"
@@ -101,6 +103,10 @@ int Main(int argc, char** argv) {
   TImportArgs import;
   CLI::App* importCmd = AddImportCommand(app, import);
 #endif
+  TMakePathArgs makePath;
+  CLI::App* makePathCmd = AddMakePathCommand(app, makePath);
+  TRunScriptArgs runScript;
+  CLI::App* runScriptCmd = AddRunScriptCommand(app, runScript);
 
   try {
     app.parse(argc, argv);
@@ -116,6 +122,8 @@ int Main(int argc, char** argv) {
 #ifdef MORAVANE_IMPORT
     if (*importCmd) return RunImport(import);
 #endif
+    if (*makePathCmd) return RunMakePath(makePath);
+    if (*runScriptCmd) return RunRunScript(runScript);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -177,8 +177,8 @@ TEST(ScriptRunnerFiles, SeveralJobsAndSlicesWriteTheSameFilesAsOneJob) {
     EXPECT_EQ(Names(slices), Names(whole));
     for (const std::string& name : Names(whole)) {
       const std::string expected = Bytes(whole + "/" + name);
-      EXPECT_EQ(Bytes(jobs + "/" + name), expected) << background << " " << name;
-      EXPECT_EQ(Bytes(slices + "/" + name), expected) << background << " " << name;
+      EXPECT_TRUE(Bytes(jobs + "/" + name) == expected) << background << " " << name;
+      EXPECT_TRUE(Bytes(slices + "/" + name) == expected) << background << " " << name;
     }
   }
 }

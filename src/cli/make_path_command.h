@@ -1,0 +1,30 @@
+#pragma once
+// `moravane-cli make-path`: a flight path over a map from vertices given on the command line,
+// generated as the path editor generates it and saved as an animation script.
+
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace moravane::cli {
+
+struct TMakePathArgs {
+  std::string Map;
+  std::string Output;
+  std::string Waypoints;  // "x,y;x,y;..."
+  bool Pixels = false;    // the vertices are pixels of the plan box, not map coordinates
+  int Box = 321;          // the plan box's longer side, as in the path editor
+  std::string Speed = "Moderate";
+  int Height = 100;
+  int MinHeight = 0;
+  std::optional<std::string> Plan;  // picture of the plan with the path
+  bool Quiet = false;
+};
+
+CLI::App* AddMakePathCommand(CLI::App& app, TMakePathArgs& args);
+int RunMakePath(const TMakePathArgs& args);
+
+}  // namespace moravane::cli

@@ -1,0 +1,214 @@
+#include "cli/run_script_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "animation/script_file.h"
+#include "animation/script_runner.h"
+#include "cli/commands.h"
+#include "cli/terminal_status.h"
+#include "model/codes.h"
+#include "platform/clock.h"
+#include "platform/file_input.h"
+#include "platform/file_output.h"
+
+extern char** environ;
+
+namespace moravane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "A:B" or "A:": pictures A to B (to the last when B is left out).
+bool ParseFrames(const std::string& text, int& first, int& last) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  auto number = [](const std::string& digits, int& value) {
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stoi(digits);
+    return true;
+  };
+  if (!number(text.substr(0, colon), first)) return false;
+  if (colon + 1 == text.size()) {
+    last = -1;
+    return true;
+  }
+  return number(text.substr(colon + 1), last) && first <= last;
+}
+
+// The program's full name when it is an executable file on PATH; empty when there is none.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string dir(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (IsReadableFile(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// A folder of our own inside another, removed with everything in it at the end of the scope.
+class TPrivateFolder {
+ public:
+  explicit TPrivateFolder(const std::string& parent) {
+    std::string pattern = (fs::path(parent) / ".moravane-film-XXXXXX").string();
+    if (mkdtemp(pattern.data())) Path_ = pattern;
+  }
+  ~TPrivateFolder() {
+    std::error_code ec;
+    if (!Path_.empty()) fs::remove_all(Path_, ec);
+  }
+  TPrivateFolder(const TPrivateFolder&) = delete;
+  TPrivateFolder& operator=(const TPrivateFolder&) = delete;
+  const std::string& Path() const { return Path_; }
+
+ private:
+  std::string Path_;
+};
+
+// Runs a program without a shell and waits for it: its exit status, -1 when it could not run or
+// did not end normally.
+int RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The pictures first..first + count - 1 assembled into an H.264 film at 25 pictures a second.
+// ffmpeg writes it in a private folder inside the pictures' folder; the film is then put in place
+// through the output routine like every file we write.
+TResult<void> MakeFilm(const std::string& ffmpeg, const TScriptRun& run, int count, const std::string& film,
+                       const TOutputOptions& options) {
+  TPrivateFolder work(run.Folder);
+  if (work.Path().empty()) return TError::Failure("cannot make a working folder: " + SystemErrorText(), run.Folder);
+  std::string pattern;  // a literal % is %% to ffmpeg's numbered-picture reader
+  for (char c : (fs::path(run.Folder) / run.Prefix).string()) pattern += c == '%' ? std::string("%%") : std::string(1, c);
+  pattern += "%03d" + run.Extension;
+  const std::string made = (fs::path(work.Path()) / "film.mp4").string();
+  const int exit = RunProgram({ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-framerate", "25",
+                               "-start_number", std::to_string(run.First), "-i", pattern, "-frames:v",
+                               std::to_string(count), "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
+                               "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4", made});
+  if (TInterruptGuard::Interrupted()) return TError::Cancel("the film was not made: stopped", film);
+  if (exit != 0)
+    return TError::Failure("ffmpeg could not make the film" +
+                               (exit < 0 ? std::string() : " (it ended with status " + std::to_string(exit) + ")"),
+                           film);
+  TResult<std::vector<std::uint8_t>> bytes = ReadInputFile(made, std::int64_t{1} << 34);
+  if (!bytes) return bytes.TakeError();
+  return WriteOutputFile(film, bytes.Value(), options);
+}
+
+}  // namespace
+
+CLI::App* AddRunScriptCommand(CLI::App& app, TRunScriptArgs& a) {
+  CLI::App* cmd = app.add_subcommand("run-script", "Render an animation script's frames into a folder of pictures");
+  cmd->add_option("map", a.Map, "Landscape map file (*.lem)")->required();
+  cmd->add_option("script", a.Script, "Animation script (*.srp)")->required();
+  cmd->add_option("--out", a.Out, "Folder for the pictures (made if missing); nothing is written outside it")
+      ->required();
+  cmd->add_option("--prefix", a.Prefix, "Start of every picture's name, up to 5 characters");
+  cmd->add_option("--size", a.Size, "Picture size")->check(CLI::IsMember({"275x200", "415x300", "550x400"}))
+      ->capture_default_str();
+  cmd->add_option("--frames", a.Frames, "Only pictures A to B (\"A:B\", or \"A:\" to the end), as in a whole run");
+  cmd->add_option("--jobs", a.Jobs, "Pictures drawn at once (0: one per core)")->check(CLI::Range(0, 256))
+      ->capture_default_str();
+  cmd->add_option("--seed", a.Seed, "Seed of the fractal sky (default: one from the clock for the whole run)");
+  cmd->add_option("--format", a.Format, "Picture format")->check(CLI::IsMember({"bmp", "png"}))->capture_default_str();
+  cmd->add_option("--video", a.Video, "Also assemble the pictures into an H.264 film (needs ffmpeg)");
+  cmd->add_flag("-q,--quiet", a.Quiet, "No progress bar and no report");
+  return cmd;
+}
+
+int RunRunScript(const TRunScriptArgs& a) {
+  if (std::string problem = FramePrefixProblem(a.Prefix); !problem.empty()) return Fail("--prefix: " + problem, kExitUsage);
+  TScriptRun run;
+  run.Prefix = a.Prefix;
+  run.Extension = "." + a.Format;
+  run.Width = std::stoi(a.Size.substr(0, 3));
+  run.Height = std::stoi(a.Size.substr(4));
+  if (a.Frames && !ParseFrames(*a.Frames, run.First, run.Last))
+    return Fail("--frames: expected A:B with A <= B (or A:), got \"" + *a.Frames + "\"", kExitUsage);
+  std::string ffmpeg;
+  if (a.Video && (ffmpeg = FindProgram("ffmpeg")).empty())
+    return Fail("--video needs ffmpeg, which is not installed (on Debian: apt-get install ffmpeg); nothing rendered");
+
+  TInterruptGuard interrupt;  // from the loads to the end of the film
+  auto script = std::make_unique<TFrameBuffer>();
+  TResult<int> read = LoadScriptFile(a.Script, *script);
+  if (!read) return Fail(read.Error());
+  if (read.Value() > 0)
+    Fail("warning: " + a.Script + ": line " + std::to_string(read.Value()) +
+         " does not hold five numbers: the script ends there, after " + std::to_string(script->Count()) + " frames");
+  if (script->LastFrame < 0) return Fail(a.Script + ": the script holds no frames; nothing rendered");
+  if (script->LastFrame == 0) return Fail(a.Script + ": No valid script loaded (one frame makes no picture)");
+  const int pictures = script->LastFrame;
+  if (run.First >= pictures)
+    return Fail("--frames " + *a.Frames + ": the script has " + std::to_string(pictures) + " pictures, 0 to " +
+                    std::to_string(pictures - 1),
+                kExitUsage);
+  const int last = run.Last < 0 ? pictures - 1 : std::min(run.Last, pictures - 1);
+
+  TViewNet net;
+  if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
+  net.MapDirectory = fs::path(a.Map).parent_path().string();
+  net.ProjectionThreads = 0;
+  net.StatusFactory = TTerminalStatus::Factory(true);  // a frame's own drawing shows nothing; Ctrl+C stops it
+  net.SkySeed = a.Seed ? *a.Seed : SeedFromTime(CurrentTimeOfDay());
+  if (!a.Seed && !a.Quiet && net.Header.Background == kBackgroundFractalSky)
+    std::cout << "The sky's seed is " << *net.SkySeed << ": give --seed " << *net.SkySeed
+              << " to render other slices of the same film\n";
+
+  std::error_code made;
+  fs::create_directories(a.Out, made);
+  if (made) return Fail(a.Out + ": cannot make the folder: " + made.message());
+  run.Folder = a.Out;
+  run.Jobs = a.Jobs > 0 ? a.Jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  // No picture may replace the map, the script or the overlay image.
+  std::vector<std::string> inputs{a.Map, a.Script};
+  if (const std::string overlay = net.Header.OverlayBitmap.Str(); !overlay.empty()) {
+    inputs.push_back(overlay);
+    inputs.push_back((fs::path(net.MapDirectory) / overlay).string());
+  }
+  run.Output.Inputs = IdentifyInputs(inputs);
+
+  const TRunReport report = RunScript(net, *script, run, TTerminalStatus::Factory(a.Quiet));
+  const std::string written = std::to_string(report.Written) + " pictures in " + a.Out;
+  if (!report.Outcome) {
+    if (report.Outcome.Error().IsCancelled()) return Fail(TError::Cancel("stopped after " + written));
+    return Fail(report.Outcome.Error().Message() + " (" + written + ")");
+  }
+  if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("stopped after " + written + "; no film made"));
+  if (!a.Quiet)
+    std::cout << "Wrote " << written << ": " << FrameFileName(a.Prefix, run.First, run.Extension) << " to "
+              << FrameFileName(a.Prefix, last, run.Extension) << "\n";
+
+  if (a.Video) {
+    TOutputOptions options;
+    options.Inputs = run.Output.Inputs;
+    if (TResult<void> film = MakeFilm(ffmpeg, run, last - run.First + 1, *a.Video, options); !film) return Fail(film.Error());
+    if (!a.Quiet) std::cout << "Wrote " << *a.Video << "\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace moravane::cli
