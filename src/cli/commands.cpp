@@ -100,8 +100,8 @@ int Main(int argc, char** argv) {
   TRenderArgs render;
   CLI::App* renderCmd = AddRenderCommand(app, render);
 #ifdef MORAVANE_IMPORT
-  TImportArgs import;
-  CLI::App* importCmd = AddImportCommand(app, import);
+  TImportArgs importArgs;
+  CLI::App* importCmd = AddImportCommand(app, importArgs);
 #endif
   TMakePathArgs makePath;
   CLI::App* makePathCmd = AddMakePathCommand(app, makePath);
@@ -120,7 +120,7 @@ int Main(int argc, char** argv) {
     if (*genCmd) return RunGenerate(gen);
     if (*renderCmd) return RunRender(render);
 #ifdef MORAVANE_IMPORT
-    if (*importCmd) return RunImport(import);
+    if (*importCmd) return RunImport(importArgs);
 #endif
     if (*makePathCmd) return RunMakePath(makePath);
     if (*runScriptCmd) return RunRunScript(runScript);

@@ -211,7 +211,7 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     if (plan.SquaredCells)
       reason("its cells of " + ShortNumber(cell.X) + " x " + ShortNumber(cell.Y) + " " + unit + " made square");
     if (plan.Coarsened) reason(std::string("cells finer than 1 ") + unit + " widened");
-    if (std::max(dem.Width(), dem.Height()) > options.MaxSize)
+    if (std::max(plan.Cols, plan.Rows) == options.MaxSize && std::max(dem.Width(), dem.Height()) > options.MaxSize)
       reason("at most " + std::to_string(options.MaxSize) + " points a side");
     notes.push_back("Resampled (average) from " + std::to_string(dem.Width()) + " x " + std::to_string(dem.Height()) +
                     " cells to " + std::to_string(plan.Cols) + " x " + std::to_string(plan.Rows) + " points " +
