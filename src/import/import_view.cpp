@@ -86,8 +86,8 @@ void SetImportView(TNet& net, bool overlay) {
   h.AreaSampling = overlay ? 1 : 0;
   h.DrawMapText = 1;
 
-  // Heights in map units are height steps / HeightDivisor (vertical scale 1). A height at or below
-  // 0 reads as "no height", so the view stays above it.
+  // Heights in map units are height steps / HeightDivisor (vertical scale 1). A negative camera or
+  // target height reads as "not set", so the view stays at 0 or above.
   const long double zScale = ZScaleOf(h);
   const double top = static_cast<double>(h.MaxTerrainHeight * zScale);
   const double bottom = static_cast<double>(std::min(h.MinTerrainHeight, h.MaxTerrainHeight) * zScale);
