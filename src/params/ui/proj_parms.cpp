@@ -81,6 +81,12 @@ TProjParms::TProjParms(QWidget* parent, TViewNet& viewNet, const TMapHeader& wor
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+TProjParms::~TProjParms() {
+  // The pages work on the model: they go first, while it is still there.
+  Model_.PreviewInvalidated = nullptr;
+  delete Notebook_;
+}
+
 void TProjParms::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {
     ContextHelp();

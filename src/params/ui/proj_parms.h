@@ -25,6 +25,7 @@ class TProjParms : public QDialog {
  public:
   // Fills the dialog from the working header and the view net's map (opening with the hourglass).
   TProjParms(QWidget* parent, TViewNet& viewNet, const TMapHeader& workHeader, TDialogs& dialogs);
+  ~TProjParms() override;
 
   TParametersModel& Model() { return Model_; }
   TProjectionPage* ProjectionPage() const { return Projection_; }

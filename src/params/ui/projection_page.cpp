@@ -20,10 +20,12 @@ TProjectionPage::TProjectionPage(TParametersModel& model, QWidget* parent) : QWi
   // Heights of camera and target, in the steps of the map's heights.
   auto* heights = new QGroupBox(QStringLiteral("Heights"));
   auto* heightsLayout = new QFormLayout(heights);
-  ViewAlt_ = AddField(QStringLiteral("ViewAlt"), QStringLiteral("Set camera height"), &TParametersModel::SetViewAltText,
-                      &TParametersModel::SetViewAlt, &TParametersModel::ViewAlt);
+  ViewAlt_ = AddField(QStringLiteral("ViewAlt"), QStringLiteral("Set camera height"),
+                      [this](std::string t) { Model_.SetViewAltText(std::move(t)); },
+                      [this](long long v) { Model_.SetViewAlt(v); }, [this]() -> const TNumberField& { return Model_.ViewAlt(); });
   TargetAlt_ = AddField(QStringLiteral("TargetAlt"), QStringLiteral("Set target height"),
-                        &TParametersModel::SetTargetAltText, &TParametersModel::SetTargetAlt, &TParametersModel::TargetAlt);
+                      [this](std::string t) { Model_.SetTargetAltText(std::move(t)); },
+                      [this](long long v) { Model_.SetTargetAlt(v); }, [this]() -> const TNumberField& { return Model_.TargetAlt(); });
   heightsLayout->addRow(QStringLiteral("Camera"), ViewAlt_);
   heightsLayout->addRow(QStringLiteral("Target  "), TargetAlt_);
 
@@ -31,9 +33,11 @@ TProjectionPage::TProjectionPage(TParametersModel& model, QWidget* parent) : QWi
   auto* light = new QGroupBox(QStringLiteral("Light Source"));
   auto* lightLayout = new QFormLayout(light);
   LightAlt_ = AddField(QStringLiteral("LightAlt"), QStringLiteral("Light source altitude, 0 to 90 degrees"),
-                       &TParametersModel::SetLightAltText, &TParametersModel::SetLightAlt, &TParametersModel::LightAlt);
+                      [this](std::string t) { Model_.SetLightAltText(std::move(t)); },
+                      [this](long long v) { Model_.SetLightAlt(v); }, [this]() -> const TNumberField& { return Model_.LightAlt(); });
   LightAz_ = AddField(QStringLiteral("LightAz"), QStringLiteral("Light source azimuth, 0 to 355 degrees"),
-                      &TParametersModel::SetLightAzText, &TParametersModel::SetLightAz, &TParametersModel::LightAz);
+                      [this](std::string t) { Model_.SetLightAzText(std::move(t)); },
+                      [this](long long v) { Model_.SetLightAz(v); }, [this]() -> const TNumberField& { return Model_.LightAz(); });
   lightLayout->addRow(QStringLiteral("Altitude"), LightAlt_);
   lightLayout->addRow(QStringLiteral("Azimuth"), LightAz_);
 
@@ -57,8 +61,8 @@ TProjectionPage::TProjectionPage(TParametersModel& model, QWidget* parent) : QWi
   previewLayout->addWidget(PanX_, 1, 0);
   previewLayout->setColumnStretch(2, 1);
   previewLayout->setRowStretch(2, 1);
-  Connect(PanX_, &TParametersModel::SetPanXScroll);
-  Connect(PanY_, &TParametersModel::SetPanYScroll);
+  Connect(PanX_, [this](int v) { Model_.SetPanXScroll(v); });
+  Connect(PanY_, [this](int v) { Model_.SetPanYScroll(v); });
 
   // Vertical scaling, magnification and perspective, and their defaults.
   auto* view = new QGroupBox(QStringLiteral("View"));
@@ -70,9 +74,9 @@ TProjectionPage::TProjectionPage(TParametersModel& model, QWidget* parent) : QWi
   Scale_.Slider->setToolTip(QStringLiteral("Vertical exaggeration of the heights"));
   Mag_.Slider->setToolTip(QStringLiteral("Size of the view in the picture"));
   Perspective_.Slider->setToolTip(QStringLiteral("Strength of the perspective"));
-  Connect(Scale_.Slider, &TParametersModel::SetScaleSlider);
-  Connect(Mag_.Slider, &TParametersModel::SetMagSlider);
-  Connect(Perspective_.Slider, &TParametersModel::SetPerspectiveSlider);
+  Connect(Scale_.Slider, [this](int v) { Model_.SetScaleSlider(v); });
+  Connect(Mag_.Slider, [this](int v) { Model_.SetMagSlider(v); });
+  Connect(Perspective_.Slider, [this](int v) { Model_.SetPerspectiveSlider(v); });
   auto* defaults = new QPushButton(QStringLiteral("Defaults"));
   defaults->setObjectName(QStringLiteral("SetProjDefaults"));
   defaults->setToolTip(QStringLiteral("Restore defaults"));
@@ -99,26 +103,25 @@ TProjectionPage::TProjectionPage(TParametersModel& model, QWidget* parent) : QWi
 }
 
 TSpinEdit* TProjectionPage::AddField(const QString& objectName, const QString& hint,
-                                     void (TParametersModel::*setText)(std::string),
-                                     void (TParametersModel::*setValue)(long long),
-                                     const TNumberField& (TParametersModel::*field)() const) {
+                                     std::function<void(std::string)> setText, std::function<void(long long)> setValue,
+                                     std::function<const TNumberField&()> field) {
   auto* edit = new TSpinEdit;
   edit->setObjectName(objectName);
   edit->setToolTip(hint);
   connect(edit, &TSpinEdit::TextEdited, this, [this, setText](const QString& text) {
-    (Model_.*setText)(text.toStdString());
+    setText(text.toStdString());
     Refresh();
   });
   connect(edit, &TSpinEdit::Stepped, this, [this, setValue, field](int steps) {
-    (Model_.*setValue)(static_cast<long long>((Model_.*field)().Value()) + steps);
+    setValue(static_cast<long long>(field().Value()) + steps);
     Refresh();
   });
   return edit;
 }
 
-void TProjectionPage::Connect(QAbstractSlider* control, void (TParametersModel::*set)(int)) {
+void TProjectionPage::Connect(QAbstractSlider* control, std::function<void(int)> set) {
   connect(control, &QAbstractSlider::valueChanged, this, [this, set](int value) {
-    (Model_.*set)(value);
+    set(value);
     Refresh();
   });
 }

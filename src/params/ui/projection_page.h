@@ -3,6 +3,8 @@
 // heights, the live preview with its pan scroll bars, vertical scaling, magnification,
 // perspective and the light source.
 
+#include <functional>
+
 #include "params/parameters_model.h"
 #include "params/ui/labelled_slider.h"
 #include "params/ui/location_box.h"
@@ -25,11 +27,11 @@ class TProjectionPage : public QWidget {
   TPreviewBox* Preview() const { return Preview_; }
 
  private:
-  // A number field whose edits and steps go to the model.
-  TSpinEdit* AddField(const QString& objectName, const QString& hint, void (TParametersModel::*setText)(std::string),
-                      void (TParametersModel::*setValue)(long long), const TNumberField& (TParametersModel::*field)() const);
+  // A number field whose edits (setText) and steps (setValue, from the value of field) go to the model.
+  TSpinEdit* AddField(const QString& objectName, const QString& hint, std::function<void(std::string)> setText,
+                      std::function<void(long long)> setValue, std::function<const TNumberField&()> field);
   // A slider or scroll bar whose moves go to the model.
-  void Connect(QAbstractSlider* control, void (TParametersModel::*set)(int));
+  void Connect(QAbstractSlider* control, std::function<void(int)> set);
 
   TParametersModel& Model_;
   TLocationBox* Location_;

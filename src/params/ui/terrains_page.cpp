@@ -61,9 +61,9 @@ TTerrainsPage::TTerrainsPage(TParametersModel& model, TDialogs& dialogs, TOutput
 
   auto* colour = new QGroupBox(QStringLiteral("Colour"));
   auto* colourLayout = new QGridLayout(colour);
-  Red_ = AddColourSlider(QStringLiteral("RedSlide"), &TParametersModel::SetRedSlide);
-  Green_ = AddColourSlider(QStringLiteral("GreenSlide"), &TParametersModel::SetGreenSlide);
-  Blue_ = AddColourSlider(QStringLiteral("BlueSlide"), &TParametersModel::SetBlueSlide);
+  Red_ = AddColourSlider(QStringLiteral("RedSlide"), [this](int v) { Model_.SetRedSlide(v); });
+  Green_ = AddColourSlider(QStringLiteral("GreenSlide"), [this](int v) { Model_.SetGreenSlide(v); });
+  Blue_ = AddColourSlider(QStringLiteral("BlueSlide"), [this](int v) { Model_.SetBlueSlide(v); });
   int column = 0;
   for (auto [slider, caption] : {std::pair{Red_, "R"}, {Green_, "G"}, {Blue_, "B"}}) {
     auto* value = new QLabel;
@@ -110,14 +110,14 @@ TTerrainsPage::TTerrainsPage(TParametersModel& model, TDialogs& dialogs, TOutput
   Refresh();
 }
 
-QSlider* TTerrainsPage::AddColourSlider(const QString& objectName, void (TParametersModel::*set)(int)) {
+QSlider* TTerrainsPage::AddColourSlider(const QString& objectName, std::function<void(int)> set) {
   auto* slider = new QSlider(Qt::Vertical);
   slider->setObjectName(objectName);
   slider->setRange(kColourRange.Min, kColourRange.Max);
   slider->setPageStep(16);
   slider->setToolTip(QStringLiteral("Colour of the selected terrain"));
   connect(slider, &QSlider::valueChanged, this, [this, set](int value) {
-    (Model_.*set)(value);
+    set(value);
     Refresh();
   });
   return slider;

@@ -4,6 +4,7 @@
 // and the colour file's "Load", "Save" and "Defaults".
 
 #include <array>
+#include <functional>
 
 #include "params/parameters_model.h"
 #include "params/ui/swatch.h"
@@ -27,7 +28,7 @@ class TTerrainsPage : public QWidget {
   void Refresh();
 
  private:
-  QSlider* AddColourSlider(const QString& objectName, void (TParametersModel::*set)(int));
+  QSlider* AddColourSlider(const QString& objectName, std::function<void(int)> set);
 
   TParametersModel& Model_;
   TDialogs& Dialogs_;
