@@ -44,11 +44,9 @@ TProjParms::TProjParms(QWidget* parent, TViewNet& viewNet, const TMapHeader& wor
   Projection_ = new TProjectionPage(Model_);
   TOutputOptions saveOptions;
   if (!viewNet.Source.Path.empty()) saveOptions.Inputs.push_back(viewNet.Source.Identity);
-  Drawing_ = new TDrawingPage(Model_, dialogs, MapDirectoryOf(viewNet));
-  Terrains_ = new TTerrainsPage(Model_, dialogs, saveOptions);
   Notebook_->addTab(Projection_, QStringLiteral("Projection"));
-  Notebook_->addTab(Drawing_, QStringLiteral("Drawing"));
-  Notebook_->addTab(Terrains_, QStringLiteral("Terrains"));
+  Notebook_->addTab(new TDrawingPage(Model_, dialogs, MapDirectoryOf(viewNet)), QStringLiteral("Drawing"));
+  Notebook_->addTab(new TTerrainsPage(Model_, dialogs, saveOptions), QStringLiteral("Terrains"));
   TPreviewBox* preview = Projection_->Preview();
   Model_.PreviewInvalidated = [preview] { preview->update(); };
 

@@ -41,8 +41,6 @@ class TProjParms : public QDialog {
   TDialogs& Dialogs_;
   QTabWidget* Notebook_;
   TProjectionPage* Projection_;
-  TDrawingPage* Drawing_;
-  TTerrainsPage* Terrains_;
 };
 
 }  // namespace moravane
