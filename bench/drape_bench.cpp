@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "gfx/region.h"
 #include "model/codes.h"
@@ -41,7 +42,7 @@ struct TScene {
     h.DrawMapText = 0;
     h.DrawOverlays = 1;
     // Projects every cell and draws the overlay objects into the plan.
-    Net.Render();
+    if (!Net.Render()) std::abort();
     ObjectsPlan = Net.OverlayPlan;
     FullPlan = Net.OverlayPlan;
     PaintPattern(FullPlan);

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/terminal_status.h"
+#include "cli/terminal_text.h"
 #include "model/codes.h"
 #include "params/propose_heights.h"
 #include "render/view_net.h"
@@ -187,16 +187,15 @@ int RunRender(const TRenderArgs& a) {
     return Fail("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large",
                 kExitUsage);
 
-  const bool rendered = net.Render();
-  if (!net.OverlayImageProblem.empty()) Fail("warning: " + net.OverlayImageProblem);
+  TResult<void> rendered = net.Render();
+  for (const std::string& warning : net.Warnings()) Fail("warning: " + EscapeControls(warning));
+  if (!rendered) {
+    TError why = rendered.TakeError();
+    why.Reason += "; no picture written";
+    return Fail(why);
+  }
   // A Ctrl+C after drawing's last check still stops the command before anything is written.
   if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("rendering was cancelled; no picture written"));
-  if (!rendered) {
-    std::ostringstream camera;
-    camera << "the camera (" << net.Header.CameraX << ", " << net.Header.CameraY << ", " << net.Header.CameraZ
-           << ") is at the target: there is nothing to see; no picture written";
-    return Fail(camera.str());
-  }
   if (TResult<void> saved = net.SavePicture(a.Output); !saved) return Fail(saved.Error());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "

@@ -22,7 +22,10 @@ std::uint32_t U32(const std::uint8_t* p) {
 }
 std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
 
-std::string At(std::size_t offset) { return " (byte " + std::to_string(offset) + ")"; }
+// A refusal of the file, with the byte it concerns.
+TError Refusal(std::string reason, std::size_t offset) {
+  return TError::Failure(std::move(reason), {}, static_cast<std::int64_t>(offset));
+}
 
 // One colour component under a bit-field mask, scaled to 0..255.
 struct TField {
@@ -48,7 +51,7 @@ TResult<void> DecodeRle(const std::uint8_t* data, std::size_t begin, std::size_t
   const int w = b.Width(), h = b.Height();
   std::int64_t x = 0, y = 0;
   std::size_t pos = begin;
-  auto fail = [](const std::string& why, std::size_t at) { return TResult<void>::Fail(why + At(at)); };
+  auto fail = [](std::string why, std::size_t at) { return TResult<void>(Refusal(std::move(why), at)); };
   while (pos + 2 <= end) {
     const std::size_t at = pos;
     const unsigned n = data[pos], v = data[pos + 1];
@@ -94,15 +97,15 @@ TResult<void> DecodeRle(const std::uint8_t* data, std::size_t begin, std::size_t
 }  // namespace
 
 TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr || size < kFileHeaderSize + 4) return TBitmapResult::Fail("the file is too short for a BMP file");
-  if (data[0] != 'B' || data[1] != 'M') return TBitmapResult::Fail("not a BMP file (no \"BM\" signature)" + At(0));
+  if (data == nullptr || size < kFileHeaderSize + 4) return TError::Failure("the file is too short for a BMP file");
+  if (data[0] != 'B' || data[1] != 'M') return Refusal("not a BMP file (no \"BM\" signature)", 0);
   const std::uint32_t pixelOffset = U32(data + 10);
   const std::uint32_t infoSize = U32(data + 14);
   const bool core = infoSize == 12;
   if (!core && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 64 && infoSize != 108 && infoSize != 124) {
-    return TBitmapResult::Fail("unknown bitmap header size " + std::to_string(infoSize) + At(14));
+    return Refusal("unknown bitmap header size " + std::to_string(infoSize), 14);
   }
-  if (kFileHeaderSize + infoSize > size) return TBitmapResult::Fail("the bitmap header runs past the end of the file" + At(14));
+  if (kFileHeaderSize + infoSize > size) return Refusal("the bitmap header runs past the end of the file", 14);
   const std::uint8_t* info = data + kFileHeaderSize;
 
   std::int64_t width, height;
@@ -124,26 +127,25 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   }
   const bool topDown = height < 0;
   if (topDown) height = -height;
-  if (planes != 1) return TBitmapResult::Fail("plane count " + std::to_string(planes) + ", expected 1" + At(kFileHeaderSize + 12));
+  if (planes != 1) return Refusal("plane count " + std::to_string(planes) + ", expected 1", kFileHeaderSize + 12);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-    return TBitmapResult::Fail(std::to_string(bits) + " bits per pixel are not supported" + At(kFileHeaderSize + 14));
+    return Refusal(std::to_string(bits) + " bits per pixel are not supported", kFileHeaderSize + 14);
   }
   if (width <= 0 || height == 0) {
-    return TBitmapResult::Fail("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is empty or negative" +
-                               At(kFileHeaderSize + 4));
+    return Refusal("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is empty or negative", kFileHeaderSize + 4);
   }
   if (width > TBitmap::kMaxSide || height > TBitmap::kMaxSide || width * height > TBitmap::kMaxPixels) {
-    return TBitmapResult::Fail("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is beyond the limit of " +
-                               std::to_string(TBitmap::kMaxPixels) + " pixels" + At(kFileHeaderSize + 4));
+    return Refusal("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is beyond the limit of " +
+                               std::to_string(TBitmap::kMaxPixels) + " pixels", kFileHeaderSize + 4);
   }
   const bool rle = compression == kRle8 || compression == kRle4;
   if ((compression == kRle8 && bits != 8) || (compression == kRle4 && bits != 4) ||
       (compression == kBitFields && bits != 16 && bits != 32) || compression > kBitFields ||
       (compression == kBitFields && infoSize == 64)) {
-    return TBitmapResult::Fail("compression " + std::to_string(compression) + " with " + std::to_string(bits) +
-                               " bits per pixel is not supported" + At(kFileHeaderSize + 16));
+    return Refusal("compression " + std::to_string(compression) + " with " + std::to_string(bits) +
+                               " bits per pixel is not supported", kFileHeaderSize + 16);
   }
-  if (rle && topDown) return TBitmapResult::Fail("an RLE bitmap cannot be stored top-down" + At(kFileHeaderSize + 8));
+  if (rle && topDown) return Refusal("an RLE bitmap cannot be stored top-down", kFileHeaderSize + 8);
 
   // Bit-field masks follow a 40-byte header, or are part of the longer ones.
   std::size_t tableOffset = kFileHeaderSize + infoSize;
@@ -152,7 +154,7 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   if (compression == kBitFields) {
     std::size_t maskOffset = kFileHeaderSize + 40;
     if (infoSize == 40) tableOffset += 12;
-    if (maskOffset + 12 > size) return TBitmapResult::Fail("the bit-field masks run past the end of the file" + At(maskOffset));
+    if (maskOffset + 12 > size) return Refusal("the bit-field masks run past the end of the file", maskOffset);
     for (int i = 0; i < 3; ++i) masks[i] = U32(data + maskOffset + 4 * i);
   }
 
@@ -162,13 +164,12 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
     const std::uint32_t maxColours = 1u << bits;
     if (colourCount == 0) colourCount = maxColours;
     if (colourCount > maxColours) {
-      return TBitmapResult::Fail("colour count " + std::to_string(colourCount) + " is more than " + std::to_string(maxColours) +
-                                 " for " + std::to_string(bits) + " bits per pixel" + At(kFileHeaderSize + 32));
+      return Refusal("colour count " + std::to_string(colourCount) + " is more than " + std::to_string(maxColours) +
+                                 " for " + std::to_string(bits) + " bits per pixel", kFileHeaderSize + 32);
     }
     const std::size_t entrySize = core ? 3 : 4;
     if (tableOffset + std::uint64_t{colourCount} * entrySize > size) {
-      return TBitmapResult::Fail("the colour table of " + std::to_string(colourCount) + " entries runs past the end of the file" +
-                                 At(tableOffset));
+      return Refusal("the colour table of " + std::to_string(colourCount) + " entries runs past the end of the file", tableOffset);
     }
     for (std::uint32_t i = 0; i < colourCount; ++i) {
       const std::uint8_t* e = data + tableOffset + i * entrySize;
@@ -178,8 +179,8 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
     tableOffset += colourCount * entrySize;
   }
   if (pixelOffset < tableOffset || pixelOffset >= size) {
-    return TBitmapResult::Fail("pixel data offset " + std::to_string(pixelOffset) + " lies outside " + std::to_string(tableOffset) +
-                               ".." + std::to_string(size - 1) + At(10));
+    return Refusal("pixel data offset " + std::to_string(pixelOffset) + " lies outside " + std::to_string(tableOffset) +
+                               ".." + std::to_string(size - 1), 10);
   }
 
   const std::size_t available = size - pixelOffset;
@@ -187,18 +188,18 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   if (rle) {
     const std::size_t dataSize = imageSize != 0 && imageSize <= available ? imageSize : available;
     if (width * height > std::max<std::int64_t>(kRlePixelAllowance, 256 * static_cast<std::int64_t>(dataSize))) {
-      return TBitmapResult::Fail("RLE data of " + std::to_string(dataSize) + " bytes is too short for a " + std::to_string(width) +
-                                 " x " + std::to_string(height) + " bitmap" + At(pixelOffset));
+      return Refusal("RLE data of " + std::to_string(dataSize) + " bytes is too short for a " + std::to_string(width) +
+                                 " x " + std::to_string(height) + " bitmap", pixelOffset);
     }
   } else if (stride * height > static_cast<std::int64_t>(available)) {
-    return TBitmapResult::Fail("the pixel rows need " + std::to_string(stride * height) + " bytes, the file has " +
-                               std::to_string(available) + " after the offset" + At(pixelOffset));
+    return Refusal("the pixel rows need " + std::to_string(stride * height) + " bytes, the file has " +
+                               std::to_string(available) + " after the offset", pixelOffset);
   }
 
   // Everything is checked: allocate and decode.
   TBitmap b(bits <= 8 ? TPixelFormat::Indexed8 : TPixelFormat::TrueColour);
   if (bits <= 8) b.SetColourTable(table);
-  if (!b.SetSize(static_cast<int>(width), static_cast<int>(height))) return TBitmapResult::Fail("the bitmap could not be made");
+  if (!b.SetSize(static_cast<int>(width), static_cast<int>(height))) return TError::Failure("the bitmap could not be made");
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   if (rle) {
     // Pixels the data skips keep slot 0.

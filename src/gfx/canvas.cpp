@@ -20,8 +20,14 @@ TCanvas::TCanvas(TBitmap& bitmap, TFontEngine* fonts, int pixelsPerInch)
     : Bitmap_(bitmap), Fonts_(fonts), PixelsPerInch_(pixelsPerInch > 0 ? pixelsPerInch : 96) {}
 
 TResult<std::shared_ptr<const TFont>> TCanvas::CreateFont(const TLogFont& logFont) const {
-  if (Fonts_ == nullptr) return TResult<std::shared_ptr<const TFont>>::Fail("this canvas has no font engine");
-  return Fonts_->Create(logFont);
+  TResult<std::shared_ptr<const TFont>> font =
+      Fonts_ != nullptr ? Fonts_->Create(logFont)
+                        : TResult<std::shared_ptr<const TFont>>::Fail("this canvas has no font engine");
+  if (FontNotes_) {
+    if (!font) FontNotes_(font.Error().Message(), false);
+    else if (!font.Value()->Fallback().empty()) FontNotes_(font.Value()->Fallback(), true);
+  }
+  return font;
 }
 
 int TCanvas::PenWidth() const { return std::clamp(State_.Pen.Width, 1, kMaxPenWidth); }

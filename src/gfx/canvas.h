@@ -20,7 +20,9 @@
 // Colours are matched by the bitmap (exact in true colour, TColourTable rules when indexed).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -82,8 +84,14 @@ class TCanvas {
   int PixelsPerInch() const { return PixelsPerInch_; }
   // The engine CreateFont asks; none when the canvas was made without one.
   TFontEngine* Fonts() const { return Fonts_; }
-  // A font for the record from the canvas's font engine; fails with a reason without one.
+  // A font for the record from the canvas's font engine; fails with a reason without one. A font
+  // drawn in another face than asked (TFont::Fallback) and a font that cannot be made are told to
+  // the font notes, when there are any.
   TResult<std::shared_ptr<const TFont>> CreateFont(const TLogFont& logFont) const;
+  // Who hears about fonts CreateFont could not make as asked: note says what happened, drawn
+  // whether the font was made all the same (in another face). None: nobody.
+  using TFontNotes = std::function<void(const std::string& note, bool drawn)>;
+  void SetFontNotes(TFontNotes notes) { FontNotes_ = std::move(notes); }
 
   // The pen draws lines, outlines and frames; a clear pen draws none of them.
   const TPen& Pen() const { return State_.Pen; }
@@ -168,6 +176,7 @@ class TCanvas {
 
   TBitmap& Bitmap_;
   TFontEngine* Fonts_;
+  TFontNotes FontNotes_;
   int PixelsPerInch_;
   TCanvasState State_;
 

@@ -54,6 +54,10 @@ class TFont {
   // The family fontconfig chose ("Liberation Sans" for "Arial") and its file.
   const std::string& Family() const { return Family_; }
   const std::string& File() const { return File_; }
+  // When the face asked for is not installed and no metric-compatible one stands in for it, what
+  // was drawn instead: "the font "Foo" is not installed: its texts are drawn in "DejaVu Sans"".
+  // Empty otherwise.
+  const std::string& Fallback() const { return Fallback_; }
   // Underline and strike-out bars: rows below the baseline of the bar's top (negative: above)
   // and its thickness in rows (at least 1).
   int UnderlineOffset() const { return UnderlineOffset_; }
@@ -79,6 +83,7 @@ class TFont {
   double Escapement_ = 0;
   std::string Family_;
   std::string File_;
+  std::string Fallback_;
   int UnderlineOffset_ = 0;
   int StrikeOutOffset_ = 0;
   int BarThickness_ = 1;

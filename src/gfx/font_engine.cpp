@@ -23,7 +23,23 @@ struct TMatch {
   std::string Family;
   int Weight = FC_WEIGHT_REGULAR;
   int Slant = FC_SLANT_ROMAN;
+  // The face is the family asked for, or one that fontconfig holds to be metric-compatible with it
+  // (Liberation Sans for Arial): texts keep the widths they were laid out with.
+  bool AsAsked = false;
 };
+
+// Whether fontconfig bound family strongly to the pattern: the family asked for itself, or an
+// alias that stands in for it (the metric-compatible faces), as opposed to the weak defaults it
+// falls back on for any name.
+bool StronglyBound(const FcPattern* pattern, const FcChar8* family) {
+  FcValue value;
+  FcValueBinding binding;
+  for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+    if (binding == FcValueBindingWeak) continue;
+    if (value.type == FcTypeString && FcStrCmpIgnoreCase(value.u.s, family) == 0) return true;
+  }
+  return false;
+}
 
 // The face fontconfig picks for a family, weight (100..900) and slant; false when none.
 bool MatchFace(FcConfig* config, const std::string& family, int weight, bool italic, TMatch& out) {
@@ -37,21 +53,26 @@ bool MatchFace(FcConfig* config, const std::string& family, int weight, bool ita
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(config, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (match == nullptr) return false;
+  if (match == nullptr) {
+    FcPatternDestroy(pattern);
+    return false;
+  }
   FcChar8* file = nullptr;
   FcChar8* name = nullptr;
   bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
   if (ok) {
     out.File = reinterpret_cast<const char*>(file);
     if (FcPatternGetInteger(match, FC_INDEX, 0, &out.Index) != FcResultMatch) out.Index = 0;
+    out.AsAsked = false;
     if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
       out.Family = reinterpret_cast<const char*>(name);
+      out.AsAsked = StronglyBound(pattern, name);
     }
     if (FcPatternGetInteger(match, FC_WEIGHT, 0, &out.Weight) != FcResultMatch) out.Weight = FC_WEIGHT_REGULAR;
     if (FcPatternGetInteger(match, FC_SLANT, 0, &out.Slant) != FcResultMatch) out.Slant = FC_SLANT_ROMAN;
   }
   FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
   return ok;
 }
 
@@ -101,13 +122,17 @@ TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFon
   families.emplace_back("Liberation Sans");
   TMatch match;
   FT_Face face = nullptr;
-  for (const std::string& family : families) {
-    if (!MatchFace(Shared_->Config, family, weight, italic, match)) continue;
+  bool asAsked = false;
+  for (std::size_t i = 0; i < families.size(); ++i) {
+    if (!MatchFace(Shared_->Config, families[i], weight, italic, match)) continue;
     if (FT_New_Face(Shared_->Library, match.File.c_str(), match.Index, &face) != 0) {
       face = nullptr;
       continue;
     }
-    if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) break;
+    if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
+      asAsked = i == 0 && (asked.empty() || match.AsAsked);
+      break;
+    }
     FT_Done_Face(face);
     face = nullptr;
   }
@@ -177,6 +202,7 @@ TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFon
   font->LogFont_ = logFont;
   font->Family_ = match.Family;
   font->File_ = match.File;
+  if (!asAsked) font->Fallback_ = "the font \"" + asked + "\" is not installed: its texts are drawn in \"" + match.Family + "\"";
 
   if (Shared_->Fonts.size() >= kMaxCachedFonts) Shared_->Fonts.clear();
   std::shared_ptr<const TFont> made = std::move(font);

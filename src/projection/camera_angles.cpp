@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
+#include <string>
 
 #include "model/real48.h"
 
@@ -67,6 +69,31 @@ TCameraAngles CameraAngles(const TVector3& camera, const TVector3& target) {
   else if (camera.Z < target.Z) out.Polar = RoundReal48(90 + e);
   else out.Polar = 90;
   return out;
+}
+
+namespace {
+
+std::string Describe(const char* what, const TVector3& p) {
+  std::ostringstream out;
+  out << what << " (" << p.X << ", " << p.Y << ", " << p.Z << ")";
+  return out.str();
+}
+
+bool Viewable(const TVector3& p) {
+  auto ok = [](double v) { return std::isfinite(v) && std::fabs(v) <= kLargestViewCoordinate; };
+  return ok(p.X) && ok(p.Y) && ok(p.Z);
+}
+
+}  // namespace
+
+TResult<TCameraAngles> ViewAngles(const TVector3& camera, const TVector3& target) {
+  constexpr const char* kTooFar = " lies beyond the reach of the view transform: there is nothing to see";
+  if (!Viewable(camera)) return TError::Failure(Describe("the camera", camera) + kTooFar);
+  if (!Viewable(target)) return TError::Failure(Describe("the target", target) + kTooFar);
+  const TCameraAngles angles = CameraAngles(camera, target);
+  if (angles.Distance == 0)
+    return TError::Failure(Describe("the camera", camera) + " is at the target: there is nothing to see");
+  return angles;
 }
 
 TVector3 CameraOf(const TMapHeader& header) { return {header.CameraX, header.CameraY, header.CameraZ}; }

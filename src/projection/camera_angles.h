@@ -7,6 +7,7 @@
 
 #include "model/map_header.h"
 #include "projection/vector3.h"
+#include "util/result.h"
 
 namespace moravane {
 
@@ -22,6 +23,15 @@ struct TCameraAngles {
 // - A position that is not finite, or so far away that a Real48 cannot hold the distance, is
 //   treated like a camera at the target: all three 0.
 TCameraAngles CameraAngles(const TVector3& camera, const TVector3& target);
+
+// The largest coordinate a camera or target may have: beyond it the view transform's Real48 sums
+// could overflow, and nothing can be drawn.
+inline constexpr double kLargestViewCoordinate = 1e30;
+
+// The angles of a view, or why there is none: camera and target at the same point, or a position
+// that is not finite or lies beyond kLargestViewCoordinate. The reason names the positions:
+// "the camera (5, 5, 5) is at the target: there is nothing to see".
+TResult<TCameraAngles> ViewAngles(const TVector3& camera, const TVector3& target);
 
 // The header's camera and target positions.
 TVector3 CameraOf(const TMapHeader& header);

@@ -1,10 +1,12 @@
 #include "render/view_net.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 
+#include "gfx/code_page.h"
 #include "model/codes.h"
 #include "platform/file_input.h"
 #include "platform/picture_file.h"
@@ -76,14 +78,13 @@ void TViewNet::LoadOverlayImage() {
     std::string beside = (std::filesystem::path(MapDirectory) / name).string();
     if (IsReadableFile(beside)) path = beside;
   }
-  OverlayImageProblem.clear();
   if (std::error_code ec; !std::filesystem::exists(path, ec)) {
-    OverlayImageProblem = name + ": the overlay bitmap is not found";
+    Warn(name + ": the overlay bitmap is not found");
     return;  // OverlayImage keeps what it had
   }
   TResult<TBitmap> image = ReadBmpFile(path);
   if (!image) {
-    OverlayImageProblem = image.Error().Message();
+    Warn(image.Error().Message());
     return;
   }
   OverlayImage = std::move(image).Value();
@@ -113,7 +114,12 @@ void TViewNet::PaintBackground(TStatus& status) {
   Canvas.FillRect(Picture.Bounds());
 }
 
-bool TViewNet::Render() {
+void TViewNet::Warn(std::string warning) {
+  if (std::find(Warnings_.begin(), Warnings_.end(), warning) == Warnings_.end()) Warnings_.push_back(std::move(warning));
+}
+
+TResult<void> TViewNet::Render() {
+  Warnings_.clear();
   std::unique_ptr<TStatus> status = MakeStatus(StatusFactory);
   status->Show();
   status->SetCaption("Drawing Status");
@@ -122,9 +128,10 @@ bool TViewNet::Render() {
   status->SetGauge(0);
   status->Refresh();
 
-  // Camera and target; nothing to see when they coincide.
-  const TCameraAngles angles = CameraAngles(CameraOf(Header), TargetOf(Header));
-  if (angles.Distance == 0) return false;
+  // Camera and target; nothing to see when they coincide or lie beyond the transform's reach.
+  TResult<TCameraAngles> view = ViewAngles(CameraOf(Header), TargetOf(Header));
+  if (!view) return view.TakeError();
+  const TCameraAngles angles = view.Value();
 
   status->SetLine2("Calculating Transformation");
   SetupView(*this, static_cast<std::int16_t>(Picture.Width()), static_cast<std::int16_t>(Picture.Height()),
@@ -140,7 +147,8 @@ bool TViewNet::Render() {
     status->Refresh();
     return true;
   };
-  if (!Projector_.Project(*this, static_cast<double>(angles.Distance), ZScaleOf(Header), options)) return false;
+  const TError cancelled = TError::Cancel("rendering was cancelled");
+  if (!Projector_.Project(*this, static_cast<double>(angles.Distance), ZScaleOf(Header), options)) return cancelled;
 
   const int order = DrawingOrder(angles.Azimuth);
 
@@ -160,7 +168,8 @@ bool TViewNet::Render() {
 
   PaintBackground(*status);
 
-  return DrawView(order, *status);
+  if (!DrawView(order, *status)) return cancelled;
+  return {};
 }
 
 bool TViewNet::DrawView(int order, TStatus& status) {
@@ -275,7 +284,15 @@ TColour TViewNet::CellColour(TGridCell& cell, std::int32_t index) {
 
 void TViewNet::DrawTexts() {
   const TSize reference = ReferenceSize();
-  for (const auto& text : Texts) text->Draw(Canvas, reference.Width, reference.Height);
+  for (const auto& text : Texts) {
+    // A font drawn in another face is a warning about the font; one not made at all is about the
+    // text it leaves out.
+    Canvas.SetFontNotes([&](const std::string& note, bool drawn) {
+      Warn(drawn ? note : "the text \"" + Cp1252ToUtf8(text->Text) + "\" is not drawn: " + note);
+    });
+    text->Draw(Canvas, reference.Width, reference.Height);
+  }
+  Canvas.SetFontNotes(nullptr);
 }
 
 }  // namespace moravane

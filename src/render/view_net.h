@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
@@ -57,15 +58,18 @@ class TViewNet : public TNet {
   std::string MapDirectory;
   // The view component's own size, the reference size of the texts; 0 x 0 means the picture's.
   TSize ControlSize{0, 0};
-  // Why the overlay image could not be read at the last attempt (empty when it was, or none was
-  // asked for); callers may show it as a warning. The render goes on without the image.
-  std::string OverlayImageProblem;
 
   // --- The pipeline ----------------------------------------------------------------------------
-  // Makes the whole picture. False when the user cancelled (the picture keeps its previous content
-  // if cancelled while projecting, and is half drawn if cancelled while drawing) or when camera and
-  // target coincide (the picture is not touched).
-  virtual bool Render();
+  // Makes the whole picture. Fails with kind Cancelled when the user cancelled (the picture keeps
+  // its previous content if cancelled while projecting, and is half drawn if cancelled while
+  // drawing), and with the reason when there is no view: camera and target at the same point, or
+  // a position too far for the view transform (the picture is not touched). As a Boolean it is
+  // true when the picture was made.
+  virtual TResult<void> Render();
+  // What the last render could not do as asked and went on without, each once: an overlay image
+  // that could not be read, a font drawn in another face, a text whose font could not be made.
+  // Map texts and face names are given in UTF-8, file names as the file system has them.
+  const std::vector<std::string>& Warnings() const { return Warnings_; }
   // Draws every text item onto the picture, with the reference size.
   virtual void DrawTexts();
   // LogPalette := version 0x300 and 256 black entries; PaletteHandle made from it.
@@ -135,7 +139,11 @@ class TViewNet : public TNet {
   // The draping of one cell from bitmap, shared by the two drapes.
   void Drape(const TBitmap& bitmap, bool overlayImage, const TPoint16* vertices, int count, int column, int row);
 
+  // Adds a warning of this render unless it has it already.
+  void Warn(std::string warning);
+
   TProjector Projector_;
+  std::vector<std::string> Warnings_;
   TStatus* DrawStatus_ = nullptr;             // the status of the running DrawView
   std::optional<TGaugeTracker> DrawGauge_;    // its gauge, by cells visited
   std::int32_t DrawCounter_ = 1;              // cells visited so far

@@ -202,44 +202,53 @@ TEST(BmpRead, DamagedAndHostileFilesAreRefusedWithAReason) {
     else Put16(b, at, v);
     return b;
   };
+  // The byte each refusal concerns: a header field, the colour table (54), the pixel data (74) or
+  // the RLE record at fault.
   struct TCase {
     const char* Name;
     TBytes File;
     const char* Reason;
+    std::int64_t Offset;
   } cases[] = {
-      {"empty", {}, "too short"},
-      {"signature", with(0, 0x4D42 ^ 0x0101, 2), "signature"},
-      {"header size", with(14, 41), "header size 41"},
-      {"header past end", TBytes(good.begin(), good.begin() + 30), "past the end"},
-      {"planes", with(26, 2, 2), "plane count 2"},
-      {"bits", with(28, 7, 2), "7 bits"},
-      {"zero width", with(18, 0), "empty or negative"},
-      {"negative width", with(18, static_cast<std::uint32_t>(-4)), "empty or negative"},
-      {"zero height", with(22, 0), "empty or negative"},
-      {"too wide", with(18, 70000), "beyond the limit"},
-      {"too many pixels", [&] { TBytes b = with(18, 30000); Put32(b, 22, 30000); return b; }(), "beyond the limit"},
-      {"colour count", with(46, 300), "colour count 300"},
-      {"colour count for 4 bits", [&] { TBytes b = Indexed(4); Put32(b, 46, 17); return b; }(), "colour count 17"},
-      {"table past end", with(46, 256), "colour table of 256 entries"},
-      {"offset inside table", with(10, 60), "pixel data offset 60"},
-      {"offset past end", with(10, 5000), "pixel data offset 5000"},
-      {"rows past end", TBytes(good.begin(), good.end() - 1), "need 8 bytes"},
-      {"compression", with(30, 5), "compression 5"},
-      {"RLE8 at 24 bits", [&] { TBytes b = Direct(24); Put32(b, 30, 1); return b; }(), "compression 1"},
-      {"RLE top-down", [&] { TBytes b = Rle(8, {4, 1, 0, 1}); Put32(b, 22, static_cast<std::uint32_t>(-2)); return b; }(), "top-down"},
-      {"RLE run past the row", Rle(8, {5, 1, 0, 1}), "goes past the end of row 0"},
-      {"RLE absolute past the row", Rle(8, {2, 1, 0, 3, 1, 2, 3, 0}), "3 pixels goes past"},
-      {"RLE run below the last row", Rle(8, {0, 0, 0, 0, 1, 1}), "below the last row"},
-      {"RLE delta beyond", Rle(8, {0, 2, 5, 0}), "delta moves beyond"},
-      {"RLE delta cut short", Rle(8, {0, 2, 1}), "ends inside a delta"},
-      {"RLE absolute cut short", Rle(8, {0, 4, 1, 2}), "ends inside an absolute run"},
-      {"RLE far too short", Rle(8, {0, 1}, 30000, 3000), "too short for a 30000 x 3000"},
+      {"empty", {}, "too short", -1},
+      {"signature", with(0, 0x4D42 ^ 0x0101, 2), "signature", 0},
+      {"header size", with(14, 41), "header size 41", 14},
+      {"header past end", TBytes(good.begin(), good.begin() + 30), "past the end", 14},
+      {"planes", with(26, 2, 2), "plane count 2", 26},
+      {"bits", with(28, 7, 2), "7 bits", 28},
+      {"zero width", with(18, 0), "empty or negative", 18},
+      {"negative width", with(18, static_cast<std::uint32_t>(-4)), "empty or negative", 18},
+      {"zero height", with(22, 0), "empty or negative", 18},
+      {"too wide", with(18, 70000), "beyond the limit", 18},
+      {"too many pixels", [&] { TBytes b = with(18, 30000); Put32(b, 22, 30000); return b; }(), "beyond the limit", 18},
+      {"colour count", with(46, 300), "colour count 300", 46},
+      {"colour count for 4 bits", [&] { TBytes b = Indexed(4); Put32(b, 46, 17); return b; }(), "colour count 17", 46},
+      {"table past end", with(46, 256), "colour table of 256 entries", 54},
+      {"offset inside table", with(10, 60), "pixel data offset 60", 10},
+      {"offset past end", with(10, 5000), "pixel data offset 5000", 10},
+      {"rows past end", TBytes(good.begin(), good.end() - 1), "need 8 bytes", 74},
+      {"compression", with(30, 5), "compression 5", 30},
+      {"RLE8 at 24 bits", [&] { TBytes b = Direct(24); Put32(b, 30, 1); return b; }(), "compression 1", 30},
+      {"RLE top-down", [&] { TBytes b = Rle(8, {4, 1, 0, 1}); Put32(b, 22, static_cast<std::uint32_t>(-2)); return b; }(), "top-down", 22},
+      {"RLE run past the row", Rle(8, {5, 1, 0, 1}), "goes past the end of row 0", 74},
+      {"RLE absolute past the row", Rle(8, {2, 1, 0, 3, 1, 2, 3, 0}), "3 pixels goes past", 76},
+      {"RLE run below the last row", Rle(8, {0, 0, 0, 0, 1, 1}), "below the last row", 78},
+      {"RLE delta beyond", Rle(8, {0, 2, 5, 0}), "delta moves beyond", 74},
+      {"RLE delta cut short", Rle(8, {0, 2, 1}), "ends inside a delta", 74},
+      {"RLE absolute cut short", Rle(8, {0, 4, 1, 2}), "ends inside an absolute run", 74},
+      {"RLE far too short", Rle(8, {0, 1}, 30000, 3000), "too short for a 30000 x 3000", 74},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto r = Read(c.File);
     ASSERT_FALSE(r.Ok());
-    EXPECT_NE(r.Error().Message().find(c.Reason), std::string::npos) << r.Error().Message();
+    EXPECT_NE(r.Error().Reason.find(c.Reason), std::string::npos) << r.Error().Message();
+    EXPECT_EQ(r.Error().Offset, c.Offset) << r.Error().Message();
+    // The offset is the error's, not part of its reason; the message shows it once.
+    EXPECT_EQ(r.Error().Reason.find("(byte"), std::string::npos) << r.Error().Reason;
+    if (c.Offset >= 0) {
+      EXPECT_TRUE(r.Error().Message().ends_with(" (byte " + std::to_string(c.Offset) + ")")) << r.Error().Message();
+    }
   }
   EXPECT_TRUE(Read(good).Ok());
 }

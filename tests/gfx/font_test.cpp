@@ -107,6 +107,7 @@ TEST_F(FontTest, FacesAreMatchedByNameOrFallBackToASansFace) {
     auto font = Make(Font(c.Face, 16));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->Family(), c.Family) << c.Face;
+    EXPECT_EQ(font->Fallback(), "") << c.Face << ": the face itself or a metric-compatible one";
   }
   for (const char* unknown : {"No Such Face 4711", ""}) {
     auto font = Make(Font(unknown, 16));
@@ -114,6 +115,26 @@ TEST_F(FontTest, FacesAreMatchedByNameOrFallBackToASansFace) {
     EXPECT_NE(font->Family().find("Sans"), std::string::npos) << font->Family();
     EXPECT_GT(Ink(Draw(font, "Text")), 20);
   }
+  // A face that is not installed, with nothing metric-compatible: drawn all the same, and said so.
+  EXPECT_EQ(Make(Font("No Such Face 4711", 16))->Fallback(),
+            "the font \"No Such Face 4711\" is not installed: its texts are drawn in \"" +
+                Make(Font("No Such Face 4711", 16))->Family() + "\"");
+  EXPECT_EQ(Make(Font("", 16))->Fallback(), "") << "no face asked for: the default one";
+}
+
+TEST_F(FontTest, TheCanvasTellsItsListenerAboutFallbacksAndFontsNotMade) {
+  TBitmap b(10, 10);
+  TCanvas canvas(b, &Engine);
+  std::vector<std::pair<std::string, bool>> notes;
+  canvas.SetFontNotes([&](const std::string& note, bool drawn) { notes.emplace_back(note, drawn); });
+  ASSERT_TRUE(canvas.CreateFont(Font("Arial", 12)));
+  ASSERT_TRUE(canvas.CreateFont(Font("No Such Face 4711", 12)));
+  EXPECT_FALSE(canvas.CreateFont(Font("Arial", 5000)));
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_NE(notes[0].first.find("\"No Such Face 4711\" is not installed"), std::string::npos) << notes[0].first;
+  EXPECT_TRUE(notes[0].second);
+  EXPECT_NE(notes[1].first.find("5000"), std::string::npos) << notes[1].first;
+  EXPECT_FALSE(notes[1].second);
 }
 
 TEST_F(FontTest, StylesChangeTheInk) {

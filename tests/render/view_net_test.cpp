@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 
 #include "platform/picture_file.h"
@@ -119,15 +120,31 @@ TEST(ViewNet, ProjectionGaugePassesEveryWholePercent) {
   EXPECT_EQ(projection, every);
 }
 
-TEST(ViewNet, NothingToSeeWhenCameraIsOnTheTarget) {
-  TViewNet net;
-  MakeScene(net);
-  net.Picture.Fill(Rgb(1, 2, 3));
-  net.Header.CameraX = 0;
-  net.Header.CameraY = 0;
-  net.Header.CameraZ = 0;
-  EXPECT_FALSE(net.Render());
-  EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 160 * 120);
+TEST(ViewNet, NoViewSaysWhyAndLeavesThePicture) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct TCase {
+    TVector3 Camera, Target;
+    const char* Reason;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, "the camera (0, 0, 0) is at the target: there is nothing to see"},
+      {{1e300, 0, 50}, {0, 0, 0}, "the camera (1e+300, 0, 50) lies beyond the reach of the view transform"},
+      {{nan, 0, 50}, {0, 0, 0}, "the camera (nan, 0, 50) lies beyond the reach"},
+      {{100, 0, 50}, {0, -inf, 0}, "the target (0, -inf, 0) lies beyond the reach"},
+      {{100, 0, 50}, {0, 0, 2e30}, "the target (0, 0, 2e+30) lies beyond the reach"},
+  };
+  for (const TCase& c : cases) {
+    TViewNet net;
+    MakeScene(net);
+    net.Picture.Fill(Rgb(1, 2, 3));
+    TMapHeader& h = net.Header;
+    h.CameraX = c.Camera.X, h.CameraY = c.Camera.Y, h.CameraZ = c.Camera.Z;
+    h.TargetX = c.Target.X, h.TargetY = c.Target.Y, h.TargetZ = c.Target.Z;
+    const TResult<void> r = net.Render();
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.Error().IsCancelled());
+    EXPECT_TRUE(r.Error().Reason.starts_with(c.Reason)) << r.Error().Reason;
+    EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 160 * 120);
+  }
 }
 
 TEST(ViewNet, CancelKeepsOrHalfDrawsThePicture) {
@@ -138,7 +155,9 @@ TEST(ViewNet, CancelKeepsOrHalfDrawsThePicture) {
     net.Picture.Fill(Rgb(1, 2, 3));
     auto log = std::make_shared<TStatusLog>();
     net.StatusFactory = TScriptedStatus::Factory(log, 0, "Calculating Transformation");
-    EXPECT_FALSE(net.Render());
+    const TResult<void> r = net.Render();
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.Error().IsCancelled());
     EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 160 * 120);
     EXPECT_EQ(log->Destroyed, 1);
   }
@@ -150,7 +169,10 @@ TEST(ViewNet, CancelKeepsOrHalfDrawsThePicture) {
     net.Picture.Fill(Rgb(1, 2, 3));
     auto log = std::make_shared<TStatusLog>();
     net.StatusFactory = TScriptedStatus::Factory(log, 3, "Drawing Surface");
-    EXPECT_FALSE(net.Render());
+    const TResult<void> r = net.Render();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.Error().Message(), "rendering was cancelled");
+    EXPECT_TRUE(r.Error().IsCancelled());
     EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 0);  // the white background was painted
     EXPECT_EQ(std::count(log->Events.begin(), log->Events.end(), "line2:Adding Text"), 0);
 
@@ -318,15 +340,42 @@ TEST(ViewNet, MissingOverlayBitmapIsLookedForOnceAndBesideTheMap) {
   ASSERT_TRUE(net.Render());
   EXPECT_FALSE(net.ReloadOverlay);  // cleared although the file was not found
   EXPECT_TRUE(net.OverlayImage.IsEmpty());
-  EXPECT_NE(net.OverlayImageProblem.find("red.bmp: the overlay bitmap is not found"), std::string::npos);
+  EXPECT_EQ(net.Warnings(), std::vector<std::string>{"red.bmp: the overlay bitmap is not found"});
 
   net.MapDirectory = dir.string();
   ASSERT_TRUE(net.Render());
   EXPECT_TRUE(net.OverlayImage.IsEmpty());  // not looked for again until asked
+  EXPECT_TRUE(net.Warnings().empty());      // nor warned about again
   net.ReloadOverlay = true;
   ASSERT_TRUE(net.Render());
   EXPECT_EQ(net.OverlayImage.Width(), 8);
-  EXPECT_TRUE(net.OverlayImageProblem.empty());
+  EXPECT_TRUE(net.Warnings().empty());
+}
+
+TEST(ViewNet, TextsInFontsThatAreNotThereAreWarningsOfTheirRender) {
+  TViewNet net;
+  MakeScene(net);
+  net.Header.DrawMapText = 1;
+  auto text = [&](const char* face, int points, const char* words) {
+    auto t = std::make_unique<TEnhString>();
+    t->LogFont.SetFace(face);
+    t->PointSize = static_cast<std::int16_t>(points);
+    t->Text = words;
+    t->PosX = Real48::From(0.1L);
+    t->PosY = Real48::From(0.1L);
+    net.Texts.push_back(std::move(t));
+  };
+  text("Arial", 10, "Glen");               // drawn in a metric-compatible face: nothing to say
+  text("No Such Face \xc9", 10, "Loch");
+  text("No Such Face \xc9", 12, "Ben");    // the same face again: said once
+  ASSERT_TRUE(net.Render());
+  ASSERT_EQ(net.Warnings().size(), 1u);
+  EXPECT_TRUE(net.Warnings()[0].starts_with("the font \"No Such Face \u00c9\" is not installed: its texts are drawn in \""))
+      << net.Warnings()[0];
+
+  net.Texts.resize(1);
+  ASSERT_TRUE(net.Render());
+  EXPECT_TRUE(net.Warnings().empty());
 }
 
 }  // namespace
