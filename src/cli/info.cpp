@@ -115,10 +115,11 @@ std::string InfoText(const TNet& net, const std::string& path) {
   if (oc.Other) overlays += ", " + std::to_string(oc.Other) + " of other kinds (drawn as pens)";
   line("Overlay objects", overlays);
   std::string texts = std::to_string(net.Texts.size());
-  for (const auto& t : net.Texts)
+  for (const auto& t : net.Texts) {
     texts.append(kContinued) += "\"" + TerminalMapText(t->Text) + "\" at " + Num(t->PosX.Value()) + ", " +
-             Num(t->PosY.Value()) + ", " + TerminalMapText(t->LogFont.Face()) + " " + std::to_string(t->PointSize) +
-             " pt " + ColourHex(t->Colour);
+                                Num(t->PosY.Value()) + ", " + TerminalMapText(t->LogFont.Face()) + " " +
+                                std::to_string(t->PointSize) + " pt " + ColourHex(t->Colour);
+  }
   line("Texts", texts);
   return out;
 }
