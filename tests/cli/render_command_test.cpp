@@ -101,6 +101,9 @@ TEST_F(RenderCommand, RefusesWithClearMessages) {
     const char* Message;
   } cases[] = {
       {{"--camera", "5,5,5", "--target", "5,5,5"}, 1, "is at the target: there is nothing to see; no picture written"},
+      // Finite but too far for the view transform: said so, not taken for a camera on its target.
+      {{"--camera", "1e300,0,0"}, 1, "the camera (1e+300, 0, 0) lies beyond the reach of the view transform"},
+      {{"--target", "0,0,1e308"}, 1, "the target (0, 0, 1e+308) lies beyond the reach of the view transform"},
       {{"--scheme", "Autumn"}, 2, "--scheme: unknown value \"Autumn\"; use one of \"Wireframe\""},
       {{"--background", "150"}, 2, "--background: unknown value \"150\""},
       {{"--camera", "1,2"}, 2, "--camera: expected 3 numbers separated by commas"},
