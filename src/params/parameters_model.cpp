@@ -43,6 +43,16 @@ bool OverlayExists(const std::string& name, const std::string& mapDirectory) {
          IsReadableFile((std::filesystem::path(mapDirectory) / name).string());
 }
 
+// Camera and target, all six coordinates.
+void CopyPositions(const TMapHeader& from, TMapHeader& to) {
+  to.TargetX = from.TargetX;
+  to.TargetY = from.TargetY;
+  to.TargetZ = from.TargetZ;
+  to.CameraX = from.CameraX;
+  to.CameraY = from.CameraY;
+  to.CameraZ = from.CameraZ;
+}
+
 }  // namespace
 
 int PreviewReduction(int cols, int rows) {
@@ -88,13 +98,7 @@ void TParametersModel::Open(const TMapHeader& work, const TNet& map) {
   CameraMark_ = scale.MarkOf({work.CameraX, work.CameraY});
 
   HeightFactor_ = HeightFactorOf(work);
-  TMapHeader& preview = Preview_->Header;
-  preview.CameraX = work.CameraX;
-  preview.CameraY = work.CameraY;
-  preview.CameraZ = work.CameraZ;
-  preview.TargetX = work.TargetX;
-  preview.TargetY = work.TargetY;
-  preview.TargetZ = work.TargetZ;
+  CopyPositions(work, Preview_->Header);
 
   OverlayFile = work.OverlayBitmap.Str();
 
@@ -229,15 +233,7 @@ void TParametersModel::Accept(TMapHeader& work, TViewNet& viewNet, TDialogs& dia
   work.DrawOverlays = PlotOverlayCheck ? 1 : 0;
   work.DrawMapText = PlotText ? 1 : 0;
 
-  if (Preview_ != nullptr) {
-    const TMapHeader& preview = Preview_->Header;
-    work.TargetX = preview.TargetX;
-    work.TargetY = preview.TargetY;
-    work.TargetZ = preview.TargetZ;
-    work.CameraX = preview.CameraX;
-    work.CameraY = preview.CameraY;
-    work.CameraZ = preview.CameraZ;
-  }
+  if (Preview_ != nullptr) CopyPositions(Preview_->Header, work);
 
   viewNet.Header = work;
 

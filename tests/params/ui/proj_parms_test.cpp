@@ -80,6 +80,14 @@ struct TMap {
   TMapHeader Work{};
 };
 
+// The dialog opened over the map, on the screen.
+struct TOpenDialog {
+  TOpenDialog() { Dialog.show(); }
+  TMap Map;
+  TScriptedDialogs Dialogs;
+  TProjParms Dialog{nullptr, Map.Net, Map.Work, Dialogs};
+};
+
 template <typename T>
 T* Find(QWidget* dialog, const char* name) {
   T* w = dialog->findChild<T*>(QString::fromLatin1(name));
@@ -159,10 +167,8 @@ class ProjParmsTest : public QObject {
 
  private Q_SLOTS:
   void opensWithTheStoredSettings() {
-    TMap map;
-    TScriptedDialogs dialogs;
-    TProjParms d(nullptr, map.Net, map.Work, dialogs);
-    d.show();
+    TOpenDialog open;
+    TProjParms& d = open.Dialog;
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     KeepPicture(&d, "projection");
     QCOMPARE(d.windowTitle(), QStringLiteral("Projection Parameters"));
@@ -184,7 +190,7 @@ class ProjParmsTest : public QObject {
     QCOMPARE(Find<QScrollBar>(&d, "PanYScroll")->value(), -8);
     QCOMPARE(Find<TSpinEdit>(&d, "LightAz")->Text(), QStringLiteral("315"));
     // Never positioned: 50 and 10 height steps above the highest point.
-    const int top = map.Work.MaxTerrainHeight;
+    const int top = open.Map.Work.MaxTerrainHeight;
     QCOMPARE(Find<TSpinEdit>(&d, "ViewAlt")->Text(), QString::number(top + 50));
     QCOMPARE(Find<TSpinEdit>(&d, "TargetAlt")->Text(), QString::number(top + 10));
 
@@ -271,10 +277,8 @@ class ProjParmsTest : public QObject {
   }
 
   void thePlanAndThePreviewFollowTheUser() {
-    TMap map;
-    TScriptedDialogs dialogs;
-    TProjParms d(nullptr, map.Net, map.Work, dialogs);
-    d.show();
+    TOpenDialog open;
+    TProjParms& d = open.Dialog;
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     auto* loc = Find<TLocationBox>(&d, "LocPaintBox");
     auto* preview = Find<TPreviewBox>(&d, "PreviewNet");
@@ -303,10 +307,8 @@ class ProjParmsTest : public QObject {
   }
 
   void swatchesHelpAndHints() {
-    TMap map;
-    TScriptedDialogs dialogs;
-    TProjParms d(nullptr, map.Net, map.Work, dialogs);
-    d.show();
+    TOpenDialog open;
+    TProjParms& d = open.Dialog;
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     Find<QTabWidget>(&d, "Notebook")->setCurrentIndex(2);
 
@@ -327,7 +329,7 @@ class ProjParmsTest : public QObject {
     QTest::keyClick(&d, Qt::Key_F1);
     Find<QLineEdit>(&d, "Edit10")->setFocus();
     QTest::keyClick(&d, Qt::Key_F1);
-    QCOMPARE(dialogs.HelpTopics, (std::vector<int>{19, 21, 19}));
+    QCOMPARE(open.Dialogs.HelpTopics, (std::vector<int>{19, 21, 19}));
 
     auto* hints = Find<QCheckBox>(&d, "ShowHints");
     hints->click();
