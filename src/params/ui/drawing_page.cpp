@@ -66,7 +66,7 @@ TDrawingPage::TDrawingPage(TParametersModel& model, TDialogs& dialogs, std::stri
   PlotOverlay_ = AddCheck(QStringLiteral("Overlay Objects"), QStringLiteral("PlotOverlayCheck"), model.PlotOverlayCheck);
   PlotOverlay_->setToolTip(QStringLiteral("Drape the map's roads, lakes and other objects over the terrain"));
   AreaSample_ = AddCheck(QStringLiteral("Area Sampling"), QStringLiteral("AreaSampleCheck"), model.AreaSampleCheck);
-  AreaSample_->setToolTip(QStringLiteral("Average the overlay bitmap over each cell"));
+  AreaSample_->setToolTip(QStringLiteral("Blend neighbouring pixels of the overlay bitmap instead of taking the nearest"));
   PlotText_ = AddCheck(QStringLiteral("Plot Text"), QStringLiteral("PlotText"), model.PlotText);
   PlotText_->setToolTip(QStringLiteral("Write the map's place names"));
   optionsLayout->addWidget(PlotOverlay_);
