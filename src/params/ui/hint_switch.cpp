@@ -7,12 +7,11 @@
 namespace moravane {
 namespace {
 
-constexpr const char* kSwitchName = "moravaneHintSwitch";
-
-class THintFilter : public QObject {
+class THintFilter final : public QObject {
  public:
-  explicit THintFilter(QObject* application) : QObject(application) { setObjectName(kSwitchName); }
-  bool Shown = false;
+  static constexpr const char* kName = "MoravaneHintSwitch";
+  explicit THintFilter(QObject* application) : QObject(application) { setObjectName(kName); }
+  bool Shown = true;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -21,25 +20,27 @@ class THintFilter : public QObject {
   }
 };
 
-// The application's filter, installed at the first use.
-THintFilter* Filter() {
+// The application's filter, installed when hints are first switched.
+THintFilter* Filter(bool create) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return nullptr;
-  if (auto* existing = app->findChild<THintFilter*>(kSwitchName, Qt::FindDirectChildrenOnly)) return existing;
-  auto* filter = new THintFilter(app);  // owned by the application
-  app->installEventFilter(filter);
+  auto* filter = app->findChild<THintFilter*>(THintFilter::kName, Qt::FindDirectChildrenOnly);
+  if (filter == nullptr && create) {
+    filter = new THintFilter(app);  // owned by the application
+    app->installEventFilter(filter);
+  }
   return filter;
 }
 
 }  // namespace
 
 void SetHintsShown(bool shown) {
-  if (THintFilter* filter = Filter()) filter->Shown = shown;
+  if (THintFilter* filter = Filter(true)) filter->Shown = shown;
 }
 
 bool HintsShown() {
-  const THintFilter* filter = Filter();
-  return filter != nullptr && filter->Shown;
+  const THintFilter* filter = Filter(false);
+  return filter == nullptr || filter->Shown;
 }
 
 }  // namespace moravane

@@ -34,7 +34,6 @@ TProjParms::TProjParms(QWidget* parent, TViewNet& viewNet, const TMapHeader& wor
   const TBusyCursor busy;
   setObjectName(QStringLiteral("ProjParms"));
   setWindowTitle(QStringLiteral("Projection Parameters"));
-  HintsShown();  // the application's hint switch exists from here on, hints off unless switched on
 
   Model_.Open(workHeader, viewNet);
 

@@ -153,6 +153,18 @@ std::string Folder(const char* name) {
   return dir.string();
 }
 
+// Counts the tool-tip events that reach the controls it watches.
+class TToolTipCounter : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) ++Count;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // Writes what a widget shows, for a look at a failure (or always with MORAVANE_KEEP_PICTURES).
 void KeepPicture(QWidget* w, const char* name) {
   if (!QTest::currentTestFailed() && qEnvironmentVariableIsEmpty("MORAVANE_KEEP_PICTURES")) return;
@@ -240,7 +252,6 @@ class ProjParmsTest : public QObject {
     const bool ok = RunEditor(map, dialogs, [&](TProjParms& d) {
       MoveEveryControl(d);
       QCOMPARE(d.Model().MagSlider(), 22);  // the moves arrived
-      QVERIFY(HintsShown());
       Find<QCheckBox>(&d, "ShowHints")->click();
       Click(&d, "BitBtn2");
     });
@@ -331,12 +342,27 @@ class ProjParmsTest : public QObject {
     QTest::keyClick(&d, Qt::Key_F1);
     QCOMPARE(open.Dialogs.HelpTopics, (std::vector<int>{19, 21, 19}));
 
+    SetHintsShown(false);  // as the program starts
     auto* hints = Find<QCheckBox>(&d, "ShowHints");
+    QVERIFY(!hints->isChecked());
+    // A tool tip reaches its control only while hints are on.
+    TToolTipCounter reached;
+    QWidget* load = Find<QPushButton>(&d, "Load");
+    load->installEventFilter(&reached);
+    auto hover = [load] {
+      QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), load->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(load, &event);
+    };
+    hover();
+    QCOMPARE(reached.Count, 0);
     hints->click();
     QVERIFY(HintsShown());
+    hover();
+    QCOMPARE(reached.Count, 1);
     hints->click();
     QVERIFY(!HintsShown());
-    QCOMPARE(Find<QPushButton>(&d, "Load")->toolTip(), QStringLiteral("Load terrain configurations"));
+    hover();
+    QCOMPARE(reached.Count, 1);
   }
 };
 
