@@ -35,7 +35,8 @@ class TFrameStatus final : public TStatus {
   void Refresh() override { Own_->Refresh(); }
   void ProcessMessages() override {
     Own_->ProcessMessages();
-    if (!Own_->Continue() || !KeepGoing_()) {
+    // The drawing asks after every cell; the run is asked after every 64th, which is soon enough.
+    if (!Own_->Continue() || ((++Calls_ & 63) == 0 && !KeepGoing_())) {
       Cancel();
       Cancelled_ = true;
     }
@@ -45,6 +46,7 @@ class TFrameStatus final : public TStatus {
   std::unique_ptr<TStatus> Own_;
   const TKeepGoing& KeepGoing_;
   std::atomic<bool>& Cancelled_;
+  unsigned Calls_ = 0;
 };
 
 // Draws and saves frames on one net.
