@@ -21,11 +21,11 @@ namespace {
 using TKeepGoing = std::function<bool()>;
 
 // The status a frame's render reports to: the net's own display (the desktop's drawing dialog),
-// if it has one, and cancelled as well when the run is stopped, which it then records.
+// if it has one, and cancelled as well when the run is stopped.
 class TFrameStatus final : public TStatus {
  public:
-  TFrameStatus(std::unique_ptr<TStatus> own, const TKeepGoing& keepGoing, std::atomic<bool>& cancelled)
-      : Own_(std::move(own)), KeepGoing_(keepGoing), Cancelled_(cancelled) {}
+  TFrameStatus(std::unique_ptr<TStatus> own, const TKeepGoing& keepGoing)
+      : Own_(std::move(own)), KeepGoing_(keepGoing) {}
 
   void Show() override { Own_->Show(); }
   void SetCaption(std::string_view caption) override { Own_->SetCaption(caption); }
@@ -36,16 +36,12 @@ class TFrameStatus final : public TStatus {
   void ProcessMessages() override {
     Own_->ProcessMessages();
     // The drawing asks after every cell; the run is asked after every 64th, which is soon enough.
-    if (!Own_->Continue() || ((++Calls_ & 63) == 0 && !KeepGoing_())) {
-      Cancel();
-      Cancelled_ = true;
-    }
+    if (!Own_->Continue() || ((++Calls_ & 63) == 0 && !KeepGoing_())) Cancel();
   }
 
  private:
   std::unique_ptr<TStatus> Own_;
   const TKeepGoing& KeepGoing_;
-  std::atomic<bool>& Cancelled_;
   unsigned Calls_ = 0;
 };
 
@@ -55,7 +51,7 @@ class TFrameDrawer {
   TFrameDrawer(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, TKeepGoing keepGoing)
       : Net_(net), Script_(script), Run_(run), KeepGoing_(std::move(keepGoing)), OwnFactory_(net.StatusFactory) {
     Net_.StatusFactory = [this]() -> std::unique_ptr<TStatus> {
-      return std::make_unique<TFrameStatus>(MakeStatus(OwnFactory_), KeepGoing_, Cancelled_);
+      return std::make_unique<TFrameStatus>(MakeStatus(OwnFactory_), KeepGoing_);
     };
   }
   ~TFrameDrawer() { Net_.StatusFactory = OwnFactory_; }
@@ -74,15 +70,17 @@ class TFrameDrawer {
     // Pen and brush carry over from one render to the next (a background or grid code the
     // renderer does not know keeps them): every frame is drawn as on a newly loaded map.
     Net_.Canvas.Restore(TCanvasState{});
-    Cancelled_ = false;
-    if (!Net_.Render()) {
-      if (Cancelled_) return TError::Cancel("drawing was cancelled");
-      return TError::Failure("frame " + std::to_string(r) + ": the camera is at the target; there is nothing to see");
+    if (TResult<void> drawn = Net_.Render(); !drawn) {
+      TError why = drawn.TakeError();
+      if (!why.IsCancelled()) why.Reason = "frame " + std::to_string(r) + ": " + why.Reason;
+      return why;
     }
     const std::string name = FrameFileName(Run_.Prefix, r, Run_.Extension);
     const std::string path = Run_.Folder.empty() ? name : (std::filesystem::path(Run_.Folder) / name).string();
     return Net_.SavePicture(path, Run_.Output);
   }
+  // What the last frame drew without (an overlay image, a font).
+  const std::vector<std::string>& Warnings() const { return Net_.Warnings(); }
 
  private:
   TViewNet& Net_;
@@ -90,8 +88,13 @@ class TFrameDrawer {
   const TScriptRun& Run_;
   const TKeepGoing KeepGoing_;
   const TStatusFactory OwnFactory_;
-  std::atomic<bool> Cancelled_{false};
 };
+
+// Adds the warnings not yet in the list.
+void Gather(std::vector<std::string>& into, const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings)
+    if (std::find(into.begin(), into.end(), w) == into.end()) into.push_back(w);
+}
 
 // The progress of the run over its pictures.
 class TRunProgress {
@@ -133,7 +136,9 @@ TRunReport RunOnNet(TViewNet& net, const TFrameBuffer& script, const TScriptRun&
       report.Outcome = Cancelled(report.Written);
       break;
     }
-    if (TResult<void> drawn = drawer.Draw(r); !drawn) {
+    TResult<void> drawn = drawer.Draw(r);
+    Gather(report.Warnings, drawer.Warnings());
+    if (!drawn) {
       report.Outcome = drawn.Error().IsCancelled() ? Cancelled(report.Written) : drawn.TakeError();
       break;
     }
@@ -155,6 +160,7 @@ TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TS
   std::condition_variable changed;
   std::vector<int> saved;            // frames saved since the calling thread last looked
   std::optional<TError> failure;     // the first reason a worker stopped
+  std::vector<std::string> warnings;  // of every worker's frames, each once
   int running = jobs;
 
   auto fail = [&](TError error) {
@@ -171,7 +177,12 @@ TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TS
       while (!stop) {
         const int r = next++;
         if (r > last) break;
-        if (TResult<void> drawn = drawer.Draw(r); !drawn) {
+        TResult<void> drawn = drawer.Draw(r);
+        {
+          std::lock_guard lock(mutex);
+          Gather(warnings, drawer.Warnings());
+        }
+        if (!drawn) {
           fail(drawn.TakeError());
           break;
         }
@@ -211,6 +222,7 @@ TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TS
     }
   }
   for (std::thread& w : workers) w.join();
+  report.Warnings = std::move(warnings);
 
   if (userCancelled || (failure && failure->IsCancelled())) report.Outcome = Cancelled(report.Written);
   else if (failure) report.Outcome = std::move(*failure);

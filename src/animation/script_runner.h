@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "animation/path_frame.h"
 #include "platform/file_output.h"
@@ -50,6 +51,8 @@ struct TScriptRun {
 struct TRunReport {
   int Written = 0;         // pictures saved
   TResult<void> Outcome;   // why the run stopped before its end (cancelled, or a frame failed)
+  // What the pictures were drawn without (an overlay image, a font), each once.
+  std::vector<std::string> Warnings;
 };
 
 // Runs frames 0..LastFrame of the script on the net (the script's LastFrame 0, a single frame, is

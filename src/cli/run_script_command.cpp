@@ -17,6 +17,7 @@
 #include "animation/script_runner.h"
 #include "cli/commands.h"
 #include "cli/terminal_status.h"
+#include "cli/terminal_text.h"
 #include "model/codes.h"
 #include "platform/clock.h"
 #include "platform/file_input.h"
@@ -192,6 +193,7 @@ int RunRunScript(const TRunScriptArgs& a) {
   run.Output.Inputs = IdentifyInputs(inputs);
 
   const TRunReport report = RunScript(net, *script, run, TTerminalStatus::Factory(a.Quiet));
+  for (const std::string& warning : report.Warnings) Fail("warning: " + EscapeControls(warning));
   const std::string written = std::to_string(report.Written) + " pictures in " + a.Out;
   if (!report.Outcome) {
     if (report.Outcome.Error().IsCancelled()) return Fail(TError::Cancel("stopped after " + written));

@@ -234,6 +234,18 @@ TEST_F(ScriptRunner, ACancelStopsAfterThePicturesAlreadySaved) {
   }
 }
 
+TEST_F(ScriptRunner, WhatThePicturesWereDrawnWithoutIsSaidOnce) {
+  Net.Texts[0]->LogFont.SetFace("No Such Face Anywhere");
+  for (int jobs : {1, 3}) {
+    TScriptRun run;
+    run.Jobs = jobs;
+    const TRunReport report = Run(Circle(6), FreshDir("runner_warnings"), run);
+    ASSERT_TRUE(report.Outcome) << report.Outcome.Error().Message();
+    ASSERT_EQ(report.Warnings.size(), 1u) << jobs;
+    EXPECT_NE(report.Warnings[0].find("No Such Face Anywhere"), std::string::npos) << report.Warnings[0];
+  }
+}
+
 TEST_F(ScriptRunner, AFrameThatCannotBeDrawnStopsTheRun) {
   TFrameBuffer script = Circle(5);
   script.Frames[2] = {10, 10, script.Frames[3].CameraZ, 10, 10};  // the target is the camera itself
@@ -244,7 +256,9 @@ TEST_F(ScriptRunner, AFrameThatCannotBeDrawnStopsTheRun) {
     const TRunReport report = Run(script, dir, run);
     EXPECT_FALSE(report.Outcome);
     EXPECT_FALSE(report.Outcome.Error().IsCancelled());
-    EXPECT_EQ(report.Outcome.Error().Message(), "frame 2: the camera is at the target; there is nothing to see");
+    const std::string message = report.Outcome.Error().Message();
+    EXPECT_EQ(message.rfind("frame 2: the camera", 0), 0u) << message;
+    EXPECT_NE(message.find("is at the target"), std::string::npos) << message;
     EXPECT_FALSE(Names(dir).count("002.bmp"));
     if (jobs == 1) {
       EXPECT_EQ(Names(dir), (std::set<std::string>{"000.bmp", "001.bmp"}));
