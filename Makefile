@@ -28,7 +28,7 @@ build/dev/build.ninja:
 demo:
 	@bash scripts/install-deps.sh demo
 	$(MAKE) --no-print-directory build/release/build.ninja
-	cmake --build --preset release -j $(JOBS) --target moravane-cli
+	cmake --build --preset release -j $(JOBS) --target moravane-cli moravane
 	./build/release/moravane-cli info $(DEMO_MAP)
 	./build/release/moravane-cli render $(DEMO_MAP) -o $(DEMO_OUT) --seed 1
 	./build/release/moravane-cli import $(VOLCANO_DEM) -o $(VOLCANO_MAP)
@@ -37,6 +37,7 @@ demo:
 	./build/release/moravane-cli run-script $(DEMO_MAP) $(DEMO_SCRIPT) --out $(DEMO_FILM) --prefix fly --size 550x400 \
 	    --seed 1 $(if $(shell command -v ffmpeg),--video build/demo.mp4)
 	@echo "The demo film is $(DEMO_FILM)/$(if $(shell command -v ffmpeg), and build/demo.mp4)"
+	@echo "The desktop program on the demo map: ./build/release/moravane $(DEMO_MAP)"
 
 test:
 	@bash scripts/install-deps.sh test

@@ -1,0 +1,31 @@
+#include "app/ui/view_widget.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+#include "app/ui/picture_image.h"
+
+namespace moravane {
+
+TViewWidget::TViewWidget(const TViewNet& viewNet, QWidget* parent) : QWidget(parent), ViewNet_(viewNet) {
+  setObjectName("ViewNet");
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setAutoFillBackground(true);
+}
+
+void TViewWidget::SetClientSize(QSize size) {
+  ClientSize_ = size;
+  updateGeometry();
+}
+
+void TViewWidget::paintEvent(QPaintEvent* event) {
+  const QImage picture = PictureImage(ViewNet_.Picture);
+  if (picture.isNull()) return;
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  painter.drawImage(0, 0, picture);
+}
+
+}  // namespace moravane

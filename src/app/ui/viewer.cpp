@@ -1,0 +1,189 @@
+#include "app/ui/viewer.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "app/ui/about_box.h"
+#include "app/ui/edit_parameters_stand_in.h"
+#include "app/ui/hint_switch.h"
+#include "app/ui/picture_image.h"
+#include "app/ui/program_icon.h"
+#include "app/ui/status_dialog.h"
+#include "app/ui/view_widget.h"
+
+namespace moravane {
+
+TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TParameterEditor editor, QWidget* parent)
+    : QMainWindow(parent),
+      Dialogs_(dialogs),
+      Session_(
+          display, dialogs,
+          [this]() -> std::unique_ptr<TStatus> {
+            auto status = std::make_unique<TStatusDialog>(this);
+            CurrentStatus_ = status.get();
+            return status;
+          },
+          editor ? std::move(editor)
+                 : TViewerSession::TParameterEditor([this](TViewNet& viewNet, TMapHeader& workHeader) {
+                     return EditParametersStandIn(this, viewNet, workHeader, Dialogs_);
+                   })),
+      View_(new TViewWidget(Session_.ViewNet, this)) {
+  setObjectName("Viewer");
+  setWindowTitle("Moravane");
+  setWindowIcon(ProgramIcon());
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setCentralWidget(View_);
+  createActions();
+  createMenus();
+  updateActions();
+}
+
+TViewer::~TViewer() = default;
+
+void TViewer::createActions() {
+  SavePicture = new QAction("&Save Picture", this);
+  connect(SavePicture, &QAction::triggered, this, &TViewer::SavePictureClick);
+  SavePictureAs = new QAction("Save Picture &As...", this);
+  connect(SavePictureAs, &QAction::triggered, this, &TViewer::SavePictureAsClick);
+  ExitApp = new QAction("&Exit", this);
+  connect(ExitApp, &QAction::triggered, this, &TViewer::ExitAppClick);
+
+  CopyAsBitmap = new QAction("&Copy", this);
+  CopyAsBitmap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  connect(CopyAsBitmap, &QAction::triggered, this, &TViewer::CopyAsBitmapClick);
+
+  Parameters = new QAction("&Parameters...", this);
+  Parameters->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+  connect(Parameters, &QAction::triggered, this, &TViewer::ParametersClick);
+
+  MakePath1 = new QAction("Make Path...", this);
+  connect(MakePath1, &QAction::triggered, this, &TViewer::MakePath1Click);
+  LoadScript1 = new QAction("&Load Script", this);
+  connect(LoadScript1, &QAction::triggered, this, &TViewer::LoadScript1Click);
+  RunScript1 = new QAction("&Run Script", this);
+  connect(RunScript1, &QAction::triggered, this, &TViewer::RunScript1Click);
+
+  Contents1 = new QAction("Contents", this);
+  connect(Contents1, &QAction::triggered, this, &TViewer::Contents1Click);
+  About1 = new QAction("About...", this);
+  About1->setMenuRole(QAction::NoRole);
+  connect(About1, &QAction::triggered, this, &TViewer::About1Click);
+}
+
+void TViewer::createMenus() {
+  FileMenu = menuBar()->addMenu("&File");
+  FileMenu->addAction(SavePicture);
+  FileMenu->addAction(SavePictureAs);
+  FileMenu->addSeparator();
+  FileMenu->addAction(ExitApp);
+
+  EditMenu = menuBar()->addMenu("&Edit");
+  EditMenu->addAction(CopyAsBitmap);
+
+  ViewMenu = menuBar()->addMenu("&View");
+  ViewMenu->addAction(Parameters);
+
+  AnimationMenu = menuBar()->addMenu("&Animation");
+  AnimationMenu->addAction(MakePath1);
+  AnimationMenu->addSeparator();
+  AnimationMenu->addAction(LoadScript1);
+  AnimationMenu->addAction(RunScript1);
+
+  HelpMenu = menuBar()->addMenu("Help");
+  HelpMenu->addAction(Contents1);
+  HelpMenu->addSeparator();
+  HelpMenu->addAction(About1);
+}
+
+void TViewer::updateActions() {
+  // Without a map (its file could not be opened) only what needs none is offered.
+  const bool idle = !Busy_;
+  const bool map = idle && Session_.HasMap();
+  SavePicture->setEnabled(idle);
+  SavePictureAs->setEnabled(map);
+  CopyAsBitmap->setEnabled(map);
+  Parameters->setEnabled(map);
+  MakePath1->setEnabled(map);
+  LoadScript1->setEnabled(map);
+  RunScript1->setEnabled(map && Session_.ScriptLoaded);
+  About1->setEnabled(idle);
+}
+
+template <typename TWork>
+void TViewer::RunBusy(TWork&& work) {
+  const bool wasBusy = Busy_;
+  Busy_ = true;
+  updateActions();
+  work();
+  Busy_ = wasBusy;
+  updateActions();
+  if (!Busy_ && CloseRequested_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+TStartOutcome TViewer::FormCreate(const std::optional<std::string>& mapPath) {
+  SetHintsShown(false);
+  View_->move(0, 0);
+  SetClientSize(TViewerSession::kViewSize.Width, TViewerSession::kViewSize.Height);
+  TStartOutcome outcome = TStartOutcome::Quit;
+  RunBusy([&] { outcome = Session_.FormCreate(mapPath); });
+  return outcome;
+}
+
+void TViewer::FormDestroy() { Session_.FormDestroy(); }
+
+void TViewer::SetClientSize(int width, int height) {
+  // The view fills the client area; map texts are placed for its size.
+  Session_.ViewNet.ControlSize = {width, height};
+  View_->SetClientSize(QSize(width, height));
+  resize(width, height + menuBar()->sizeHint().height());
+}
+
+void TViewer::closeEvent(QCloseEvent* event) {
+  if (Busy_) {
+    // Stop the work first; the window closes when it has ended.
+    CloseRequested_ = true;
+    if (CurrentStatus_) CurrentStatus_->Cancel();
+    event->ignore();
+    return;
+  }
+  FormDestroy();
+  event->accept();
+}
+
+void TViewer::SavePictureClick() { Session_.SavePictureClick(); }
+
+void TViewer::SavePictureAsClick() { Session_.SavePictureAsClick(); }
+
+void TViewer::ExitAppClick() { close(); }
+
+void TViewer::CopyAsBitmapClick() {
+  if (!Session_.HasMap()) return;
+  QGuiApplication::clipboard()->setImage(CopyOfPicture(Session_.ViewNet.CopyPicture()));
+}
+
+void TViewer::ParametersClick() {
+  RunBusy([this] {
+    if (Session_.ParametersClick()) View_->update();
+  });
+}
+
+// The animation commands: the path editor, loading a script into the frame buffer, and running it.
+void TViewer::MakePath1Click() {}
+void TViewer::LoadScript1Click() {}
+void TViewer::RunScript1Click() {}
+
+void TViewer::Contents1Click() { Session_.ContentsClick(); }
+
+void TViewer::About1Click() {
+  TAboutBox box(this);
+  box.exec();
+}
+
+}  // namespace moravane

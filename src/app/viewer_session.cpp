@@ -1,0 +1,135 @@
+#include "app/viewer_session.h"
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "model/net.h"
+#include "platform/file_input.h"
+
+namespace moravane {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// The full name of a file, so that the end of the run finds the same file whatever happened to
+// the working folder meanwhile.
+std::string FullName(const std::string& path) {
+  std::error_code ec;
+  fs::path full = fs::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
+}
+
+}  // namespace
+
+TViewerSession::TViewerSession(const TDisplay& display, TDialogs& dialogs, TStatusFactory statusFactory,
+                               TParameterEditor editParameters)
+    : ViewNet(display), Dialogs_(dialogs), EditParameters_(std::move(editParameters)) {
+  ViewNet.StatusFactory = std::move(statusFactory);
+  // The desktop program has the machine to itself: project on every core (the picture is the
+  // same on any number).
+  ViewNet.ProjectionThreads = 0;
+}
+
+TStartOutcome TViewerSession::FormCreate(const std::optional<std::string>& mapPath) {
+  // The picture is the size of the view, whatever the desktop's: a picture larger than the view
+  // would show only its top-left part, with the target (its centre) out of sight and the map
+  // texts, placed for the view, away from what they name.
+  ViewNet.ControlSize = kViewSize;
+  ViewNet.SetPictureSize(kViewSize.Width, kViewSize.Height);
+  Frames.reset(new (std::nothrow) TFrameBuffer);
+  if (Frames) Frames->LastFrame = 0;
+  else Dialogs_.Message(TMessageKind::Warning, "Unable to allocate memory for animation");
+
+  if (TStartOutcome opened = OpenMap(mapPath); opened != TStartOutcome::Running) return opened;
+  if (!EditParameters()) return TStartOutcome::Quit;
+  // A cancelled first drawing still opens the window; the parameters command draws again.
+  Render();
+  return TStartOutcome::Running;
+}
+
+TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath) {
+  std::optional<std::string> chosen = mapPath;
+  if (!chosen) {
+    TFileDialogOptions open;
+    open.Filter = "Landscape Map|*.LEM";
+    open.DefaultExtension = "lem";
+    chosen = Dialogs_.OpenFile(open);
+    if (!chosen) return TStartOutcome::Quit;
+  }
+  const std::string path = FullName(*chosen);
+
+  // A file that cannot be opened at all (missing, a folder, no permission) leaves the window
+  // without a map; a file that opens but is no map ends the program.
+  if (auto opened = OpenInputFile(path); !opened) {
+    Dialogs_.Message(TMessageKind::Error, opened.Error().Message());
+    return TStartOutcome::NoMap;
+  }
+  ViewNet.MapDirectory = fs::path(path).parent_path().string();
+  if (TResult<void> loaded = LoadMapFile(ViewNet, path); !loaded) {
+    if (!loaded.Error().IsCancelled()) Dialogs_.Message(TMessageKind::Error, loaded.Error().Message());
+    return TStartOutcome::Quit;
+  }
+  MapFileName = path;
+  WorkHeader = ViewNet.Header;
+  return TStartOutcome::Running;
+}
+
+bool TViewerSession::EditParameters() { return EditParameters_(ViewNet, WorkHeader); }
+
+bool TViewerSession::Render() {
+  const bool drawn = ViewNet.Render();
+  ReportOverlayProblem();
+  return drawn;
+}
+
+void TViewerSession::ReportOverlayProblem() {
+  if (ViewNet.OverlayImageProblem.empty()) return;
+  const fs::path name = ViewNet.Header.OverlayBitmap.Str();
+  const bool exists = Exists(name) || (name.is_relative() && Exists(fs::path(ViewNet.MapDirectory) / name));
+  if (exists) Dialogs_.Message(TMessageKind::Warning, ViewNet.OverlayImageProblem);
+  // Told once: later drawings without a new overlay setting do not repeat it.
+  ViewNet.OverlayImageProblem.clear();
+}
+
+bool TViewerSession::ParametersClick() {
+  if (!HasMap() || !EditParameters()) return false;
+  Render();
+  return true;
+}
+
+void TViewerSession::SavePictureClick() { Dialogs_.Message(TMessageKind::Information, "Function not implemented"); }
+
+void TViewerSession::SavePictureAsClick() {
+  if (!HasMap()) return;
+  TFileDialogOptions save;
+  save.Filter = "BMP file|*.bmp";
+  const std::optional<std::string> name = Dialogs_.SaveFile(save);
+  if (!name) return;
+  if (TResult<void> saved = ViewNet.SavePicture(*name); !saved) Dialogs_.Message(TMessageKind::Error, saved.Error().Message());
+}
+
+void TViewerSession::ContentsClick() { Dialogs_.ShowHelp(1); }
+
+void TViewerSession::FormDestroy() {
+  if (Ended_) return;
+  Ended_ = true;
+  // A map that was refused, damaged or never chosen is never written; a file that is gone or
+  // read-only is left alone without a word, as the user arranged it.
+  if (HasMap() && Exists(MapFileName) && !IsReadOnlyFile(MapFileName)) {
+    WorkHeader = ViewNet.Header;
+    WorkHeader.ViewValid = kViewValidMark;
+    if (TResult<void> saved = SaveViewSettings(ViewNet, MapFileName); !saved)
+      Dialogs_.Message(TMessageKind::Warning,
+                       "The view settings were not saved in the map file.\n\n" + saved.Error().Message());
+  }
+  Frames.reset();
+}
+
+}  // namespace moravane

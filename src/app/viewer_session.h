@@ -1,0 +1,95 @@
+#pragma once
+// TViewerSession: one run of the desktop program over one map, without its window. It holds what
+// the main window works on (the view net with the map and its picture, the working copy of the
+// view settings, the map file's name, the frame buffer for a loaded script) and runs what needs
+// no window: start-up (choose a map, load it, edit the view, draw the first picture), the picture
+// commands and the end of the run, when the view settings go back into the map file. Questions
+// and messages go through TDialogs and progress through the status factory, so that tests drive
+// a whole run without a person.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "animation/path_frame.h"
+#include "gfx/geometry.h"
+#include "model/map_header.h"
+#include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/status.h"
+#include "render/view_net.h"
+
+namespace moravane {
+
+// How start-up (or opening the map) ended.
+enum class TStartOutcome {
+  Running,  // the map is loaded (and, after start-up, its view edited and drawn)
+  NoMap,    // the map file could not be opened; the user was told and the window opens without a map
+  Quit,     // the user cancelled, or the map was refused: the program ends
+};
+
+class TViewerSession {
+ public:
+  // Runs the parameters editor over the working copy. On OK it has written the controls into
+  // workHeader, copied that into viewNet.Header and returns true; on Cancel it changes nothing
+  // and returns false.
+  using TParameterEditor = std::function<bool(TViewNet& viewNet, TMapHeader& workHeader)>;
+
+  // The view's place in the main window is (0, 0) with this size; map texts are sized for it.
+  static constexpr TSize kViewSize{800, 600};
+
+  // The view net is made for the display; statusFactory makes the progress display of loading
+  // and drawing; editParameters must be given.
+  TViewerSession(const TDisplay& display, TDialogs& dialogs, TStatusFactory statusFactory,
+                 TParameterEditor editParameters);
+
+  TViewNet ViewNet;
+  TMapHeader WorkHeader{};    // the working copy of the view settings that the editor edits
+  std::string MapFileName;    // the full name of the loaded map; empty until a map has loaded
+  // The frames of a loaded script (LastFrame 0 after start-up); none when there was no memory.
+  std::unique_ptr<TFrameBuffer> Frames;
+  bool ScriptLoaded = false;  // a script has been loaded: it may be run
+
+  // Start-up: the view's size (also the picture's), the frame buffer, then the map (the one given, else the one the
+  // user chooses), the parameters editor and the first picture. Quit when the user cancels the
+  // open dialog, the loading or the editor, or the map is refused (the reason shown in an error
+  // box); NoMap when the file cannot be opened at all.
+  TStartOutcome FormCreate(const std::optional<std::string>& mapPath = std::nullopt);
+  // Chooses the map (unless one is given) and loads it with a progress display; on success the
+  // working copy is the loaded header. Running when loaded, otherwise as FormCreate.
+  TStartOutcome OpenMap(const std::optional<std::string>& mapPath);
+  // Runs the parameters editor; true on OK.
+  bool EditParameters();
+  // Draws the picture; false when the drawing was cancelled or the camera sits on the target.
+  bool Render();
+
+  // Whether a map has loaded (the picture commands need one).
+  bool HasMap() const { return ViewNet.Loaded(); }
+
+  // "&Parameters...": edit, and redraw on OK. True when the picture may have changed.
+  bool ParametersClick();
+  // "&Save Picture": not available; says so.
+  void SavePictureClick();
+  // "Save Picture &As...": saves the picture under the name chosen, exactly as given.
+  void SavePictureAsClick();
+  // "Contents": the help's contents.
+  void ContentsClick();
+
+  // The end of the run (once; later calls do nothing): the view settings go back into the map
+  // file, marked valid, unless the map never loaded, the file is gone or read-only. A refused or
+  // failed write is reported; the map file is then left as it was.
+  void FormDestroy();
+
+ private:
+  // Warns about an overlay bitmap that exists but could not be read (a missing one the
+  // parameters editor has already reported).
+  void ReportOverlayProblem();
+
+  TDialogs& Dialogs_;
+  TParameterEditor EditParameters_;
+  bool Ended_ = false;
+};
+
+}  // namespace moravane

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers for the desktop program's Qt tests.
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace moravane::testing {
+
+// A file in the tests' output folder, where tests leave screenshots to look at; empty when the
+// folder is not set.
+inline QString OutputFile(const char* name) {
+  const QString dir = QString::fromLocal8Bit(qgetenv("MORAVANE_TEST_OUTPUT"));
+  if (dir.isEmpty() || !QDir().mkpath(dir)) return {};
+  return QDir(dir).filePath(name);
+}
+
+// Runs answer on the modal dialog that the next event-loop pass finds open (the one that the
+// caller is about to open with exec()); answer closes it, and a dialog it leaves open (a failed
+// check returns early) is rejected so that the test goes on. Returns a flag that tells whether it
+// ran.
+template <typename TDialog>
+std::shared_ptr<bool> AnswerModal(std::function<void(TDialog&)> answer) {
+  auto ran = std::make_shared<bool>(false);
+  QTimer::singleShot(0, [answer, ran] {
+    if (auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget())) {
+      *ran = true;
+      QPointer<TDialog> open(dialog);
+      answer(*dialog);
+      if (open && open->isVisible()) open->reject();
+    }
+  });
+  return ran;
+}
+
+}  // namespace moravane::testing
