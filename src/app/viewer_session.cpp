@@ -84,18 +84,14 @@ TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath)
 bool TViewerSession::EditParameters() { return EditParameters_(ViewNet, WorkHeader); }
 
 bool TViewerSession::Render() {
-  const bool drawn = ViewNet.Render();
-  ReportOverlayProblem();
-  return drawn;
-}
-
-void TViewerSession::ReportOverlayProblem() {
-  if (ViewNet.OverlayImageProblem.empty()) return;
-  const fs::path name = ViewNet.Header.OverlayBitmap.Str();
-  const bool exists = Exists(name) || (name.is_relative() && Exists(fs::path(ViewNet.MapDirectory) / name));
-  if (exists) Dialogs_.Message(TMessageKind::Warning, ViewNet.OverlayImageProblem);
-  // Told once: later drawings without a new overlay setting do not repeat it.
-  ViewNet.OverlayImageProblem.clear();
+  const TResult<void> drawn = ViewNet.Render();
+  if (!drawn && !drawn.Error().IsCancelled())
+    Dialogs_.Message(TMessageKind::Warning, "The picture was not drawn: " + drawn.Error().Message());
+  std::string news;
+  for (const std::string& warning : ViewNet.Warnings())
+    if (Told_.insert(warning).second) news += (news.empty() ? "" : "\n") + warning;
+  if (!news.empty()) Dialogs_.Message(TMessageKind::Warning, news);
+  return drawn.Ok();
 }
 
 bool TViewerSession::ParametersClick() {

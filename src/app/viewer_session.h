@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "animation/path_frame.h"
@@ -62,7 +63,9 @@ class TViewerSession {
   TStartOutcome OpenMap(const std::optional<std::string>& mapPath);
   // Runs the parameters editor; true on OK.
   bool EditParameters();
-  // Draws the picture; false when the drawing was cancelled or the camera sits on the target.
+  // Draws the picture; false when the drawing was cancelled or there is no view (the camera on
+  // the target), which is told. What the drawing went without (an overlay bitmap that cannot be
+  // read, a font drawn in another face) is told once per run.
   bool Render();
 
   // Whether a map has loaded (the picture commands need one).
@@ -83,12 +86,9 @@ class TViewerSession {
   void FormDestroy();
 
  private:
-  // Warns about an overlay bitmap that exists but could not be read (a missing one the
-  // parameters editor has already reported).
-  void ReportOverlayProblem();
-
   TDialogs& Dialogs_;
   TParameterEditor EditParameters_;
+  std::set<std::string> Told_;  // the drawing's warnings shown so far
   bool Ended_ = false;
 };
 

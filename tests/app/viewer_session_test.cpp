@@ -55,7 +55,7 @@ class SessionTest : public ::testing::Test {
   }
 
   TViewerSession& Session(const TDisplay& display = TDisplay::TrueColour()) {
-    Session_ = std::make_unique<TViewerSession>(display, Dialogs, TScriptedStatus::Factory(Log, CancelAfter),
+    Session_ = std::make_unique<TViewerSession>(display, Dialogs, TScriptedStatus::Factory(Log, CancelAfter, CancelWhile),
                                                 [this](TViewNet& net, TMapHeader& work) {
                                                   ++EditorCalls;
                                                   if (!EditorAnswer) return false;
@@ -73,7 +73,8 @@ class SessionTest : public ::testing::Test {
   fs::path Folder;
   TScriptedDialogs Dialogs;
   std::shared_ptr<TStatusLog> Log = std::make_shared<TStatusLog>();
-  long long CancelAfter = -1;
+  long long CancelAfter = -1;  // the scripted status cancels at this message pass...
+  std::string CancelWhile;     // ...counting only those while its second line shows this
   bool EditorAnswer = true;
   int EditorCalls = 0;
   std::function<void(TMapHeader&)> Change;
@@ -358,7 +359,7 @@ TEST_F(SessionTest, ParametersRedrawOnlyOnOk) {
   EXPECT_EQ(EditorCalls, 3);
 }
 
-TEST_F(SessionTest, AnOverlayBitmapThatCannotBeReadIsReportedOnce) {
+TEST_F(SessionTest, WhatTheDrawingWentWithoutIsToldOnceAndNoViewEveryTime) {
   const fs::path map = WriteMap(HillBytes());
   WriteBytes(Folder / "broken.bmp", {'B', 'M', 1, 2, 3});
   Change = [](TMapHeader& h) {
@@ -370,14 +371,32 @@ TEST_F(SessionTest, AnOverlayBitmapThatCannotBeReadIsReportedOnce) {
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Dialogs.Messages[0].Kind, TMessageKind::Warning);
   EXPECT_NE(Dialogs.Messages[0].Text.find("broken.bmp"), std::string::npos);
-  s.Render();
-  EXPECT_EQ(Dialogs.Messages.size(), 1u);
 
-  // A missing one the parameters editor reports itself.
-  Change = [](TMapHeader& h) { h.OverlayBitmap.Set("missing.bmp"); };
+  // Read again on the next OK, and not told again.
   s.ViewNet.ReloadOverlay = true;
   EXPECT_TRUE(s.ParametersClick());
   EXPECT_EQ(Dialogs.Messages.size(), 1u);
+
+  // No view: told each time, and the picture stays as it was.
+  Change = [](TMapHeader& h) {
+    h.ColourScheme = 3;
+    h.CameraX = 0.0, h.CameraY = 0.0, h.CameraZ = 0.0;
+  };
+  for (std::size_t told = 2; told <= 3; ++told) {
+    EXPECT_TRUE(s.ParametersClick());
+    ASSERT_EQ(Dialogs.Messages.size(), told);
+    EXPECT_EQ(Dialogs.Messages.back().Kind, TMessageKind::Warning);
+    EXPECT_EQ(Dialogs.Messages.back().Text.rfind("The picture was not drawn: the camera", 0), 0u)
+        << Dialogs.Messages.back().Text;
+  }
+
+  // A cancelled drawing says nothing.
+  Change = [](TMapHeader& h) { Aim(h); };
+  CancelAfter = 0;
+  CancelWhile = "Drawing Surface";
+  TViewerSession& cancelled = Session();
+  ASSERT_EQ(cancelled.FormCreate(map.string()), TStartOutcome::Running);
+  EXPECT_EQ(Dialogs.Messages.size(), 3u);
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <QTimer>
 
 #include "app/ui/about_box.h"
-#include "app/ui/edit_parameters_stand_in.h"
-#include "app/ui/hint_switch.h"
 #include "app/ui/picture_image.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/status_dialog.h"
 #include "app/ui/view_widget.h"
+#include "params/ui/edit_parameters.h"
+#include "params/ui/hint_switch.h"
 
 namespace moravane {
 
@@ -30,7 +30,7 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
           },
           editor ? std::move(editor)
                  : TViewerSession::TParameterEditor([this](TViewNet& viewNet, TMapHeader& workHeader) {
-                     return EditParametersStandIn(this, viewNet, workHeader, Dialogs_);
+                     return EditParameters(this, viewNet, workHeader, Dialogs_);
                    })),
       View_(new TViewWidget(Session_.ViewNet, this)) {
   setObjectName("Viewer");

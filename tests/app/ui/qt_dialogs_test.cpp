@@ -2,19 +2,16 @@
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QToolTip>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 
 #include "app/ui/help_viewer.h"
-#include "app/ui/hint_switch.h"
 #include "app/ui/ui_test_support.h"
 #include "support/map_fixture.h"
 
@@ -191,25 +188,6 @@ class TQtDialogsTest : public QObject {
     QCOMPARE(fs::path(folders[1]), fs::path(MORAVANE_SOURCE_DIR) / "docs" / "help");
   }
 
-  void HintsCanBeSwitchedOffForTheWholeApplication() {
-    QWidget widget;
-    widget.setToolTip("Restore defaults");
-    widget.resize(100, 40);
-    widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&widget));
-    auto hover = [&] {
-      QHelpEvent event(QEvent::ToolTip, QPoint(10, 10), widget.mapToGlobal(QPoint(10, 10)));
-      QApplication::sendEvent(&widget, &event);
-    };
-    SetHintsShown(false);
-    QVERIFY(!HintsShown());
-    hover();
-    QVERIFY(!QToolTip::isVisible());
-    SetHintsShown(true);
-    hover();
-    QTRY_VERIFY(QToolTip::isVisible());
-    QToolTip::hideText();
-  }
 };
 
 }  // namespace moravane

@@ -18,21 +18,26 @@ inline QString OutputFile(const char* name) {
   return QDir(dir).filePath(name);
 }
 
-// Runs answer on the modal dialog that the next event-loop pass finds open (the one that the
-// caller is about to open with exec()); answer closes it, and a dialog it leaves open (a failed
-// check returns early) is rejected so that the test goes on. Returns a flag that tells whether it
-// ran.
+// Runs answer on the next modal dialog of the type that opens (the one the caller is about to
+// open with exec(), also after other work that runs the event loop first); answer closes it, and
+// a dialog it leaves open (a failed check returns early) is rejected so that the test goes on.
+// Returns a flag that tells whether it ran.
 template <typename TDialog>
 std::shared_ptr<bool> AnswerModal(std::function<void(TDialog&)> answer) {
   auto ran = std::make_shared<bool>(false);
-  QTimer::singleShot(0, [answer, ran] {
-    if (auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget())) {
-      *ran = true;
-      QPointer<TDialog> open(dialog);
-      answer(*dialog);
-      if (open && open->isVisible()) open->reject();
-    }
+  auto* watch = new QTimer(QCoreApplication::instance());
+  watch->setInterval(0);
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, answer, ran] {
+    auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    watch->stop();
+    watch->deleteLater();
+    *ran = true;
+    QPointer<TDialog> open(dialog);
+    answer(*dialog);
+    if (open && open->isVisible()) open->reject();
   });
+  watch->start();
   return ran;
 }
 

@@ -11,10 +11,11 @@
 #include "app/hill_map.h"
 #include "app/scripted_dialogs.h"
 #include "app/ui/about_box.h"
-#include "app/ui/hint_switch.h"
 #include "app/ui/picture_image.h"
 #include "app/ui/ui_test_support.h"
 #include "app/ui/view_widget.h"
+#include "params/ui/hint_switch.h"
+#include "params/ui/proj_parms.h"
 
 namespace moravane {
 
@@ -114,6 +115,28 @@ class TViewerTest : public QObject {
     QCOMPARE(larger.copy(0, 0, 800, 600), picture);
     QCOMPARE(larger.pixel(850, 650), qRgb(255, 255, 255));
     QCOMPARE(larger.pixel(799, 650), qRgb(255, 255, 255));
+  }
+
+  // Without an editor of its own the window runs the "Projection Parameters" dialog: OK goes on,
+  // Cancel ends the program (the loaded map is still written back at the end).
+  void StartUpRunsTheProjectionParametersDialog_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+  }
+  void StartUpRunsTheProjectionParametersDialog() {
+    QFETCH(bool, ok);
+    const fs::path map = Map("editor.lem", false);
+    Dialogs = {};
+    TViewer viewer(TDisplay::TrueColour(), Dialogs);
+    auto ran = testing::AnswerModal<TProjParms>([ok](TProjParms& dialog) {
+      QCOMPARE(dialog.windowTitle(), QString("Projection Parameters"));
+      ok ? dialog.accept() : dialog.reject();
+    });
+    QCOMPARE(viewer.FormCreate(map.string()), ok ? TStartOutcome::Running : TStartOutcome::Quit);
+    QVERIFY(*ran);
+    viewer.FormDestroy();
+    QCOMPARE(testing::ReadBytes(map)[2], std::uint8_t('D'));
   }
 
   void WithoutAMapOnlyWhatNeedsNoneIsOffered() {
