@@ -1,6 +1,7 @@
 #include "app/ui/help_viewer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -23,7 +24,7 @@ THelpViewer::THelpViewer(std::optional<std::string> folder, QWidget* parent)
 
   Browser->setObjectName("HelpBrowser");
   Browser->setOpenExternalLinks(true);
-  if (Folder_) Browser->setSearchPaths({QString::fromStdString(*Folder_)});
+  if (Folder_) Browser->setSearchPaths({QFile::decodeName(QByteArray::fromStdString(*Folder_))});
 
   auto* contents = new QPushButton("&Contents");
   connect(contents, &QPushButton::clicked, this, [this] { ShowTopic(1); });
@@ -58,7 +59,8 @@ void THelpViewer::ShowTopic(int topic) {
                          .arg(QString::fromUtf8(HelpTopicFile(1).data(), HelpTopicFile(1).size())));
     return;
   }
-  const QString path = QDir(QString::fromStdString(*Folder_)).filePath(QString::fromUtf8(file.data(), file.size()));
+  const QString path =
+      QDir(QFile::decodeName(QByteArray::fromStdString(*Folder_))).filePath(QString::fromUtf8(file.data(), file.size()));
   Browser->setSource(QUrl::fromLocalFile(path));
 }
 

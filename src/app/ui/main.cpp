@@ -1,10 +1,12 @@
 // moravane: the desktop program.
-//   moravane [--display screen|8bit|true-colour] [MAP.lem]
-// Without a map it asks for one. --display 8bit makes 256-colour pictures as on a display of 8
-// bits per pixel, whatever the screen; the default takes the screen's own depth.
+//   moravane [--display-depth screen|8bit|true-colour] [MAP.lem]
+// Without a map it asks for one. --display-depth 8bit makes 256-colour pictures as on a display
+// of 8 bits per pixel, whatever the screen; the default takes the screen's own depth. (Qt takes
+// --display itself: the X display to connect to.)
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QScreen>
 #include <cstdio>
 
@@ -39,15 +41,16 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription("Shaded perspective pictures and fly-throughs of a landscape map.");
   parser.addHelpOption();
   parser.addVersionOption();
-  QCommandLineOption display("display", "The display to make pictures for: screen (the default), 8bit or true-colour.",
-                             "kind", "screen");
+  QCommandLineOption display("display-depth",
+                             "The display to make pictures for: screen (the default), 8bit or true-colour.", "kind",
+                             "screen");
   parser.addOption(display);
   parser.addPositionalArgument("map", "The landscape map (*.lem) to open; without one the program asks.", "[MAP.lem]");
   parser.process(app);
 
   const auto choice = moravane::DisplayChoiceFromName(parser.value(display).toStdString());
   if (!choice) {
-    std::fprintf(stderr, "moravane: --display: unknown value \"%s\"; use screen, 8bit or true-colour\n",
+    std::fprintf(stderr, "moravane: --display-depth: unknown value \"%s\"; use screen, 8bit or true-colour\n",
                  qPrintable(parser.value(display)));
     return 2;
   }
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
   moravane::TViewer viewer(moravane::DisplayFor(PrimaryScreenFacts(), *choice), dialogs);
   dialogs.SetParent(&viewer);
   std::optional<std::string> map;
-  if (!maps.isEmpty()) map = maps.front().toStdString();
+  if (!maps.isEmpty()) map = QFile::encodeName(maps.front()).toStdString();
   if (viewer.FormCreate(map) == moravane::TStartOutcome::Quit) {
     viewer.FormDestroy();
     return 0;

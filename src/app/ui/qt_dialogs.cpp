@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -14,6 +15,10 @@ namespace {
 
 QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// File names go to and from the core in the file system's own encoding.
+QString FileName(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+std::string FileName(const QString& s) { return QFile::encodeName(s).toStdString(); }
+
 }  // namespace
 
 TQtDialogs::TQtDialogs(QWidget* parent, std::vector<std::string> helpFolders)
@@ -24,7 +29,7 @@ TQtDialogs::~TQtDialogs() { delete Viewer_.data(); }
 std::vector<std::string> TQtDialogs::DefaultHelpFolders() {
   std::vector<std::string> folders;
   if (QCoreApplication::instance())
-    folders.push_back(QDir(QCoreApplication::applicationDirPath()).filePath(MORAVANE_HELP_FROM_BINDIR).toStdString());
+    folders.push_back(FileName(QDir(QCoreApplication::applicationDirPath()).filePath(MORAVANE_HELP_FROM_BINDIR)));
   folders.push_back(std::string(MORAVANE_SOURCE_DIR) + "/docs/help");
   return folders;
 }
@@ -64,7 +69,7 @@ std::optional<std::string> TQtDialogs::RunFileDialog(const TFileDialogOptions& o
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(Text(options.DefaultExtension));
 
-  const QString initial = Text(options.InitialPath);
+  const QString initial = FileName(options.InitialPath);
   if (!initial.isEmpty() && QFileInfo(initial).isDir()) dialog.setDirectory(initial);
   else if (!initial.isEmpty()) dialog.selectFile(initial);
   else if (!LastFolder_.isEmpty()) dialog.setDirectory(LastFolder_);
@@ -72,7 +77,7 @@ std::optional<std::string> TQtDialogs::RunFileDialog(const TFileDialogOptions& o
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().constFirst();
   LastFolder_ = QFileInfo(chosen).absolutePath();
-  return chosen.toStdString();
+  return FileName(chosen);
 }
 
 std::optional<std::string> TQtDialogs::OpenFile(const TFileDialogOptions& options) {
