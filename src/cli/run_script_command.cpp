@@ -159,7 +159,7 @@ int RunRunScript(const TRunScriptArgs& a) {
   if (!read) return Fail(read.Error());
   if (read.Value() > 0)
     Fail("warning: " + a.Script + ": line " + std::to_string(read.Value()) +
-         " does not hold five numbers: the script ends there, after " + std::to_string(script->Count()) + " frames");
+         " is not five numbers: the script ends there, after " + std::to_string(script->Count()) + " frames");
   if (script->LastFrame < 0) return Fail(a.Script + ": the script holds no frames; nothing rendered");
   if (script->LastFrame == 0) return Fail(a.Script + ": No valid script loaded (one frame makes no picture)");
   const int pictures = script->LastFrame;
@@ -199,7 +199,7 @@ int RunRunScript(const TRunScriptArgs& a) {
     if (report.Outcome.Error().IsCancelled()) return Fail(TError::Cancel("stopped after " + written));
     return Fail(report.Outcome.Error().Message() + " (" + written + ")");
   }
-  if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("stopped after " + written + "; no film made"));
+  if (a.Video && TInterruptGuard::Interrupted()) return Fail(TError::Cancel("stopped after " + written + "; no film made"));
   if (!a.Quiet)
     std::cout << "Wrote " << written << ": " << FrameFileName(a.Prefix, run.First, run.Extension) << " to "
               << FrameFileName(a.Prefix, last, run.Extension) << "\n";

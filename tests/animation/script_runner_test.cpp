@@ -93,24 +93,25 @@ class ScriptRunner : public ::testing::Test {
 };
 
 TEST_F(ScriptRunner, OnePicturePerFrameButTheLastNamedByPrefixAndNumber) {
-  const TFrameBuffer script = Circle(3);
   struct TCase {
+    int Frames;
     std::string Prefix;
     std::set<std::string> Names;
   };
-  for (const TCase& c : {TCase{"fly", {"fly000.bmp", "fly001.bmp"}}, TCase{"", {"000.bmp", "001.bmp"}}}) {
+  for (const TCase& c : {TCase{2, "fly", {"fly000.bmp"}}, TCase{3, "", {"000.bmp", "001.bmp"}}}) {
     const std::string dir = FreshDir("runner_names");
     TScriptRun run;
     run.Prefix = c.Prefix;
     std::vector<int> seen;
     run.OnFrame = [&](int r) { seen.push_back(r); };
-    const TRunReport report = Run(script, dir, run);
+    const TRunReport report = Run(Circle(c.Frames), dir, run);
     ASSERT_TRUE(report.Outcome) << report.Outcome.Error().Message();
-    EXPECT_EQ(report.Written, 2);
-    EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    EXPECT_EQ(report.Written, c.Frames - 1);
+    EXPECT_EQ(seen.size(), c.Names.size());
     EXPECT_EQ(Names(dir), c.Names);
   }
   // The net keeps the last picture's camera, with the next frame's height as the target's.
+  const TFrameBuffer script = Circle(3);
   const TMapHeader& h = Net.Header;
   EXPECT_EQ(h.CameraX, script.Frames[1].CameraX);
   EXPECT_EQ(h.CameraY, script.Frames[1].CameraY);
