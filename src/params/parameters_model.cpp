@@ -377,6 +377,11 @@ void TParametersModel::GetOverlayClick(TDialogs& dialogs, const std::string& map
   TFileDialogOptions options;
   options.Filter = "Bitmap|*.BMP";
   options.MustExist = true;
+  // The dialog starts at the bitmap chosen before, or beside the map.
+  if (OverlayFile.empty()) options.InitialPath = mapDirectory;
+  else if (std::filesystem::path(OverlayFile).is_relative() && !mapDirectory.empty())
+    options.InitialPath = (std::filesystem::path(mapDirectory) / OverlayFile).string();
+  else options.InitialPath = OverlayFile;
   const std::optional<std::string> chosen = dialogs.OpenFile(options);
   if (!chosen) return;
   // The name is kept as chosen: file names are case-sensitive here.

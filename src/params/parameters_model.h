@@ -184,9 +184,9 @@ class TParametersModel {
   bool PlotText = false;
   // The overlay bitmap's name, as OK stores it (at most 80 characters are kept).
   std::string OverlayFile;
-  // "...": the open dialog for a bitmap; the chosen file becomes OverlayFile. A path longer than
-  // the header holds is given relative to mapDirectory (where the renderer also looks) when that
-  // makes it short enough.
+  // "...": the open dialog for a bitmap, starting at the current one (or in mapDirectory when
+  // there is none); the chosen file becomes OverlayFile. A path longer than the header holds is
+  // given relative to mapDirectory (where the renderer also looks) when that makes it short enough.
   void GetOverlayClick(TDialogs& dialogs, const std::string& mapDirectory);
 
   // --- "Terrains" ---------------------------------------------------------------------------

@@ -529,10 +529,14 @@ TEST(ParametersModel, TheOverlayButtonKeepsTheChosenName) {
   EXPECT_EQ(m.OverlayFile, "old.bmp");  // cancelled
   EXPECT_EQ(e->Dialogs.OpenAsked[0].Filter, "Bitmap|*.BMP");
   EXPECT_TRUE(e->Dialogs.OpenAsked[0].MustExist);
+  EXPECT_EQ(e->Dialogs.OpenAsked[0].InitialPath, "/maps/old.bmp");  // where the last one was
 
   e->Dialogs.OpenAnswers = {"/Maps/Island/Drape.BMP"};
   m.GetOverlayClick(e->Dialogs, "/maps");
   EXPECT_EQ(m.OverlayFile, "/Maps/Island/Drape.BMP");  // file names are case-sensitive here
+  m.OverlayFile.clear();
+  m.GetOverlayClick(e->Dialogs, "/maps");
+  EXPECT_EQ(e->Dialogs.OpenAsked.back().InitialPath, "/maps");  // none yet: beside the map
 
   // Too long for the header, but short beside the map.
   const std::string folder = "/maps/" + std::string(90, 'f');
