@@ -211,9 +211,6 @@ class TParametersModel {
   void SaveClick(TDialogs& dialogs, const TOutputOptions& options) const;
   void DefaultsClick();
 
-  // "ShowHints": not part of the settings.
-  bool ShowHints = false;
-
  private:
   void BuildPreview(const TMapHeader& work, const TNet& map);
   void BuildPlan(const TMapHeader& work, const TNet& map);

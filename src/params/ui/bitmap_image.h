@@ -14,10 +14,9 @@ inline QImage ImageOf(const TBitmap& bitmap) {
                 QImage::Format_RGB32);
 }
 
-// The plain colour of a Qt colour, and back.
+// The plain colour of a Qt colour.
 inline TColour ColourOf(const QColor& c) {
   return Rgb(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()), static_cast<unsigned>(c.blue()));
 }
-inline QColor QColorOf(TColour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 }  // namespace moravane

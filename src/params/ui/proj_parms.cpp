@@ -51,10 +51,7 @@ TProjParms::TProjParms(QWidget* parent, TViewNet& viewNet, const TMapHeader& wor
 
   auto* showHints = new QCheckBox(QStringLiteral("ShowHints"));
   showHints->setObjectName(QStringLiteral("ShowHints"));
-  connect(showHints, &QCheckBox::toggled, this, [this](bool on) {
-    Model_.ShowHints = on;
-    SetHintsShown(on);
-  });
+  connect(showHints, &QCheckBox::toggled, this, [](bool on) { SetHintsShown(on); });
   auto* buttons = new QDialogButtonBox;
   QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
   ok->setObjectName(QStringLiteral("BitBtn1"));
