@@ -103,16 +103,18 @@ void TViewer::createMenus() {
 }
 
 void TViewer::updateActions() {
-  // Without a map (its file could not be opened) only what needs none is offered.
+  // Without a map (its file could not be opened) only what needs none is offered; scripts need
+  // the frame buffer.
   const bool idle = !Busy_;
   const bool map = idle && Session_.HasMap();
+  const bool frames = map && Session_.Frames != nullptr;
   SavePicture->setEnabled(idle);
   SavePictureAs->setEnabled(map);
   CopyAsBitmap->setEnabled(map);
   Parameters->setEnabled(map);
   MakePath1->setEnabled(map);
-  LoadScript1->setEnabled(map);
-  RunScript1->setEnabled(map && Session_.ScriptLoaded);
+  LoadScript1->setEnabled(frames);
+  RunScript1->setEnabled(frames && Session_.ScriptLoaded);
   About1->setEnabled(idle);
 }
 
@@ -129,7 +131,7 @@ void TViewer::RunBusy(TWork&& work) {
 
 TStartOutcome TViewer::FormCreate(const std::optional<std::string>& mapPath) {
   SetHintsShown(false);
-  View_->move(0, 0);
+  // The view is the whole client area, from its top-left corner.
   SetClientSize(TViewerSession::kViewSize.Width, TViewerSession::kViewSize.Height);
   TStartOutcome outcome = TStartOutcome::Quit;
   RunBusy([&] { outcome = Session_.FormCreate(mapPath); });
