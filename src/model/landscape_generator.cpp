@@ -176,6 +176,7 @@ TResult<void> GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   h.ExtentY = static_cast<std::int16_t>(n - 1);
   h.CellSpacing = 100;
   net.DeriveScale();
+  if (h.HeightDivisor < 1) h.HeightDivisor = 1;  // maps of up to 6 points a side: 0 would be refused on load
   const long double range = static_cast<std::int32_t>(h.NetScale) * h.ExtentX / 20;
   h.MapWidth = static_cast<std::int16_t>(2 * range);
   h.MapHeight = static_cast<std::int16_t>(2 * range);

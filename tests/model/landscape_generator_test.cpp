@@ -34,5 +34,20 @@ TEST(LandscapeGenerator, RefusesSizesOutsideItsRangeAndStopsWhenCancelled) {
   EXPECT_TRUE(part.Overlays.empty());  // the overlays come last
 }
 
+TEST(LandscapeGenerator, MapsOfEverySmallSizeLoadAgain) {
+  for (int size = 3; size <= 12; ++size) {
+    SCOPED_TRACE(::testing::Message() << "size " << size);
+    TNet net;
+    ASSERT_TRUE(GenerateLandscape(net, {size, 3}));
+    TMemoryStream file;
+    ASSERT_TRUE(WriteMap(net, file));
+    file.Rewind();
+    TNet loaded;
+    TResult<void> r = loaded.LoadFromStream(file);
+    ASSERT_TRUE(r) << r.Error().Message();
+    EXPECT_EQ(loaded.CellCount, (size - 1) * (size - 1));
+  }
+}
+
 }  // namespace
 }  // namespace moravane
