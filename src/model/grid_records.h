@@ -28,6 +28,12 @@ struct TGridCell {
   TPoint16* Vertices;        // the screen polygon, owned by the net's vertex storage
 };
 
+// A cell as the grid is built: the given top-left corner, terrain 0, no gap, mean -1, aspect -1,
+// slope 0 and no polygon.
+constexpr TGridCell EmptyCell(std::int32_t firstPoint) {
+  return TGridCell{firstPoint, 0, 0, -1, -1, 0, 0, nullptr};
+}
+
 // The maximum number of vertices a projected cell polygon can have.
 inline constexpr int kMaxCellVertices = 16;
 

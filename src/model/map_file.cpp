@@ -3,7 +3,9 @@
 //   int16 V, V overlay entries | int16 X, X text entries
 // Anything after the texts is ignored. The reader checks every count against the grid and against
 // the bytes left in the file before it reads or allocates, and stops at the first inconsistency
-// with a reason and the byte offset where it lies.
+// with a reason and the byte offset where it lies. Heights and terrain codes are read as blocks
+// and go into the grid's records in chunks, on as many of the net's threads as the grid is worth,
+// with the progress display and Cancel served between chunks.
 
 #include <algorithm>
 #include <cstdio>
@@ -55,7 +57,7 @@ TTextRecord TextRecordOf(const TEnhString& item) {
 class TMapReader {
  public:
   TMapReader(TNet& net, TStream& stream, TStatus& status)
-      : Net_(net), Stream_(stream), Status_(status), Gauge_(status) {}
+      : Net_(net), Stream_(stream), Status_(status), Gauge_(status), Poll_(&status) {}
 
   TResult<void> Run();
 
@@ -64,6 +66,12 @@ class TMapReader {
   TStream& Stream_;
   TStatus& Status_;
   TGaugeTracker Gauge_;
+  // Records are stored and computed in chunks of this many, each chunk on any thread, with a
+  // progress step and a message pass between chunks on the caller's thread.
+  static constexpr std::int64_t kChunk = TStatusPoll::kRecords;
+  TWorkerPool* Pool_ = nullptr;  // the net's, once the grid's size is known
+  TStatusPoll Poll_;
+  std::int64_t Stepped_ = 0;  // the records of the current section the gauge has been moved through
   std::vector<std::int16_t> Heights_;  // the heights section, read before the grid is built
   std::int32_t TerrainCount_ = 0;
 
@@ -101,6 +109,9 @@ class TMapReader {
   TResult<void> ReadTerrainsCount();
   TResult<void> StoreHeights();
   TResult<void> ReadTerrains();
+  // Moves the gauge through the records done of a section of total records and polls the
+  // status: false once it was cancelled.
+  bool Progress(std::int64_t done, std::int64_t total);
   TResult<void> ReadOverlays();
   TResult<void> ReadTexts();
 };
@@ -112,7 +123,7 @@ TResult<void> TMapReader::CheckGrid() {
                        " points is smaller than 2 x 2",
                    offsetof(TMapHeader, GridCols));
   long long points = static_cast<long long>(h.GridCols) * h.GridRows;
-  if (points > Net_.MaxGridPoints || points > TCollection::kMaxLimit)
+  if (points > Net_.MaxGridPoints || points > TPntCollection::kMaxLimit)
     return Damaged("the grid of " + std::to_string(h.GridCols) + " x " + std::to_string(h.GridRows) +
                        " points is larger than the " + std::to_string(Net_.MaxGridPoints) +
                        " points this program holds",
@@ -183,6 +194,7 @@ TResult<void> TMapReader::Run() {
     return TError::Failure("not enough memory for a grid of " + Plural(GridPoints(), "point", "points"));
   Gauge_.Step(100, 100);
   if (TResult<void> r = CancelCheck(); !r) return r;
+  Pool_ = &Net_.Workers(GridCells());
 
   for (auto section : {&TMapReader::StoreHeights, &TMapReader::ReadTerrains, &TMapReader::ReadOverlays,
                        &TMapReader::ReadTexts})
@@ -219,45 +231,83 @@ TResult<void> TMapReader::ReadTerrainsCount() {
 
 TResult<void> TMapReader::StoreHeights() {
   Stage("Loading Heights");
-  const std::int32_t count = static_cast<std::int32_t>(Heights_.size());
-  std::int16_t maxH = 0, minH = 32000;
-  for (std::int32_t i = 1; i <= count; ++i) {
-    TGridPoint* p = Net_.GetPoint(i);
-    p->Z = Heights_[static_cast<std::size_t>(i - 1)];
-    if (p->Z != kNoHeight) {
-      if (p->Z > maxH) maxH = p->Z;
-      if (p->Z < minH) minH = p->Z;
-    }
-    Net_.PutPoint(i, p);
-    Gauge_.Step(i, count);
-    if (TResult<void> r = CancelCheck(); !r) return r;
-  }
+  Stepped_ = 0;
+  const std::int64_t count = static_cast<std::int64_t>(Heights_.size());
+  const std::int64_t chunks = (count + kChunk - 1) / kChunk;
+  // The range of the known heights, per chunk.
+  struct TRange {
+    std::int16_t Max = 0, Min = 32000;
+  };
+  std::vector<TRange> ranges(static_cast<std::size_t>(chunks));
+  TGridPoint* points = Net_.Points.Data();
+  const bool whole = Pool_->ForChunks(
+      count, kChunk,
+      [&](std::int64_t from, std::int64_t to) {
+        TRange r;
+        for (std::int64_t i = from; i < to; ++i) {
+          const std::int16_t z = Heights_[static_cast<std::size_t>(i)];
+          points[i].Z = z;
+          if (z != kNoHeight) {
+            r.Max = std::max(r.Max, z);
+            r.Min = std::min(r.Min, z);
+          }
+        }
+        ranges[static_cast<std::size_t>(from / kChunk)] = r;
+      },
+      [&](std::int64_t done) { return Progress(done, count); });
+  if (!whole || !Progress(count, count)) return Cancelled();  // the heights stored so far stay
   Heights_ = {};
-  Net_.Header.MaxTerrainHeight = maxH;
-  Net_.Header.MinTerrainHeight = minH;
+  TRange all;
+  for (const TRange& r : ranges) {
+    all.Max = std::max(all.Max, r.Max);
+    all.Min = std::min(all.Min, r.Min);
+  }
+  Net_.Header.MaxTerrainHeight = all.Max;
+  Net_.Header.MinTerrainHeight = all.Min;
   return {};
 }
 
 TResult<void> TMapReader::ReadTerrains() {
   Stage("Loading Terrains");
+  Stepped_ = 0;
+  const std::int64_t count = TerrainCount_ > 0 ? TerrainCount_ : 0;
+  std::vector<std::int16_t> codes(static_cast<std::size_t>(count));
+  if (TResult<void> r = ReadField(codes.data(), codes.size() * 2, "the terrain codes"); !r) return r;
   const std::int16_t cols = Net_.Header.GridCols;
-  for (std::int32_t i = 1; i <= TerrainCount_; ++i) {
-    std::int16_t code;
-    if (TResult<void> r = ReadField(&code, 2, "the terrain codes"); !r) return r;
-    TGridCell* c = Net_.GetCell(i);
-    std::int16_t h[4];
-    for (int k = 0; k < 4; ++k) h[k] = Net_.GetPoint(TNet::CornerIndex(k + 1, cols, *c))->Z;
-    TCellValues v = Net_.ComputeCell(h);
-    c->Terrain = code;
-    c->HasGap = v.HasGap;
-    c->MeanHeight = v.Mean;
-    c->Aspect = v.Aspect;
-    c->Slope = v.Slope;
-    Net_.PutCell(i, c);
-    Gauge_.Step(i, TerrainCount_);
-    if (TResult<void> r = CancelCheck(); !r) return r;
-  }
+  const TCellValueTables values(Net_.Header.CellSpacing);
+  const TGridPoint* points = Net_.Points.Data();
+  TGridCell* cells = Net_.Cells.Data();
+  const bool whole = Pool_->ForChunks(
+      count, kChunk,
+      [&, cells, points, cols, code = codes.data()](std::int64_t from, std::int64_t to) {
+        const TCellValueTables::TView cellValues = values.View();
+        for (std::int64_t i = from; i < to; ++i) {
+          TGridCell c = cells[i];
+          const TGridPoint* p = points + (c.FirstPoint - 1);  // the grid's own cells: corners in the grid
+          const std::int16_t h[4] = {p[0].Z, p[1].Z, p[cols + 1].Z, p[cols].Z};
+          const TCellValues v = cellValues(h);
+          c.Terrain = code[i];
+          c.HasGap = v.HasGap;
+          c.MeanHeight = v.Mean;
+          c.Aspect = v.Aspect;
+          c.Slope = v.Slope;
+          cells[i] = c;
+        }
+      },
+      [&](std::int64_t done) { return Progress(done, count); });
+  if (!whole || !Progress(count, count)) return Cancelled();  // the cells done so far keep their values
   return {};
+}
+
+bool TMapReader::Progress(std::int64_t done, std::int64_t total) {
+  // The gauge takes every value that a step after each record would have given it, in order.
+  for (std::int64_t i = Stepped_ + 1; i <= done;) {
+    Gauge_.Step(i, total);
+    const std::int64_t percent = i * 100 / total;
+    i = std::max(i + 1, ((percent + 1) * total + 99) / 100);  // the first record of the next percent
+  }
+  Stepped_ = std::max(Stepped_, done);
+  return Poll_.Now();
 }
 
 TResult<void> TMapReader::ReadOverlays() {

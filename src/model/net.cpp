@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <vector>
 
 #include "model/status_poll.h"
 #include "util/numeric.h"
@@ -31,77 +31,66 @@ std::int32_t TNet::CornerIndex(int k, std::int16_t cols, const TGridCell& cell) 
   }
 }
 
-TCellValues TNet::ComputeCell(const std::int16_t h[4]) const {
-  TCellValues v{};
-  v.HasGap = (h[0] == kNoHeight || h[1] == kNoHeight || h[2] == kNoHeight || h[3] == kNoHeight) ? 1 : 0;
-
-  int sum = h[0] + h[1] + h[2] + h[3];
-  v.Mean = static_cast<std::int16_t>(RoundHalfEven(sum / 4.0));
-
-  int kMax = 0, kMin = 0;
-  for (int k = 1; k < 4; ++k) {
-    if (h[k] > h[kMax]) kMax = k;
-    if (h[k] < h[kMin]) kMin = k;
-  }
-
-  // D1 runs from the top-left to the bottom-right corner, D2 from the top-right to the bottom-left.
-  int d1 = h[0] - h[2];
-  int d2 = h[1] - h[3];
-  int base;
-  if (d2 > 0 && d1 >= 0) base = 0;
-  else if (d2 <= 0 && d1 > 0) base = 90;
-  else if (d2 >= 0 && d1 < 0) base = 270;
-  else if (d2 < 0 && d1 <= 0) base = 180;
-  else base = -1;  // level: both diagonals flat
-  v.Aspect = static_cast<std::int16_t>(base);
-  if (base >= 0 && d1 != 0 && d2 != 0) {
-    // Whole degrees only: double precision decides every truncation the same as extended does
-    // (an angle of exactly 45 degrees, q = +-1, included) and is several times faster.
-    double q = static_cast<double>(d2) / d1;
-    int a = static_cast<int>(std::fabs(std::atan(q) * 180.0 / std::numbers::pi));
-    v.Aspect = static_cast<std::int16_t>(q < 0 ? base + a : base + 90 - a);
-  }
-
-  const int drop = h[kMax] - h[kMin];
-  if (Header.CellSpacing == 0) {  // no spacing to measure against (such maps are refused on load)
-    v.Slope = static_cast<std::int16_t>(drop == 0 ? 0 : 90);
-    return v;
-  }
-  double rise = static_cast<double>(drop) / Header.CellSpacing;
-  v.Slope = static_cast<std::int16_t>(std::atan(rise) * 180.0 / std::numbers::pi);
-  return v;
+TWorkerPool& TNet::Workers(std::int64_t records) {
+  const int wanted = TWorkerPool::ThreadsFor(records, Threads);
+  if (wanted == 1) return SingleThread_;
+  if (Workers_ == nullptr || Workers_->Threads() != wanted) Workers_ = std::make_unique<TWorkerPool>(wanted);
+  return *Workers_;
 }
+
+TCellValues TNet::ComputeCell(const std::int16_t h[4]) const { return ComputeCellValues(h, Header.CellSpacing); }
 
 void TNet::RecomputeCells() { RecomputeCells(1, CellCount); }
 
 void TNet::RecomputeCells(std::int32_t first, std::int32_t last) {
   const std::int16_t cols = Header.GridCols;
-  for (std::int32_t i = std::max(first, 1); i <= std::min(last, CellCount); ++i) {
-    TGridCell* c = GetCell(i);
-    if (c == nullptr) continue;
+  const TAtanDegrees& degrees = TAtanDegrees::Table();
+  last = std::min({last, CellCount, Cells.Count()});
+  for (std::int32_t i = std::max(first, 1); i <= last; ++i) {
+    TGridCell& c = *Cells.RecordAtUnchecked(i - 1);
     std::int16_t h[4];
     for (int k = 0; k < 4; ++k) {
-      const TGridPoint* p = GetPoint(CornerIndex(k + 1, cols, *c));
+      const TGridPoint* p = GetPoint(CornerIndex(k + 1, cols, c));
       h[k] = p ? p->Z : kNoHeight;
     }
-    TCellValues v = ComputeCell(h);
-    c->HasGap = v.HasGap;
-    c->MeanHeight = v.Mean;
-    c->Aspect = v.Aspect;
-    c->Slope = v.Slope;
+    const TCellValues v = ComputeCellValues(h, Header.CellSpacing, degrees);
+    c.HasGap = v.HasGap;
+    c.MeanHeight = v.Mean;
+    c.Aspect = v.Aspect;
+    c.Slope = v.Slope;
   }
 }
 
-bool TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
+template <typename Record, typename Fill>
+bool TNet::AppendInBulk(TRecordCollection<Record>& records, std::int32_t& counter, std::int64_t n, TStatus* status,
+                        Fill fill) {
+  if (n <= 0) return true;
+  const std::int32_t before = records.Count();
+  counter += static_cast<std::int32_t>(n);  // counted as they are asked for, even if they do not fit
+  Record* first = n <= TRecordCollection<Record>::kMaxLimit ? records.Grow(static_cast<std::int32_t>(n)) : nullptr;
+  if (first == nullptr) return true;  // the collection recorded why; the loader checks the counts
   TStatusPoll poll(status);
-  for (std::int32_t i = 1; i <= rows - 1; ++i) {
-    for (std::int32_t j = 1; j <= cols - 1; ++j) {
-      std::int32_t a = (i - 1) * cols + j;
-      AddQuad(a, a + 1, a + cols + 1, a + cols);
-      if (!poll.Done()) return false;
-    }
+  const bool whole = Workers(n).ForChunks(
+      n, TStatusPoll::kRecords, [&](std::int64_t from, std::int64_t to) { fill(first, from, to); },
+      [&](std::int64_t) { return poll.Now(); });
+  if (!whole) {  // nothing half made stays
+    records.Truncate(before);
+    counter -= static_cast<std::int32_t>(n);
   }
-  return true;
+  return whole;
+}
+
+bool TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
+  if (rows < 2 || cols < 2) return true;
+  const std::int64_t perRow = cols - 1;
+  return AppendInBulk(Cells, CellCount, perRow * (rows - 1), status,
+                      [&](TGridCell* first, std::int64_t from, std::int64_t to) {
+                        std::int64_t row = from / perRow, col = from % perRow;
+                        for (std::int64_t i = from; i < to; ++i) {
+                          first[i] = EmptyCell(static_cast<std::int32_t>(row * cols + col + 1));
+                          if (++col == perRow) col = 0, ++row;
+                        }
+                      });
 }
 
 bool TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax, long double yMin,
@@ -119,19 +108,28 @@ bool TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, lo
   Header.GridYMin = Real48::From(yMin);
   Header.GridXMax = Real48::From(xMax);
   Header.GridYMax = Real48::From(yMax);
+  if (rows < 1 || cols < 1) return true;
 
-  TStatusPoll poll(status);
-  long double y = yMax;
-  for (std::int32_t row = 1; row <= rows; ++row) {
-    long double x = xMin;
-    for (std::int32_t col = 1; col <= cols; ++col) {
-      AddPoint(x, y, -1.0L);
-      if (!poll.Done()) return false;
-      x = RoundReal48(x + stepX);
-    }
+  // Every row starts again at xMin and every column at yMax, so the coordinates of one row and
+  // of one column are all there is to work out; each is the sum of the steps before it, held as
+  // a 6-byte real after each addition, rounded as AddPoint rounds.
+  std::vector<std::int16_t> xs(static_cast<std::size_t>(cols)), ys(static_cast<std::size_t>(rows));
+  for (long double x = xMin; std::int16_t& v : xs) {
+    v = Wrap16(RoundHalfEven(x));
+    x = RoundReal48(x + stepX);
+  }
+  for (long double y = yMax; std::int16_t& v : ys) {
+    v = Wrap16(RoundHalfEven(y));
     y = RoundReal48(y + stepY);
   }
-  return true;
+  return AppendInBulk(Points, PointCount, std::int64_t{rows} * cols, status,
+                      [&](TGridPoint* first, std::int64_t from, std::int64_t to) {
+                        std::int64_t row = from / cols, col = from % cols;
+                        for (std::int64_t i = from; i < to; ++i) {
+                          first[i] = {xs[static_cast<std::size_t>(col)], ys[static_cast<std::size_t>(row)], kNoHeight};
+                          if (++col == cols) col = 0, ++row;
+                        }
+                      });
 }
 
 }  // namespace moravane

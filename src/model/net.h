@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "model/cell_values.h"
 #include "model/enh_string.h"
 #include "model/graph_object.h"
 #include "model/map_header.h"
 #include "model/object3d.h"
+#include "model/worker_pool.h"
 #include "platform/status.h"
 #include "platform/file_input.h"
 #include "platform/file_output.h"
@@ -20,14 +22,6 @@
 #include "util/result.h"
 
 namespace moravane {
-
-// What ComputeCell derives from a cell's four corner heights.
-struct TCellValues {
-  std::int16_t Mean;
-  std::int16_t Aspect;  // 0..359, -1 for a level cell
-  std::int16_t Slope;   // 0..89
-  std::uint8_t HasGap;
-};
 
 // The file a net was loaded from, as it was when read.
 struct TMapSource {
@@ -54,6 +48,11 @@ class TNet : public T3DObject {
   TStatusFactory StatusFactory;
   // The largest grid a load accepts (a smaller cap keeps fuzzing and tests light).
   std::int64_t MaxGridPoints = kDefaultMaxGridPoints;
+  // The threads that building and loading a large grid may use; 0: one per core.
+  int Threads = 0;
+  // The threads worth using for so many records (at most Threads); the net keeps them, idle,
+  // for its later work.
+  TWorkerPool& Workers(std::int64_t records);
 
   // Computes NetScale and HeightDivisor from the extents.
   virtual void DeriveScale();
@@ -62,7 +61,7 @@ class TNet : public T3DObject {
   // The same for cells first..last (clamped to 1..CellCount).
   void RecomputeCells(std::int32_t first, std::int32_t last);
   // Appends the (cols - 1) x (rows - 1) cells, row by row. With a status, Cancel is honoured
-  // every few thousand cells: false when it stopped, with the cells made so far kept.
+  // every few thousand cells: false when it stopped, and then no cell of the grid is kept.
   virtual bool BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status = nullptr);
   // Appends the cols x rows points at height -1 and records the ranges in the header; a status
   // is polled as by BuildGrid.
@@ -88,6 +87,14 @@ class TNet : public T3DObject {
 
  private:
   bool Loaded_ = false;
+  std::unique_ptr<TWorkerPool> Workers_;
+  TWorkerPool SingleThread_{1};
+
+  // Appends n records made by fill(first, from, to) (records first[from..to - 1]) on the threads
+  // worth having, polling the status; a cancel takes them all back.
+  template <typename Record, typename Fill>
+  bool AppendInBulk(TRecordCollection<Record>& records, std::int32_t& counter, std::int64_t n, TStatus* status,
+                    Fill fill);
 };
 
 // Writes a complete map file: header, heights of every point, terrain codes of every cell,

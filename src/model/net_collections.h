@@ -1,33 +1,152 @@
 #pragma once
-// The two collections of a terrain net: TPntCollection holds TGridPoint records, TPolyCollection
-// TGridCell records. Records come from the collection's own pool (NewRecord) and go back to it
-// in FreeItem; a record put into a collection must have come from that collection's NewRecord.
+// The two collections of a terrain net: TPntCollection holds the TGridPoint records, TPolyCollection
+// the TGridCell records. A collection keeps its records side by side in one block of memory, so
+// that a grid of a million cells is laid out, walked and freed as one block, never a record at a
+// time. Counts are 32-bit and indexes 0-based (the net's numbers are 1-based). Errors are
+// recorded in ErrorCode and ErrorInfo instead of being raised:
+//   -1 negative index, -2 index beyond the records, -3 the storage cannot grow (info: the limit
+//   asked for), -4 store into an empty collection.
+// Appending may move the block: a pointer to a record is valid until the next record is added.
 
-#include "model/collection.h"
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include <sys/mman.h>
+
 #include "model/grid_records.h"
-#include "model/record_pool.h"
 
 namespace moravane {
 
 template <typename Record>
-class TRecordCollection : public TCollection {
+class TRecordCollection {
+  static_assert(std::is_trivially_copyable_v<Record>, "records are moved as raw bytes");
+
  public:
-  using TCollection::TCollection;
-  ~TRecordCollection() override { FreeAll(); }
+  static constexpr std::int32_t kErrNegativeIndex = -1;
+  static constexpr std::int32_t kErrIndexBeyond = -2;
+  static constexpr std::int32_t kErrCannotGrow = -3;
+  static constexpr std::int32_t kErrEmptyStore = -4;
+  // The largest capacity a collection takes: 2^27 records.
+  static constexpr std::int32_t kMaxLimit = std::int32_t{1} << 27;
+  static constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
-  // A new zeroed record, owned by the collection's pool; not yet in the collection.
-  Record* NewRecord() { return Pool_.Allocate(); }
-  // The record at a 0-based index, or none.
-  Record* RecordAt(std::int32_t index) { return static_cast<Record*>(At(index)); }
-  const Record* RecordAt(std::int32_t index) const { return static_cast<const Record*>(At(index)); }
-  // The record at a 0-based index without a range check, for loops over 0..Count - 1.
-  Record* RecordAtUnchecked(std::int32_t index) { return static_cast<Record*>(Items()[index]); }
-  const Record* RecordAtUnchecked(std::int32_t index) const { return static_cast<const Record*>(Items()[index]); }
+  // Starts empty with room for initialLimit records, growing by delta when an append finds it
+  // full; throws std::bad_alloc when the first room cannot be obtained.
+  TRecordCollection(std::int32_t initialLimit, std::int32_t delta) : Delta_(delta) {
+    if (!SetLimit(initialLimit)) throw std::bad_alloc();
+  }
+  ~TRecordCollection() { std::free(Records_); }
+  TRecordCollection(const TRecordCollection&) = delete;
+  TRecordCollection& operator=(const TRecordCollection&) = delete;
 
-  void FreeItem(void* item) override { Pool_.Release(static_cast<Record*>(item)); }
+  std::int32_t Count() const { return Count_; }
+  std::int32_t Limit() const { return Limit_; }
+  std::int32_t Delta() const { return Delta_; }
+  std::int32_t ErrorCode() const { return ErrorCode_.load(std::memory_order_relaxed); }
+  std::int32_t ErrorInfo() const { return ErrorInfo_.load(std::memory_order_relaxed); }
+
+  // The record at an index, or none (recording -1 or -2) outside 0..Count - 1.
+  Record* RecordAt(std::int32_t index) { return Checked(index) ? Records_ + index : nullptr; }
+  const Record* RecordAt(std::int32_t index) const { return Checked(index) ? Records_ + index : nullptr; }
+  // The record at an index without a range check, for loops over 0..Count - 1.
+  Record* RecordAtUnchecked(std::int32_t index) { return Records_ + index; }
+  const Record* RecordAtUnchecked(std::int32_t index) const { return Records_ + index; }
+  // Records 0..Count - 1, side by side.
+  Record* Data() { return Records_; }
+  const Record* Data() const { return Records_; }
+
+  // Appends a copy, growing by Delta when full; when it cannot grow, records -3 and drops it.
+  bool Append(const Record& record) {
+    if (Count_ == Limit_) {
+      const std::int64_t wanted = std::int64_t{Limit_} + Delta_;
+      if (Delta_ <= 0 || wanted > kMaxLimit || !SetLimit(static_cast<std::int32_t>(wanted))) {
+        Error(kErrCannotGrow, static_cast<std::int32_t>(wanted > kMaxLimit ? kMaxLimit : wanted));
+        return false;
+      }
+    }
+    Records_[Count_++] = record;
+    return true;
+  }
+  // Appends n records for the caller to fill (their contents are undefined), making room for
+  // just them when there is too little. None, recording -3, when that room cannot be had.
+  Record* Grow(std::int32_t n) {
+    if (n < 0) return nullptr;
+    const std::int64_t wanted = std::int64_t{Count_} + n;
+    if (wanted > Limit_ && (wanted > kMaxLimit || !SetLimit(static_cast<std::int32_t>(wanted)))) {
+      Error(kErrCannotGrow, static_cast<std::int32_t>(wanted > kMaxLimit ? kMaxLimit : wanted));
+      return nullptr;
+    }
+    Record* first = Records_ + Count_;
+    Count_ = static_cast<std::int32_t>(wanted);
+    return first;
+  }
+  // Drops the records from count on (a count beyond Count changes nothing).
+  void Truncate(std::int32_t count) {
+    if (count >= 0 && count < Count_) Count_ = count;
+  }
+  // Copies record over the one at index; with no records -4, outside 0..Count - 1 -1 or -2.
+  void Put(std::int32_t index, const Record& record) {
+    if (Count_ == 0) return Error(kErrEmptyStore, index);
+    if (index < 0 || index >= Count_) return Error(index < 0 ? kErrNegativeIndex : kErrIndexBeyond, index);
+    std::memmove(Records_ + index, &record, sizeof(Record));  // record may be that very one
+  }
+  // Empties the collection; the capacity stays.
+  void FreeAll() { Count_ = 0; }
+
+  // Changes the capacity, never below Count; 0 releases the storage. False, with nothing
+  // changed, when the room cannot be obtained or exceeds kMaxLimit.
+  bool SetLimit(std::int32_t newLimit) {
+    if (newLimit < Count_) newLimit = Count_;
+    if (newLimit == Limit_) return true;
+    if (newLimit > kMaxLimit) return false;
+    if (newLimit == 0) {
+      std::free(Records_);
+      Records_ = nullptr;
+      Limit_ = 0;
+      return true;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(newLimit) * sizeof(Record);
+    void* grown = nullptr;
+    if (bytes >= 2 * kLargePage && newLimit >= 2 * std::int64_t{Limit_}) {
+      // A grid's worth of records: a new block on large-page bounds, so that the system can make
+      // it ready with a few dozen page faults instead of thousands.
+      grown = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
+      if (grown == nullptr) return false;
+      ::madvise(grown, bytes, MADV_HUGEPAGE);
+      if (Count_ > 0) std::memcpy(grown, Records_, static_cast<std::size_t>(Count_) * sizeof(Record));
+      std::free(Records_);
+    } else {
+      grown = std::realloc(Records_, bytes);
+      if (grown == nullptr) return false;
+    }
+    Records_ = static_cast<Record*>(grown);
+    Limit_ = newLimit;
+    return true;
+  }
 
  private:
-  TRecordPool<Record> Pool_;
+  Record* Records_ = nullptr;
+  std::int32_t Count_ = 0;
+  std::int32_t Limit_ = 0;
+  std::int32_t Delta_ = 0;
+  // Errors are recorded by const lookups too, which threads may make at the same time: the
+  // last error is kept without a data race (code and info may then come from different errors).
+  mutable std::atomic<std::int32_t> ErrorCode_ = 0;
+  mutable std::atomic<std::int32_t> ErrorInfo_ = 0;
+
+  void Error(std::int32_t code, std::int32_t info) const {
+    ErrorCode_.store(code, std::memory_order_relaxed);
+    ErrorInfo_.store(info, std::memory_order_relaxed);
+  }
+  bool Checked(std::int32_t index) const {
+    if (index >= 0 && index < Count_) return true;
+    Error(index < 0 ? kErrNegativeIndex : kErrIndexBeyond, index);
+    return false;
+  }
 };
 
 class TPntCollection : public TRecordCollection<TGridPoint> {
@@ -36,7 +155,7 @@ class TPntCollection : public TRecordCollection<TGridPoint> {
 };
 
 // A cell's Vertices belong to the net's vertex storage, which the projection renews for every
-// picture, so releasing a cell releases only the record.
+// picture, so the collection owns only the records.
 class TPolyCollection : public TRecordCollection<TGridCell> {
  public:
   using TRecordCollection::TRecordCollection;

@@ -47,7 +47,8 @@ class T3DObject {
   // every picture.
   TVertexArena VertexArena;
 
-  // Frees every point and cell record (the collections keep their capacity), then ResetCounters.
+  // Frees every point and cell record at once (the collections keep their capacity), then
+  // ResetCounters.
   virtual void ClearNet();
   virtual void ResetCounters();
   // Appends a point with each coordinate rounded to the nearest integer, halves to even.
@@ -63,10 +64,10 @@ class T3DObject {
   const TGridPoint* GetPoint(std::int32_t index) const { return Points.RecordAt(index - 1); }
   TGridCell* GetCell(std::int32_t index) { return Cells.RecordAt(index - 1); }
   const TGridCell* GetCell(std::int32_t index) const { return Cells.RecordAt(index - 1); }
-  // Stores a record (from NewRecord of the same collection) at a 1-based number; a number above
-  // the count is ignored.
-  void PutPoint(std::int32_t index, TGridPoint* point);
-  void PutCell(std::int32_t index, TGridCell* cell);
+  // Stores a copy of a record at a 1-based number (the record itself, from GetPoint or GetCell,
+  // changes nothing); a number above the count is ignored.
+  void PutPoint(std::int32_t index, const TGridPoint* point);
+  void PutCell(std::int32_t index, const TGridCell* cell);
 };
 
 }  // namespace moravane

@@ -365,26 +365,31 @@ TEST(MapFile, ProgressStagesAndWholePercentSteps) {
   }
   EXPECT_EQ(terrainSteps, 101);  // 0 (the first step always sets it), then 1 .. 100
   for (std::size_t i = 1; i < log->Gauge.size(); ++i) EXPECT_NE(log->Gauge[i], log->Gauge[i - 1]);
-  EXPECT_EQ(log->MessagePasses, 1 + 286 + 250);  // after initialisation and after every record
+  // Messages are handled after initialisation and every few thousand records of a section, not
+  // after each of its 536 records.
+  EXPECT_GE(log->MessagePasses, 3);
+  EXPECT_LE(log->MessagePasses, 12);
 }
 
 TEST(MapFile, CancelDuringTerrainsKeepsTheHeights) {
   TMapRecipe recipe;
+  recipe.Cols = 100;
+  recipe.Rows = 100;  // 9801 cells: a message pass after every few thousand of them
   recipe.Height = [](int r, int c) { return static_cast<std::int16_t>(r + c); };
   recipe.Terrain = [](int, int) { return std::int16_t{5}; };
   auto log = std::make_shared<TStatusLog>();
   TNet net;
-  net.StatusFactory = TScriptedStatus::Factory(log, 1, "Loading Terrains");  // after the 2nd code
+  net.StatusFactory = TScriptedStatus::Factory(log, 0, "Loading Terrains");
   TResult<void> loaded = Load(net, MakeMapBytes(recipe));
   ASSERT_FALSE(loaded);
   EXPECT_TRUE(loaded.Error().IsCancelled());
   EXPECT_EQ(loaded.Error().Message(), "loading was cancelled");
   EXPECT_EQ(net.Header.ExtentX, 0);
   EXPECT_EQ(log->Destroyed, 1);
-  EXPECT_EQ(net.GetPoint(9)->Z, 4);  // all heights read
-  EXPECT_EQ(net.Header.MaxTerrainHeight, 4);
-  EXPECT_EQ(net.GetCell(2)->Terrain, 5);
-  EXPECT_EQ(net.GetCell(3)->Terrain, 0);  // not reached
+  EXPECT_EQ(net.GetPoint(10000)->Z, 198);  // all heights read
+  EXPECT_EQ(net.Header.MaxTerrainHeight, 198);
+  EXPECT_EQ(net.GetCell(1)->Terrain, 5);
+  EXPECT_EQ(net.GetCell(99 * 99)->Terrain, 0);  // not reached
 }
 
 TEST(MapFile, CancelWhileTheGridIsBuilt) {
@@ -392,10 +397,10 @@ TEST(MapFile, CancelWhileTheGridIsBuilt) {
   recipe.Cols = 100;
   recipe.Rows = 100;
   const auto bytes = MakeMapBytes(recipe);
-  const std::int32_t points = 100 * 100, cells = 99 * 99;
-  // Building the grid lets the status handle its events every few thousand records.
-  const long long cellPasses = cells / TStatusPoll::kRecords;
-  ASSERT_GE(cellPasses, 1);
+  const std::int32_t cells = 99 * 99;
+  // Building the grid lets the status handle its events after every few thousand records.
+  const long long cellPasses = (cells + TStatusPoll::kRecords - 1) / TStatusPoll::kRecords;
+  ASSERT_GE(cellPasses, 2);
   struct TCase {
     const char* Name;
     long long CancelAt;  // message passes in "Initialization" before the cancel
@@ -410,14 +415,14 @@ TEST(MapFile, CancelWhileTheGridIsBuilt) {
     ASSERT_FALSE(loaded);
     EXPECT_TRUE(loaded.Error().IsCancelled());
     EXPECT_EQ(net.Header.ExtentX, 0);
+    // What was being made when the cancel came is not kept half made.
+    EXPECT_EQ(net.PointCount, 0);
+    EXPECT_EQ(net.Points.Count(), 0);
     if (c.AllCells) {
       EXPECT_EQ(net.CellCount, cells);
-      EXPECT_GT(net.PointCount, 0);
-      EXPECT_LT(net.PointCount, points);
     } else {
-      EXPECT_GT(net.CellCount, 0);
-      EXPECT_LT(net.CellCount, cells);
-      EXPECT_EQ(net.PointCount, 0);
+      EXPECT_EQ(net.CellCount, 0);
+      EXPECT_EQ(net.Cells.Count(), 0);
     }
   }
 }

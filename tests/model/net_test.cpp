@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "support/reference_loader.h"
+
 namespace moravane {
 namespace {
 
@@ -81,6 +85,44 @@ TEST(Net, ComputeCellWorkedCases) {
     EXPECT_EQ(v.Slope, c.Slope);
     EXPECT_EQ(v.HasGap, c.Gap);
   }
+}
+
+// The table-driven angles and the integer mean against the arc-tangent formulas they replace:
+// every slope of every 16-bit drop, every aspect of small diagonals, random corners anywhere.
+TEST(Net, ComputeCellGivesWhatTheArcTangentFormulasGive) {
+  // Both ways of the loader's: the values one cell at a time, and the tables of a whole grid.
+  auto expectSame = [](const std::int16_t h[4], const TCellValueTables& tables, std::int16_t spacing) {
+    const TCellValues want = testing::ReferenceCellValues(h, spacing);
+    const TCellValues got = ComputeCellValues(h, spacing), looked = tables(h);
+    return want.Mean == got.Mean && want.Aspect == got.Aspect && want.Slope == got.Slope && want.HasGap == got.HasGap &&
+           want.Mean == looked.Mean && want.Aspect == looked.Aspect && want.Slope == looked.Slope &&
+           want.HasGap == looked.HasGap;
+  };
+  const std::int16_t spacings[] = {1, 3, 10, 100, 1000, 32767, -1, -10, -32768};
+  for (std::int16_t spacing : spacings) {
+    const TCellValueTables tables(spacing);
+    for (int drop = 0; drop <= 65535; ++drop) {
+      const std::int16_t h[4] = {static_cast<std::int16_t>(drop - 32768), -32768, -32768, -32768};
+      ASSERT_TRUE(expectSame(h, tables, spacing)) << "drop " << drop << ", spacing " << spacing;
+    }
+  }
+  const TCellValueTables tables(10);
+  for (int d1 = -600; d1 <= 600; ++d1)
+    for (int d2 = -600; d2 <= 600; ++d2) {
+      const std::int16_t h[4] = {static_cast<std::int16_t>(d1), static_cast<std::int16_t>(d2), 0, 0};
+      ASSERT_TRUE(expectSame(h, tables, 10)) << "D1 " << d1 << ", D2 " << d2;
+    }
+  std::mt19937 rnd(7);
+  for (int i = 0; i < 2000000; ++i) {
+    std::int16_t h[4];
+    const int spread = i % 2 ? 65536 : 64;  // rough and gentle corners
+    for (std::int16_t& v : h) v = static_cast<std::int16_t>(static_cast<int>(rnd() % spread) - (spread == 64 ? 1 : 32768));
+    ASSERT_TRUE(expectSame(h, tables, 10)) << h[0] << "," << h[1] << "," << h[2] << "," << h[3];
+  }
+  std::int16_t level[4] = {0, 0, 0, 0};
+  EXPECT_EQ(ComputeCellValues(level, 0).Slope, 0);
+  level[1] = 3;
+  EXPECT_EQ(ComputeCellValues(level, 0).Slope, 90);  // no spacing to measure against
 }
 
 TEST(Net, PointsAndCellsOutsideTheirNumbersAreNone) {

@@ -1,0 +1,80 @@
+#include "model/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace moravane {
+
+int TWorkerPool::ThreadsFor(std::int64_t records, int wanted) {
+  // A thread costs tens of microseconds to start: worth it for a share of some 64 thousand
+  // records or more.
+  constexpr std::int64_t kRecordsPerThread = std::int64_t{1} << 16;
+  if (wanted <= 0) wanted = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return static_cast<int>(std::clamp<std::int64_t>(records / kRecordsPerThread, 1, wanted));
+}
+
+TWorkerPool::TWorkerPool(int threads) {
+  for (int i = 1; i < threads; ++i) Helpers_.emplace_back([this] { HelperLoop(); });
+}
+
+TWorkerPool::~TWorkerPool() {
+  {
+    std::lock_guard lock(Mutex_);
+    Quit_ = true;
+  }
+  Wake_.notify_all();
+  for (std::thread& t : Helpers_) t.join();
+}
+
+void TWorkerPool::HelperLoop() {
+  std::uint64_t seen = 0;
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(Mutex_);
+      Wake_.wait(lock, [&] { return Quit_ || Generation_ != seen; });
+      if (Quit_) return;
+      seen = Generation_;
+      job = Job_;
+    }
+    job();
+    std::lock_guard lock(Mutex_);
+    if (--Running_ == 0) Finished_.notify_one();
+  }
+}
+
+bool TWorkerPool::ForChunks(std::int64_t count, std::int64_t chunk,
+                            const std::function<void(std::int64_t, std::int64_t)>& work,
+                            const std::function<bool(std::int64_t)>& between) {
+  if (count <= 0) return true;
+  chunk = std::max<std::int64_t>(chunk, 1);
+  const std::int64_t chunks = (count + chunk - 1) / chunk;
+  std::atomic<std::int64_t> next{0}, done{0};
+  std::atomic<bool> stop{false};
+  auto take = [&](bool caller) {
+    while (!stop.load(std::memory_order_relaxed)) {
+      const std::int64_t k = next.fetch_add(1, std::memory_order_relaxed);
+      if (k >= chunks) return;
+      const std::int64_t from = k * chunk, to = std::min(count, from + chunk);
+      work(from, to);
+      const std::int64_t finished = done.fetch_add(to - from, std::memory_order_relaxed) + (to - from);
+      if (caller && !between(finished)) stop.store(true, std::memory_order_relaxed);
+    }
+  };
+  if (!Helpers_.empty()) {
+    std::lock_guard lock(Mutex_);
+    Job_ = [&] { take(false); };
+    Running_ = static_cast<int>(Helpers_.size());
+    ++Generation_;
+  }
+  Wake_.notify_all();
+  take(true);
+  if (!Helpers_.empty()) {
+    std::unique_lock lock(Mutex_);
+    Finished_.wait(lock, [&] { return Running_ == 0; });
+    Job_ = nullptr;
+  }
+  return !stop.load(std::memory_order_relaxed);
+}
+
+}  // namespace moravane

@@ -1,0 +1,48 @@
+#pragma once
+// TWorkerPool: the threads that lay out, fill and compute a grid's records in bulk. The records of
+// a chunk depend only on the file's data and on records no other chunk writes, so chunks may run
+// on any thread in any order and the net comes out the same as on one thread.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace moravane {
+
+class TWorkerPool {
+ public:
+  // The number of threads worth using for so many records: 1 for a small grid, at most wanted
+  // (0: one per core).
+  static int ThreadsFor(std::int64_t records, int wanted);
+
+  // threads - 1 helpers; the caller's thread is the first.
+  explicit TWorkerPool(int threads);
+  ~TWorkerPool();
+  TWorkerPool(const TWorkerPool&) = delete;
+  TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+  int Threads() const { return static_cast<int>(Helpers_.size()) + 1; }
+
+  // Runs work(from, to) over the records [0, count) in chunks of `chunk` records, on every
+  // thread. Between its own chunks the caller's thread calls between(done), done being the
+  // records finished so far on all threads (for a progress display and a cancel); when it says
+  // false, no further chunk is begun. True when every chunk was done.
+  bool ForChunks(std::int64_t count, std::int64_t chunk, const std::function<void(std::int64_t, std::int64_t)>& work,
+                 const std::function<bool(std::int64_t)>& between);
+
+ private:
+  void HelperLoop();
+
+  std::vector<std::thread> Helpers_;
+  std::mutex Mutex_;
+  std::condition_variable Wake_, Finished_;
+  std::function<void()> Job_;  // what the helpers run, one call each per generation
+  std::uint64_t Generation_ = 0;
+  int Running_ = 0;
+  bool Quit_ = false;
+};
+
+}  // namespace moravane
