@@ -1,18 +1,21 @@
-// Draping bitmaps over every cell of a 129 x 129 map (16 384 cells) in an 800 x 600 picture.
-// The baseline fills the same cells in the same order without draping; the draping benchmarks
-// fill and drape, so their ratio to it (fill_only) is what draping costs:
+// Draping bitmaps with TDrape over every cell of a 129 x 129 map (16 384 cells) in an 800 x 600
+// picture. The baseline fills the same cells in the same order without draping; the draping
+// benchmarks fill and drape, so their ratio to it (fill_only) is what draping costs:
 // - plan_objects: the overlay plan with the landscape's own objects (a road, a shore, a spot):
 //   most cells are blank and skipped by the blank test;
 // - plan_full: the plan covered with colour (nothing white), so that every cell is draped;
-// - image, image_area_sampling: a 1024 x 1024 overlay image under "BMP Overlay".
+// - image, image_area_sampling: a 1024 x 1024 overlay image, sampled by pixel or by area.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 
+#include "gfx/canvas.h"
 #include "gfx/region.h"
 #include "model/codes.h"
 #include "model/landscape_generator.h"
+#include "render/drape.h"
+#include "render/overlay_plan.h"
 #include "render/view_net.h"
 
 namespace {
@@ -40,11 +43,11 @@ struct TScene {
     h.ColourScheme = kSchemeSummer;
     h.Background = kBackgroundWhite;
     h.DrawMapText = 0;
-    h.DrawOverlays = 1;
-    // Projects every cell and draws the overlay objects into the plan.
+    h.DrawOverlays = 0;
+    // Projects every cell.
     if (!Net.Render()) std::abort();
-    ObjectsPlan = Net.OverlayPlan;
-    FullPlan = Net.OverlayPlan;
+    DrawOverlayPlan(ObjectsPlan, Net.Overlays, h.GridCols, h.GridRows);
+    FullPlan = ObjectsPlan;
     PaintPattern(FullPlan);
     PaintPattern(Image);
     TRegion region;
@@ -65,20 +68,25 @@ enum TDrapeKind { kNone, kPlanObjects, kPlanFull, kImage, kImageAreaSampling };
 
 void BM_DrawCells(benchmark::State& state, TDrapeKind kind) {
   TScene& scene = Scene();
-  TViewNet& net = scene.Net;
-  TMapHeader& h = net.Header;
-  h.DrawOverlays = kind == kPlanObjects || kind == kPlanFull;
-  h.ColourScheme = kind == kImage || kind == kImageAreaSampling ? kSchemeBmpOverlay : kSchemeSummer;
-  h.AreaSampling = kind == kImageAreaSampling;
-  if (kind == kPlanObjects) net.OverlayPlan = scene.ObjectsPlan;
-  if (kind == kPlanFull) net.OverlayPlan = scene.FullPlan;
-  net.OverlayImage = kind == kImage || kind == kImageAreaSampling ? scene.Image : TBitmap();
+  const TViewNet& net = scene.Net;
+  const TBitmap& bitmap = kind == kPlanObjects ? scene.ObjectsPlan : kind == kPlanFull ? scene.FullPlan : scene.Image;
+  const std::int32_t cols = net.Header.GridCols, rows = net.Header.GridRows;
+  TBitmap picture(800, 600);
+  TCanvas canvas(picture);
+  canvas.SetPenStyle(TPenStyle::Clear);
+  canvas.SetBrushColour(Rgb(0, 130, 0));
+  TDrape drape;
   for (auto _ : state) {
-    // No outlines in any variant: a drape clears the pen at its first pixel, so the baseline
-    // starts without one too.
-    net.Canvas.SetPenStyle(TPenStyle::Clear);
-    for (std::int32_t i = 1; i <= net.CellCount; ++i) net.DrawCell(i);
-    benchmark::DoNotOptimize(net.Picture.Data());
+    for (std::int32_t i = 1; i <= net.CellCount; ++i) {
+      const TGridCell& cell = *net.GetCell(i);
+      if (cell.VertexCount <= 0) continue;
+      canvas.Polygon(cell.Vertices, cell.VertexCount);
+      if (kind == kNone) continue;
+      const int row = (i - 1) / (cols - 1), column = (i - 1) % (cols - 1);
+      drape.DrapeCell(picture, bitmap, kind == kImageAreaSampling, cols, rows, cell.Vertices, cell.VertexCount, column,
+                      row, picture.Bounds());
+    }
+    benchmark::DoNotOptimize(picture.Data());
     benchmark::ClobberMemory();
   }
   state.counters["cells"] = net.CellCount;

@@ -1,42 +1,55 @@
-// The "Fractal sky" background on an 800 x 600 true-colour picture, with clouds and without, against
-// a baseline in the same run: one flat fill of the same picture. The sky reads or writes every
-// pixel of the sky and the ground a few times, so a few fills' worth is what it should cost.
+// The "Fractal sky" background on an 800 x 600 true-colour picture, with clouds and without, and
+// its row steps one by one, against a baseline in the same run: one flat fill of the same picture.
+// The sky reads or writes every pixel of the sky and the ground a few times, so a few fills' worth
+// is what it should cost.
 #include <benchmark/benchmark.h>
 
-#include "render/view_net.h"
+#include "model/map_header.h"
+#include "render/fractal_sky.h"
 
 namespace {
 
 using namespace moravane;
 
-void Prepare(TViewNet& net, int density) {
-  net.SetPictureSize(800, 600);
-  net.Header.Magnification = 50;
-  net.Header.CloudDensity = static_cast<std::int16_t>(density);
-  net.VirtualWidth = 800;
-  net.VirtualHeight = 600;
-  net.SkySeed = 12345;
-}
+constexpr int kWidth = 800, kHeight = 600;
+const TRect kSky{0, 0, kWidth, kHeight / 2}, kGround{0, kHeight / 2, kWidth, kHeight};
 
 void BM_FillPicture(benchmark::State& state) {
-  TViewNet net;
-  Prepare(net, 0);
+  TBitmap picture(kWidth, kHeight);
   for (auto _ : state) {
-    net.Picture.Fill(Rgb(255, 255, 255));
-    benchmark::DoNotOptimize(net.Picture.Data());
+    picture.Fill(Rgb(255, 255, 255));
+    benchmark::DoNotOptimize(picture.Data());
   }
 }
 BENCHMARK(BM_FillPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_FractalSky(benchmark::State& state) {
-  TViewNet net;
-  Prepare(net, static_cast<int>(state.range(0)));
+  TBitmap picture(kWidth, kHeight);
+  TMapHeader header{};
+  header.Magnification = 50;
+  header.CloudDensity = static_cast<std::int16_t>(state.range(0));
   for (auto _ : state) {
-    net.DrawFractalSky(nullptr);
-    benchmark::DoNotOptimize(net.Picture.Data());
+    DrawFractalSky(picture, header, kWidth, kHeight, 12345u, nullptr);
+    benchmark::DoNotOptimize(picture.Data());
   }
 }
 // 0: the plain gradients; 160: with clouds.
 BENCHMARK(BM_FractalSky)->ArgName("density")->Arg(0)->Arg(160)->Unit(benchmark::kMicrosecond);
+
+// The steps of the sky's rows on their own.
+void BM_SkyRows(benchmark::State& state) {
+  TBitmap picture(kWidth, kHeight);
+  picture.Fill(Rgb(160, 160, 160));
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: PaintSky(picture, kSky, true, nullptr); break;
+      case 1: CloudPerspective(picture, kSky, 0.3, nullptr); break;
+      default: PaintGround(picture, kGround, nullptr); break;
+    }
+    benchmark::DoNotOptimize(picture.Data());
+  }
+}
+// 0: PaintSky over clouds; 1: CloudPerspective; 2: PaintGround.
+BENCHMARK(BM_SkyRows)->ArgName("step")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,7 +16,7 @@ int Limit(int c) { return std::clamp(c, -kLimit, kLimit); }
 
 }  // namespace
 
-TCanvas::TCanvas(TBitmap& bitmap, TFontEngine* fonts, int pixelsPerInch)
+TCanvas::TCanvas(TBitmap& bitmap, const TFontEngine* fonts, int pixelsPerInch)
     : Bitmap_(bitmap), Fonts_(fonts), PixelsPerInch_(pixelsPerInch > 0 ? pixelsPerInch : 96) {}
 
 TResult<std::shared_ptr<const TFont>> TCanvas::CreateFont(const TLogFont& logFont) const {

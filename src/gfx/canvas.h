@@ -73,7 +73,7 @@ class TCanvas {
   // A canvas on bitmap (which must outlive it). Fonts come from fonts (none: CreateFont fails);
   // pixelsPerInch is the device's pixels per logical inch. Starts with a black 1-pixel pen, a
   // white solid brush, copy-pen, black text on an opaque white background, no font, pen at (0, 0).
-  explicit TCanvas(TBitmap& bitmap, TFontEngine* fonts = nullptr, int pixelsPerInch = 96);
+  explicit TCanvas(TBitmap& bitmap, const TFontEngine* fonts = nullptr, int pixelsPerInch = 96);
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -83,7 +83,7 @@ class TCanvas {
   // Pixels per logical inch of the device (96 unless told otherwise).
   int PixelsPerInch() const { return PixelsPerInch_; }
   // The engine CreateFont asks; none when the canvas was made without one.
-  TFontEngine* Fonts() const { return Fonts_; }
+  const TFontEngine* Fonts() const { return Fonts_; }
   // A font for the record from the canvas's font engine; fails with a reason without one. A font
   // drawn in another face than asked (TFont::Fallback) and a font that cannot be made are told to
   // the font notes, when there are any.
@@ -175,7 +175,7 @@ class TCanvas {
   void BuildNib(int width);
 
   TBitmap& Bitmap_;
-  TFontEngine* Fonts_;
+  const TFontEngine* Fonts_;
   TFontNotes FontNotes_;
   int PixelsPerInch_;
   TCanvasState State_;

@@ -28,6 +28,18 @@ int Nearest(const TColour* colours, int first, int last, TColour c) {
 
 TColourTable::TColourTable() { Realise(TLogPalette{}, StandardSystemColours()); }
 
+TColourTable& TColourTable::operator=(const TColourTable& other) {
+  if (this == &other) return *this;
+  Logical_ = other.Logical_;
+  LogicalColours_ = other.LogicalColours_;
+  Entries_ = other.Entries_;
+  SlotOfLogical_ = other.SlotOfLogical_;
+  StaticHalf_ = other.StaticHalf_;
+  for (std::size_t i = 0; i < Cache_.size(); ++i)
+    Cache_[i].store(other.Cache_[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+  return *this;
+}
+
 void TColourTable::Realise(const TLogPalette& logical, const TSystemColours& system) {
   Logical_ = logical;
   for (int i = 0; i < 256; ++i) LogicalColours_[i] = ColourOf(logical.Entries[i]);
@@ -71,7 +83,7 @@ std::uint8_t TColourTable::MatchSlow(TColour c, std::uint32_t h) const {
   } else {
     slot = NearestSlot(c);
   }
-  Cache_[h] = std::uint64_t{c} | (std::uint64_t{slot} << 32) | kValidBit;
+  Cache_[h].store(std::uint64_t{c} | (std::uint64_t{slot} << 32) | kValidBit, std::memory_order_relaxed);
   return slot;
 }
 

@@ -13,11 +13,12 @@
 //   entries), then that entry's slot;
 // - a plain colour: the nearest static colour, so that plain white is the static white;
 //   a table without static slots (one taken over from a file) matches the nearest of all 256.
-// Results are cached, so a brush colour used for a million cells is matched once.
-//
-// Not safe for concurrent use: one table belongs to one bitmap, drawn by one thread at a time.
+// Results are cached, so a brush colour used for a million cells is matched once. Matching may run
+// on several threads at once (the parts of one picture drawn in parallel): each cache entry is one
+// atomic word that holds both the colour and its slot. Changing the table needs the only access.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "gfx/colour.h"
@@ -30,6 +31,8 @@ class TColourTable {
  public:
   // The standard static colours and a black logical palette.
   TColourTable();
+  TColourTable(const TColourTable& other) { *this = other; }
+  TColourTable& operator=(const TColourTable& other);
 
   // Forms the table from the logical palette and the system colours as described above.
   void Realise(const TLogPalette& logical, const TSystemColours& system);
@@ -47,7 +50,7 @@ class TColourTable {
   // The slot a colour is drawn with (rules above); any kind byte other than 2 counts as plain.
   std::uint8_t Match(TColour c) const {
     std::uint32_t h = (c * 2654435761u) >> (32 - kCacheBits);
-    std::uint64_t e = Cache_[h];
+    const std::uint64_t e = Cache_[h].load(std::memory_order_relaxed);
     if ((e & kValidBit) && static_cast<TColour>(e) == c) return static_cast<std::uint8_t>(e >> 32);
     return MatchSlow(c, h);
   }
@@ -59,14 +62,16 @@ class TColourTable {
   static constexpr std::uint64_t kValidBit = std::uint64_t{1} << 40;
 
   std::uint8_t MatchSlow(TColour c, std::uint32_t h) const;
-  void ClearCache() const { Cache_.fill(0); }
+  void ClearCache() {
+    for (auto& e : Cache_) e.store(0, std::memory_order_relaxed);
+  }
 
   TLogPalette Logical_;
   std::array<TColour, 256> LogicalColours_{};  // plain colours of the logical entries
   std::array<TColour, 256> Entries_{};   // plain colours of the slots
   std::array<std::uint8_t, 256> SlotOfLogical_{};  // slot that logical entry i is drawn with
   int StaticHalf_ = 0;                    // static slots at each end; 0 after Adopt
-  mutable std::array<std::uint64_t, std::size_t{1} << kCacheBits> Cache_{};  // colour | slot << 32 | valid
+  mutable std::array<std::atomic<std::uint64_t>, std::size_t{1} << kCacheBits> Cache_{};  // colour | slot << 32 | valid
 };
 
 }  // namespace moravane

@@ -89,7 +89,7 @@ TFontEngine::~TFontEngine() {
   Shared_->Fonts.clear();
 }
 
-TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFont) {
+TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFont) const {
   using TFontResult = TResult<std::shared_ptr<const TFont>>;
   std::unique_lock<std::recursive_mutex> lock(Shared_->Mutex);
   if (!Shared_->Initialised) {

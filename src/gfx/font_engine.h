@@ -33,7 +33,8 @@ class TFontEngine {
   TFontEngine& operator=(const TFontEngine&) = delete;
 
   // The font for the record, or why none could be made (no usable face, a size out of range).
-  TResult<std::shared_ptr<const TFont>> Create(const TLogFont& logFont);
+  // Const: the engine only fills its guarded cache.
+  TResult<std::shared_ptr<const TFont>> Create(const TLogFont& logFont) const;
 
   struct TShared;
 

@@ -71,7 +71,7 @@ int BuildCellPolygon(const TProjectionFrame& frame, const TViewPoint* corners, c
     auto listEnd = [&](int k, const TViewPoint& clipped) {
       if (codes[k] == 0) {
         if (pixels[k].Placed) listed[n++] = pixels[k].Pixel;
-      } else if (frame.ToScreen(clipped, listed[n])) {
+      } else if (frame.ScreenFromNormalised(clipped, listed[n])) {
         ++n;
       }
     };

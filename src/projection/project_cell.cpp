@@ -23,9 +23,9 @@ bool ProjectCell(TNet& net, double distance, long double zScale, std::int32_t in
       ClearCellPolygon(cell);
       return true;
     }
-    corners[k] = frame.Normalise(*point);
+    corners[k] = frame.NormalisedFromMap(*point);
     codes[k] = OutCode3D(corners[k]);
-    if (codes[k] == 0) pixels[k].Placed = frame.ToScreen(corners[k], pixels[k].Pixel);
+    if (codes[k] == 0) pixels[k].Placed = frame.ScreenFromNormalised(corners[k], pixels[k].Pixel);
   }
 
   TPoint16 polygon[kMaxCellVertices];

@@ -28,15 +28,15 @@ TProjectionFrame::TProjectionFrame(const TNet& net, double distance, long double
   TargetZ_ = h.TargetZ;
   ZScale_ = static_cast<double>(zScale);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) Matrix_[r][c] = net.ViewMatrix[r][c];
-  NormX_ = perspective * net.FrustumX;
-  NormY_ = perspective * net.FrustumY;
+    for (int c = 0; c < 3; ++c) ViewMatrix_[r][c] = net.ViewMatrix[r][c];
+  ViewToNormalisedX_ = perspective * net.FrustumX;
+  ViewToNormalisedY_ = perspective * net.FrustumY;
   Distance_ = distance;
   ViewDistance_ = net.ViewDistance;
   FrustumX_ = net.FrustumX;
   FrustumY_ = net.FrustumY;
-  ScreenX_ = net.VirtualWidth / distance * net.XScale;
-  ScreenY_ = -net.VirtualHeight / distance * net.YScale;
+  ScreenScaleX_ = net.VirtualWidth / distance * net.XScale;
+  ScreenScaleY_ = -net.VirtualHeight / distance * net.YScale;
   HalfWidth_ = net.VirtualWidth / 2;
   HalfHeight_ = net.VirtualHeight / 2;
   Clip_ = net.ClipRect;
@@ -47,13 +47,13 @@ TProjectionFrame::TProjectionFrame(const TNet& net, double distance, long double
              Clip_.Bottom + PanY_ <= 32767;
 
   bool matrixFinite = true;
-  for (auto& row : Matrix_)
+  for (auto& row : ViewMatrix_)
     for (double m : row) matrixFinite = matrixFinite && Finite(m, 2.0);
   Usable_ = net.VirtualWidth > 0 && net.VirtualHeight > 0 && net.ViewDistance > 0 && perspective > 0 &&
             std::isfinite(distance) && distance > 0 && Finite(TargetX_, kLargestTarget) &&
             Finite(TargetY_, kLargestTarget) && Finite(TargetZ_, kLargestTarget) && std::isfinite(zScale) &&
-            std::fabs(zScale) <= kLargestZScale && matrixFinite && NormX_ > 0 && NormY_ > 0 &&
-            std::isfinite(NormX_) && std::isfinite(NormY_) && std::isfinite(ScreenX_) && std::isfinite(ScreenY_);
+            std::fabs(zScale) <= kLargestZScale && matrixFinite && ViewToNormalisedX_ > 0 && ViewToNormalisedY_ > 0 &&
+            std::isfinite(ViewToNormalisedX_) && std::isfinite(ViewToNormalisedY_) && std::isfinite(ScreenScaleX_) && std::isfinite(ScreenScaleY_);
 }
 
 }  // namespace moravane

@@ -33,16 +33,16 @@ class TProjectionFrame {
 
   bool Usable() const { return Usable_; }
 
-  // A grid point moved into normalised view space: its offset from the target as doubles, rotated
-  // with each dot product summed in a Real48, then scaled so that the field of view is the pyramid
-  // |x| <= -z, |y| <= -z, z <= 0.
-  TViewPoint Normalise(const TGridPoint& point) const {
-    const TVector3 w = ViewSpace(point);
-    return FromViewSpace(w.X, w.Y, w.Z);
+  // A grid point from map space into normalised view space: its offset from the target as doubles,
+  // rotated with each dot product summed in a Real48 (ViewFromMap), then scaled so that the field
+  // of view is the pyramid |x| <= -z, |y| <= -z, z <= 0 (NormalisedFromView).
+  TViewPoint NormalisedFromMap(const TGridPoint& point) const {
+    const TVector3 w = ViewFromMap(point);
+    return NormalisedFromView(w.X, w.Y, w.Z);
   }
 
-  // The first part of Normalise: the point in view space.
-  TVector3 ViewSpace(const TGridPoint& point) const {
+  // A grid point from map space into view space: x to the right, y up, z toward the camera.
+  TVector3 ViewFromMap(const TGridPoint& point) const {
     const double vx = OffsetX(point.X), vy = OffsetY(point.Y), vz = OffsetZ(point.Z);
     double w[3];
     for (int row = 0; row < 3; ++row)
@@ -50,26 +50,27 @@ class TProjectionFrame {
     return {w[0], w[1], w[2]};
   }
 
-  // The steps of Normalise, for the projector's tables that hold them per coordinate value.
+  // The steps of ViewFromMap, for the projector's tables that hold them per coordinate value.
   double OffsetX(std::int16_t x) const { return x - TargetX_; }
   double OffsetY(std::int16_t y) const { return y - TargetY_; }
   double OffsetZ(std::int16_t z) const { return ZScale_ * z - TargetZ_; }
   // The first term of a row's sum, already held as a Real48 (the sum starts at 0).
-  double FirstTerm(int row, double vx) const { return HoldReal48(static_cast<long double>(Matrix_[row][0]) * vx); }
+  double FirstTerm(int row, double vx) const { return HoldReal48(static_cast<long double>(ViewMatrix_[row][0]) * vx); }
   // A later term, formed in extended precision and split into two doubles for the sum.
-  TSplit Term(int row, int col, double v) const { return Split(static_cast<long double>(Matrix_[row][col]) * v); }
+  TSplit Term(int row, int col, double v) const { return Split(static_cast<long double>(ViewMatrix_[row][col]) * v); }
   // True when the row has a height term. Rows 1 and 3 have none: adding their zero term to a
   // Real48 sum leaves it as it is.
-  bool RowHasHeight(int row) const { return Matrix_[row][2] != 0; }
-  // A view-space point into the normalised pyramid.
-  TViewPoint FromViewSpace(double wx, double wy, double wz) const {
-    return {wx / NormX_, wy / NormY_, (wz - Distance_) / ViewDistance_};
+  bool RowHasHeight(int row) const { return ViewMatrix_[row][2] != 0; }
+  // A point from view space into the normalised pyramid.
+  TViewPoint NormalisedFromView(double wx, double wy, double wz) const {
+    return {wx / ViewToNormalisedX_, wy / ViewToNormalisedY_, (wz - Distance_) / ViewDistance_};
   }
 
-  // The pixel a normalised point lands on before the pan: the normalisation undone, the
-  // perspective division with the factor held as a Real48, halves rounded to even. False for a
+  // A point from the normalised pyramid onto the screen: the pixel it lands on before the pan, with
+  // the normalisation undone, the perspective division with the factor held as a Real48, halves
+  // rounded to even. False for a
   // point exactly at the camera (or one the division cannot place), which is dropped.
-  bool ToScreen(const TViewPoint& p, TPoint16& pixel) const {
+  bool ScreenFromNormalised(const TViewPoint& p, TPoint16& pixel) const {
     // Undo the normalisation.
     const double x = p.X * FrustumX_;
     const double y = p.Y * FrustumY_;
@@ -82,8 +83,8 @@ class TProjectionFrame {
     const double px = x * r;
     const double py = y * r;
     // Whole pixels, halves to even.
-    pixel.X = NearestPixel(ScreenX_ * px + HalfWidth_);
-    pixel.Y = NearestPixel(ScreenY_ * py + HalfHeight_);
+    pixel.X = NearestPixel(ScreenScaleX_ * px + HalfWidth_);
+    pixel.Y = NearestPixel(ScreenScaleY_ * py + HalfHeight_);
     return true;
   }
 
@@ -114,12 +115,14 @@ class TProjectionFrame {
   bool Usable_ = false;
   double TargetX_ = 0, TargetY_ = 0, TargetZ_ = 0;
   double ZScale_ = 0;  // a Real48 value, exact as a double
-  double Matrix_[3][3] = {};
-  double NormX_ = 1, NormY_ = 1;  // Perspective x FrustumX, Perspective x FrustumY
+  double ViewMatrix_[3][3] = {};  // map space (relative to the target) to view space
+  double ViewToNormalisedX_ = 1, ViewToNormalisedY_ = 1;  // Perspective x FrustumX, Perspective x FrustumY
   double Distance_ = 0;
   double ViewDistance_ = 1;
   double FrustumX_ = 0, FrustumY_ = 0;
-  double ScreenX_ = 0, ScreenY_ = 0;  // VirtualWidth / Distance x XScale, -VirtualHeight / ...
+  // After the perspective division, view space to pixels: VirtualWidth / Distance x XScale and
+  // -VirtualHeight / Distance x YScale.
+  double ScreenScaleX_ = 0, ScreenScaleY_ = 0;
   std::int32_t HalfWidth_ = 0, HalfHeight_ = 0;
   TClipRect Clip_{};
   std::int32_t PanX_ = 0, PanY_ = 0;

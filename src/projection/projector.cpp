@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -292,12 +293,12 @@ struct TProjector::TRun {
       TPointState* states = States + base;
       for (std::int64_t i = 0; i < n; ++i) {
         const TGridPoint& p = Point(base + i);
-        view[i] = Tables ? Owner.Tables_.ViewSpace(p) : Frame.ViewSpace(p);
+        view[i] = Tables ? Owner.Tables_.ViewFromMap(p) : Frame.ViewFromMap(p);
       }
-      for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.FromViewSpace(view[i].X, view[i].Y, view[i].Z);
+      for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.NormalisedFromView(view[i].X, view[i].Y, view[i].Z);
       for (std::int64_t i = 0; i < n; ++i) states[i].Code = OutCode3D(normal[i]);
       for (std::int64_t i = 0; i < n; ++i)
-        states[i].Placed = states[i].Code == 0 && Frame.ToScreen(normal[i], states[i].Pixel);
+        states[i].Placed = states[i].Code == 0 && Frame.ScreenFromNormalised(normal[i], states[i].Pixel);
     }
   }
 
@@ -381,15 +382,15 @@ struct TProjector::TRun {
       }
       if ((codes[0] | codes[1] | codes[2] | codes[3]) != 0 && (codes[0] & codes[1] & codes[2] & codes[3]) == 0) {
         // The cell crosses the edge of the view: clipping needs the corners themselves.
-        for (int k = 0; k < 4; ++k) corners[k] = Frame.Normalise(Point(number[k] - 1));
+        for (int k = 0; k < 4; ++k) corners[k] = Frame.NormalisedFromMap(Point(number[k] - 1));
         haveCorners = true;
       }
     } else {
       // A corner beyond the ready points (a net whose cells were not built row by row).
       for (int k = 0; k < 4; ++k) {
-        corners[k] = Frame.Normalise(Point(number[k] - 1));
+        corners[k] = Frame.NormalisedFromMap(Point(number[k] - 1));
         codes[k] = OutCode3D(corners[k]);
-        pixels[k].Placed = codes[k] == 0 && Frame.ToScreen(corners[k], pixels[k].Pixel);
+        pixels[k].Placed = codes[k] == 0 && Frame.ScreenFromNormalised(corners[k], pixels[k].Pixel);
       }
       haveCorners = true;
     }
@@ -426,6 +427,7 @@ struct TProjector::TRun {
     }
 
     TVertexArena::TLane& lane = Net.VertexArena.Lane(static_cast<std::size_t>(thread));
+    const TVertexArena::TLane::TInUse inUse(lane);  // debug builds: nothing resets the arena meanwhile
     std::int64_t failed = 0;
     for (TStage& stage : Stages) {
       while (stage.Points.Take(from, to)) {
@@ -507,6 +509,13 @@ TProjector::TProjector() : Pool_(std::make_unique<TPool>()) {}
 TProjector::~TProjector() = default;
 
 bool TProjector::Project(TNet& net, double distance, long double zScale, const TProjectionOptions& options) {
+#ifndef NDEBUG
+  assert(!Busy_.exchange(true) && "a projector runs one projection at a time");
+  struct TIdle {
+    std::atomic<bool>& Busy;
+    ~TIdle() { Busy = false; }
+  } idle{Busy_};
+#endif
   int threads = options.Threads > 0 ? options.Threads : static_cast<int>(std::thread::hardware_concurrency());
   threads = Clamp(threads, 1, kMaxThreads);
   // Small nets are not worth waking threads for.

@@ -21,6 +21,7 @@
 // last report (they wait for a caller that is slow to take its reports), so a stop at p percent
 // leaves every cell beyond about p + 25 percent, and a chunk per thread, without a polygon.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,7 +54,8 @@ class TProjector {
   // VertexArena first. Returns false when OnPercent stopped it; the cells not reached by then have
   // no polygon, so that no cell keeps one from an earlier picture. An exception thrown by
   // OnPercent stops the projection the same way and is then passed on. Must not run twice at once
-  // on one net or one projector.
+  // on one net or one projector; debug builds stop the program when it does (a report that starts
+  // another projection, two threads on one projector, another projector on the same net).
   bool Project(TNet& net, double distance, long double zScale, const TProjectionOptions& options = {});
 
   // Cells of the last projection left without a polygon because no memory was available.
@@ -77,6 +79,9 @@ class TProjector {
   TViewTables Tables_;
   std::unique_ptr<TPool> Pool_;
   std::int64_t FailedCells_ = 0;
+#ifndef NDEBUG
+  std::atomic<bool> Busy_{false};  // a projection runs
+#endif
 };
 
 // Projects every cell with a projector made for the occasion. False when OnPercent stopped it.

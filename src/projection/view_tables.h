@@ -4,7 +4,7 @@
 // a Real48 term by term; its first term depends on X alone, its second (before the sum is rounded)
 // on Y alone and its third on the height alone, so a picture computes each of them once per
 // distinct value instead of once per point. The sums come out bit for bit as
-// TProjectionFrame::Normalise computes them.
+// TProjectionFrame::ViewFromMap computes them.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +40,8 @@ class TViewTables {
   void Fill(std::size_t from, std::size_t to);
 
   // The view-space position of a point inside the prepared ranges (before the normalisation),
-  // as Frame.Normalise computes it.
-  TVector3 ViewSpace(const TGridPoint& point) const {
+  // as Frame.ViewFromMap computes it.
+  TVector3 ViewFromMap(const TGridPoint& point) const {
     const TXTerms& a = X_[static_cast<std::size_t>(point.X - XLow_)];
     const TYTerms& b = Y_[static_cast<std::size_t>(point.Y - YLow_)];
     const TZTerms& c = Z_[static_cast<std::size_t>(point.Z - ZLow_)];
@@ -53,10 +53,10 @@ class TViewTables {
     return {w[0], w[1], w[2]};
   }
 
-  // The same as Frame.Normalise(point) for a point inside the prepared ranges.
-  TViewPoint Normalise(const TGridPoint& point) const {
-    const TVector3 w = ViewSpace(point);
-    return Frame_->FromViewSpace(w.X, w.Y, w.Z);
+  // The same as Frame.NormalisedFromMap(point) for a point inside the prepared ranges.
+  TViewPoint NormalisedFromMap(const TGridPoint& point) const {
+    const TVector3 w = ViewFromMap(point);
+    return Frame_->NormalisedFromView(w.X, w.Y, w.Z);
   }
 
   std::size_t BytesReserved() const {

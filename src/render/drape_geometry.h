@@ -85,6 +85,9 @@ struct TCellMapping {
 // The mapping of the outline P0..P3 (outline[0..3]).
 TCellMapping SetupCellMapping(const TPoint16* outline);
 
+// The pixel of bitmap at a position held in 64 bits; kInvalidColour outside the bitmap.
+TColour PixelAt(const TBitmap& bitmap, std::int64_t x, std::int64_t y);
+
 // The colour of bitmap around (bx, by): the four pixels at the columns Trunc(bx), Trunc(bx + 1)
 // and the rows Trunc(by), Trunc(by + 1), weighted by nearness, each component summed as whole
 // numbers and limited to 0..255. A pixel outside the bitmap counts as white. Four white pixels
@@ -94,7 +97,10 @@ TColour SampleOverlayArea(const TBitmap& bitmap, double bx, double by);
 // Outline preparation (count and outline are changed in place; outline has room for 4 vertices).
 // A triangle gains a fourth vertex: a mirror image across the first pair of vertices found with
 // the same x (or else the same y), or its last vertex repeated when there is none.
-void CompleteTriangleOutline(int& count, TPoint16* outline);
+void CompleteTriangle(int& count, TPoint16* outline);
+// An outline of five or more vertices is brought to four: only its first kDrapeOutlineSize count,
+// and one vertex of the shortest edge goes at a time (RemoveShortestEdgeVertex).
+void ReduceOutline(int& count, TPoint16* outline);
 // Removes one vertex of the shortest edge of the closed outline (the first of the shortest edges,
 // the closing edge last): the edge's first vertex, vertex 0 for the closing edge, and the last
 // vertex when no edge is shorter than 2^31 - 1 squared pixels. An empty outline stays empty.

@@ -13,7 +13,6 @@
 
 #include "gfx/canvas.h"
 #include "platform/clock.h"
-#include "render/view_net.h"
 #include "util/numeric.h"
 
 namespace moravane {
@@ -459,7 +458,8 @@ void PaintGround(TBitmap& picture, const TRect& r, TStatus* status) {
   else PaintGroundRows<std::uint32_t>(picture, r, status);
 }
 
-void TViewNet::DrawFractalSky(TStatus* status) {
+void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth, int virtualHeight,
+                    std::optional<std::uint32_t> seed, TStatus* status) {
   auto stage = [status](const char* text) {
     if (status == nullptr) return;
     status->SetLine2(text);
@@ -467,33 +467,31 @@ void TViewNet::DrawFractalSky(TStatus* status) {
   };
   if (status != nullptr) status->SetLine1("Generating Background");
 
-  // The sky keeps the canvas's pen and brush as it found them.
-  TCanvasGuard guard(Canvas);
-  const TSkyRectangles area = SkyRectangles(Header, VirtualWidth, VirtualHeight, Picture.Width(), Picture.Height());
+  const TSkyRectangles area = SkyRectangles(header, virtualWidth, virtualHeight, picture.Width(), picture.Height());
   const TRect& sky = area.Sky;
   // Densities beyond the slider's 255 are as dense as 255.
-  const int density = std::min<int>(Header.CloudDensity, 255);
+  const int density = std::min<int>(header.CloudDensity, 255);
   if (density > 0) {
     stage("Generating Clouds");
     // The fractal grows out of a plain grey as light as the density.
     if (!NegativeSize(sky)) {
       const TColour grey = Rgb(density, density, density);
-      Canvas.SetPen({grey, 1, TPenStyle::Solid});
-      Canvas.SetBrushColour(grey);
-      Canvas.SetMixMode(TMixMode::CopyPen);
-      Canvas.Rectangle(sky);
+      TCanvas canvas(picture);
+      canvas.SetPen({grey, 1, TPenStyle::Solid});
+      canvas.SetBrushColour(grey);
+      canvas.Rectangle(sky);
     }
-    CloudFractal(Picture, sky, 200, 32, SkySeed, status);
+    CloudFractal(picture, sky, 200, 32, seed, status);
     stage("Cloud Perspective Transform");
-    CloudPerspective(Picture, sky, 0.3, status);
+    CloudPerspective(picture, sky, 0.3, status);
     stage("Creating Sky");
-    PaintSky(Picture, sky, true, status);
+    PaintSky(picture, sky, true, status);
   } else {
     stage("Creating Sky");
-    PaintSky(Picture, sky, false, status);
+    PaintSky(picture, sky, false, status);
   }
   stage("Creating Ground");
-  PaintGround(Picture, area.Ground, status);
+  PaintGround(picture, area.Ground, status);
 }
 
 }  // namespace moravane

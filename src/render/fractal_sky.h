@@ -1,5 +1,5 @@
 #pragma once
-// The steps of the "Fractal sky" background (TViewNet::DrawFractalSky puts them together).
+// The "Fractal sky" background and its steps.
 //
 // The sky fills a rectangle over the upper half of the area the terrain occupies, the ground the
 // rectangle below it. Every step walks its rows and columns from 0 to the height and width
@@ -29,6 +29,15 @@
 #include "render/sky_random.h"
 
 namespace moravane {
+
+// Paints the background on picture: a sky over the upper half of the area the terrain occupies
+// (from the header's pan and Magnification and the view transform's virtualWidth x
+// virtualHeight), with clouds when CloudDensity is above 0 (grey, grown by CloudFractal from seed
+// or, without one, from the time of day, then put into perspective), and the ground below it. The
+// status, when there is one, shows the stages ("Generating Background"; "Generating Clouds",
+// "Cloud Perspective Transform", "Creating Sky", "Creating Ground") and their progress.
+void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth, int virtualHeight,
+                    std::optional<std::uint32_t> seed, TStatus* status);
 
 struct TSkyRectangles {
   TRect Sky;

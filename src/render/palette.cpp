@@ -7,11 +7,12 @@
 //   252-h, 253-h, 254-h "Mars pink", "Sky blue", the water colour
 //   255-h .. 254        the same first h system colours again
 //   255                 black
+#include "render/palette.h"
+
 #include <span>
 
 #include "model/codes.h"
 #include "render/colour_tables.h"
-#include "render/view_net.h"
 
 namespace moravane {
 namespace {
@@ -40,53 +41,53 @@ void PutColour(TLogPalette& p, int at, TColour c) { SetRgb(p.Entries[at], RedOf(
 
 }  // namespace
 
-void TViewNet::BuildPalette() {
-  // Rebuilt from scratch, flags included, so that nothing of an earlier scheme or display
-  // survives (a different reserved count moves the system colours).
-  LogPalette = TLogPalette{};
+TLogPalette BuildPalette(const TMapHeader& header, const TDisplay& display) {
+  // Made from scratch, flags included, so that nothing of an earlier scheme or display survives
+  // (a different reserved count moves the system colours).
+  TLogPalette palette;
 
   // The system colours at both ends; the second copy repeats the first h, not the last h.
-  const int h = ReservedHalf(Display.ReservedColours());
-  const TLogPalette& system = Display.SystemPalette();
+  const int h = ReservedHalf(display.ReservedColours());
+  const TLogPalette& system = display.SystemPalette();
   for (int i = 0; i < h; ++i) {
-    LogPalette.Entries[i] = system.Entries[i];
-    LogPalette.Entries[255 - h + i] = system.Entries[i];
+    palette.Entries[i] = system.Entries[i];
+    palette.Entries[255 - h + i] = system.Entries[i];
   }
 
-  Put(LogPalette, h, kBaseGreens);
+  Put(palette, h, kBaseGreens);
 
   // The ramps of the scheme's palette-relative cell colours. h is at most 16, so the last ramp
   // (h+223) stays inside the palette; where it meets the second system copy it wins.
-  switch (Header.ColourScheme) {
+  switch (header.ColourScheme) {
     case kSchemeGisFramework:
-      for (int k = 0; k < kTerrainCount; ++k) PutColour(LogPalette, h + k, Header.TerrainColours[k]);
+      for (int k = 0; k < kTerrainCount; ++k) PutColour(palette, h + k, header.TerrainColours[k]);
       break;
     case kSchemeSummer:
-      Put(LogPalette, h + 64, kSummerGreens);
-      Put(LogPalette, h + 128, kYellows32);
-      Put(LogPalette, h + 160, kGreys32);
+      Put(palette, h + 64, kSummerGreens);
+      Put(palette, h + 128, kYellows32);
+      Put(palette, h + 160, kGreys32);
       break;
     case kSchemeWinter:
-      Put(LogPalette, h + 64, kWinterBrowns);
-      Put(LogPalette, h + 128, kGreys64);
-      Put(LogPalette, h + 192, kYellows32);
+      Put(palette, h + 64, kWinterBrowns);
+      Put(palette, h + 128, kGreys64);
+      Put(palette, h + 192, kYellows32);
       break;
     case kSchemeDesert:
-      Put(LogPalette, h + 64, kDesertYellows);
-      Put(LogPalette, h + 128, kGreys32);
+      Put(palette, h + 64, kDesertYellows);
+      Put(palette, h + 128, kGreys32);
       break;
     case kSchemePolar:
-      Put(LogPalette, h + 64, kGreys64);
-      Put(LogPalette, h + 128, kYellows32);
+      Put(palette, h + 64, kGreys64);
+      Put(palette, h + 128, kYellows32);
       break;
     case kSchemeContourGradual:
-      Put(LogPalette, h, kRainbow128);
+      Put(palette, h, kRainbow128);
       break;
     case kSchemeMono:
       // Greys 0, 2 .. 254: no entry of the ramp is pure white.
       for (int i = 0; i < 128; ++i) {
         const auto v = static_cast<std::uint8_t>(2 * i);
-        SetRgb(LogPalette.Entries[h + i], v, v, v);
+        SetRgb(palette.Entries[h + i], v, v, v);
       }
       break;
     default:
@@ -94,11 +95,11 @@ void TViewNet::BuildPalette() {
   }
 
   // The water colour and the two plain backgrounds, so that they match exactly.
-  PutColour(LogPalette, 254 - h, Header.TerrainColours[kTerrainWater]);
-  SetRgb(LogPalette.Entries[253 - h], 178, 187, 218);  // "Sky blue"
-  SetRgb(LogPalette.Entries[252 - h], 218, 187, 178);  // "Mars pink"
+  PutColour(palette, 254 - h, header.TerrainColours[kTerrainWater]);
+  SetRgb(palette.Entries[253 - h], 178, 187, 218);  // "Sky blue"
+  SetRgb(palette.Entries[252 - h], 218, 187, 178);  // "Mars pink"
 
-  PaletteHandle = LogPalette;
+  return palette;
 }
 
 }  // namespace moravane

@@ -1,10 +1,7 @@
 #include "render/view_net.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <filesystem>
-#include <numbers>
 
 #include "gfx/code_page.h"
 #include "model/codes.h"
@@ -12,7 +9,11 @@
 #include "platform/picture_file.h"
 #include "projection/camera_angles.h"
 #include "projection/view_transform.h"
+#include "render/cell_colourer.h"
 #include "render/drawing_order.h"
+#include "render/fractal_sky.h"
+#include "render/overlay_plan.h"
+#include "render/palette.h"
 
 namespace moravane {
 namespace {
@@ -33,42 +34,38 @@ TLogPalette ColourCubePalette() {
 }  // namespace
 
 TViewNet::TViewNet(const TDisplay& display)
-    : Display(display),
-      OverlayImage(),
-      OverlayPlan(),
-      Picture(display.PictureFormat(), display.SystemColours()),
-      Canvas(Picture, &Display.Fonts(), Display.PixelsPerInch()) {
+    : Display_(display),
+      Picture_(display.PictureFormat(), display.SystemColours()),
+      Canvas(Picture_, &Display_.Fonts(), Display_.PixelsPerInch()) {
   SetScreenPictureSize();
-  CreateBlankPalette();
 }
 
 TViewNet::~TViewNet() = default;
 
 TSize TViewNet::ReferenceSize() const {
   if (ControlSize.Width > 0 && ControlSize.Height > 0) return ControlSize;
-  return {Picture.Width(), Picture.Height()};
-}
-
-void TViewNet::CreateBlankPalette() {
-  LogPalette = TLogPalette{};
-  PaletteHandle = LogPalette;
+  return {Picture_.Width(), Picture_.Height()};
 }
 
 bool TViewNet::SetPictureSize(int x, int y) {
   // The view transform holds picture sizes in 16 bits.
   if (x < 0 || y < 0 || x > 32767 || y > 32767) return false;
-  return Picture.SetWidth(x) && Picture.SetHeight(y);
+  return Picture_.SetWidth(x) && Picture_.SetHeight(y);
 }
 
 bool TViewNet::SetScreenPictureSize() {
-  const TRect desktop = Display.DesktopRect();
+  const TRect desktop = Display_.DesktopRect();
   return SetPictureSize(desktop.Right, desktop.Bottom);
 }
 
 TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions options) {
   // Never over the map this picture was made from.
   if (!Source.Path.empty()) options.Inputs.push_back(Source.Identity);
-  return WritePictureFile(Picture, path, options);
+  return WritePictureFile(Picture_, path, options);
+}
+
+void TViewNet::Warn(std::string warning) {
+  if (std::find(Warnings_.begin(), Warnings_.end(), warning) == Warnings_.end()) Warnings_.push_back(std::move(warning));
 }
 
 void TViewNet::LoadOverlayImage() {
@@ -90,32 +87,18 @@ void TViewNet::LoadOverlayImage() {
   OverlayImage = std::move(image).Value();
 }
 
-void TViewNet::DrawOverlayObjects() {
-  const std::int32_t cols = Header.GridCols, rows = Header.GridRows;
-  TCanvas plan(OverlayPlan, &Display.Fonts(), Display.PixelsPerInch());
-  for (const auto& object : Overlays) {
-    // The plan covers the whole grid with about 800 pixels along its mean side.
-    OverlayScale = static_cast<std::int16_t>(800 / (((cols - 1) + (rows - 1)) / 2) + 1);
-    OverlayPlan.SetWidth((cols - 1) * OverlayScale);
-    OverlayPlan.SetHeight((rows - 1) * OverlayScale);
-    object->Draw(plan, OverlayScale);
-  }
-}
-
 void TViewNet::PaintBackground(TStatus& status) {
   switch (Header.Background) {
-    case kBackgroundFractalSky: DrawFractalSky(&status); return;
+    case kBackgroundFractalSky:
+      DrawFractalSky(Picture_, Header, VirtualWidth, VirtualHeight, SkySeed, &status);
+      return;
     case kBackgroundBlack: Canvas.SetBrushColour(Rgb(0, 0, 0)); break;
     case kBackgroundWhite: Canvas.SetBrushColour(Rgb(255, 255, 255)); break;
     case kBackgroundSkyBlue: Canvas.SetBrushColour(PaletteRgb(178, 187, 218)); break;
     case kBackgroundMarsPink: Canvas.SetBrushColour(PaletteRgb(218, 187, 178)); break;
     default: break;  // the brush stays as it was
   }
-  Canvas.FillRect(Picture.Bounds());
-}
-
-void TViewNet::Warn(std::string warning) {
-  if (std::find(Warnings_.begin(), Warnings_.end(), warning) == Warnings_.end()) Warnings_.push_back(std::move(warning));
+  Canvas.FillRect(Picture_.Bounds());
 }
 
 TResult<void> TViewNet::Render() {
@@ -134,7 +117,7 @@ TResult<void> TViewNet::Render() {
   const TCameraAngles angles = view.Value();
 
   status->SetLine2("Calculating Transformation");
-  SetupView(*this, static_cast<std::int16_t>(Picture.Width()), static_cast<std::int16_t>(Picture.Height()),
+  SetupView(*this, static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
             kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
   // Every cell's screen polygon, the gauge moving by whole percentages.
@@ -158,13 +141,13 @@ TResult<void> TViewNet::Render() {
       LoadOverlayImage();
       ReloadOverlay = false;
     }
-    Picture.SetPalette(OverlayImage.IsIndexed() ? OverlayImage.Palette() : ColourCubePalette());
+    Picture_.SetPalette(OverlayImage.IsIndexed() ? OverlayImage.Palette() : ColourCubePalette());
   } else {
-    BuildPalette();
-    Picture.SetPalette(PaletteHandle);
+    Palette_ = BuildPalette(Header, Display_);
+    Picture_.SetPalette(Palette_);
   }
 
-  if (DrawsOverlays(Header) && !Overlays.empty()) DrawOverlayObjects();
+  if (DrawsOverlays(Header)) DrawOverlayPlan(OverlayPlan_, Overlays, Header.GridCols, Header.GridRows);
 
   PaintBackground(*status);
 
@@ -192,24 +175,26 @@ bool TViewNet::DrawView(int order, TStatus& status) {
     }
   }
 
-  // 0 for a light on the horizon, 100 for a light overhead.
-  const int altitude = Header.LightAltitude;
-  LightFactor = static_cast<std::int16_t>(
-      Trunc(100.0L - 100.0L * std::cos(std::abs(altitude) * std::numbers::pi_v<long double> / 180.0L)));
+  const TCellColourer colourer(Header);
+  LightFactor = colourer.LightFactor();
 
   status.SetLine2("Drawing Surface");
   status.Refresh();
 
-  DrawStatus_ = &status;
-  DrawGauge_.emplace(status);
-  DrawCounter_ = 1;
+  // The gauge follows the cells visited, drawn or not.
+  TGaugeTracker gauge(status);
+  std::int32_t visited = 0;
+  DrapedImage_ = false;
   const bool completed = VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
-    DrawCell(index);
+    if (gauge.Step(++visited, CellCount)) status.Refresh();
+    DrawCell(colourer, index);
     status.ProcessMessages();
     return status.Continue();
   });
-  DrawStatus_ = nullptr;
-  DrawGauge_.reset();
+  // The overlay image brings its palette to a true-colour picture it was laid over. An indexed
+  // picture keeps the palette it was drawn with, since giving it another would recolour everything
+  // already painted (the sky behind "Virtual Summer").
+  if (DrapedImage_ && OverlayImage.IsIndexed() && !Picture_.IsIndexed()) Picture_.SetPalette(OverlayImage.Palette());
   if (!completed) return false;
 
   Canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
@@ -223,63 +208,34 @@ bool TViewNet::DrawView(int order, TStatus& status) {
   return true;
 }
 
-void TViewNet::DrawCell(std::int32_t index) {
-  if (DrawGauge_ && CellCount > 0 && DrawGauge_->Step(DrawCounter_, CellCount)) DrawStatus_->Refresh();
-  ++DrawCounter_;
-
-  TGridCell* cell = GetCell(index);
+void TViewNet::DrawCell(const TCellColourer& colourer, std::int32_t index) {
+  const TGridCell* cell = GetCell(index);
   if (cell == nullptr || cell->VertexCount <= 0 || cell->Terrain < 0) return;
 
-  if (Header.ColourScheme != kSchemeWireframe) Canvas.SetBrushColour(CellColour(*cell, index));
+  if (Header.ColourScheme != kSchemeWireframe) Canvas.SetBrushColour(colourer.CellColour(*cell));
 
   if (cell->HasGap) {
     // A cell with a missing height is outlined in black. The grid pen comes back afterwards, so
     // that one gap does not change the outlines of every cell drawn after it.
     const TPen gridPen = Canvas.Pen();
     Canvas.SetPenColour(Rgb(0, 0, 0));
-    FillCell(cell->Vertices, cell->VertexCount);
+    Canvas.Polygon(cell->Vertices, cell->VertexCount);
     Canvas.SetPenColour(gridPen.Colour);
   } else {
-    FillCell(cell->Vertices, cell->VertexCount);
+    Canvas.Polygon(cell->Vertices, cell->VertexCount);
   }
 
-  const bool drapeImage =
-      Header.ColourScheme == kSchemeBmpOverlay || Header.ColourScheme == kSchemeVirtualSummer;
-  const bool drapePlan = DrawsOverlays(Header);
-  if (drapeImage || drapePlan) {
-    // A drape paints with its own brush and a clear pen. Those are put back afterwards, so that
-    // the cells drawn later keep their fill and the grid its outlines: otherwise one draped pixel
-    // would take the outlines off the rest of the picture, and under "Wireframe" (which sets no
-    // brush per cell) fill every later cell with the last draped colour.
-    const TPen pen = Canvas.Pen();
-    const TBrush brush = Canvas.Brush();
-    const std::int32_t perRow = Header.GridCols - 1;
-    const int row = (index - 1) / perRow;
-    const int column = (index - 1) - perRow * row;
-    if (drapeImage && cell->VertexCount >= 3) DrapeOverlayImage(cell->Vertices, cell->VertexCount, column, row);
-    if (drapePlan) DrapeOverlayPlan(cell->Vertices, cell->VertexCount, column, row);
-    Canvas.SetPen(pen);
-    Canvas.SetBrush(brush);
-  }
-}
-
-void TViewNet::FillCell(const TPoint16* vertices, int count) { Canvas.Polygon(vertices, count); }
-
-TColour TViewNet::CellColour(TGridCell& cell, std::int32_t index) {
-  switch (Header.ColourScheme) {
-    case kSchemeGisFramework: return GisColour(cell, index);
-    case kSchemeSummer16: return Summer16Colour(cell, index);
-    case kSchemeSummer: return SummerColour(cell, index);
-    case kSchemeWinter16: return Winter16Colour(cell, index);
-    case kSchemeWinter: return WinterColour(cell, index);
-    case kSchemeDesert: return DesertColour(cell, index);
-    case kSchemePolar: return PolarColour(cell, index);
-    case kSchemeContourStepped: return ContourSteppedColour(cell);
-    case kSchemeContourGradual: return ContourGradualColour(cell);
-    case kSchemeMono: return MonoColour(cell, index);
-    case kSchemeBmpOverlay: return Rgb(255, 255, 255);
-    default: return Rgb(0, 0, 0);
-  }
+  // The overlay image under "BMP Overlay" and "Virtual Summer", then the plan of overlay objects.
+  const std::int32_t perRow = Header.GridCols - 1;
+  const int row = (index - 1) / perRow;
+  const int column = (index - 1) - perRow * row;
+  const bool drapeImage = Header.ColourScheme == kSchemeBmpOverlay || Header.ColourScheme == kSchemeVirtualSummer;
+  if (drapeImage && cell->VertexCount >= 3)
+    DrapedImage_ |= Drape_.DrapeCell(Picture_, OverlayImage, Header.AreaSampling != 0, Header.GridCols,
+                                     Header.GridRows, cell->Vertices, cell->VertexCount, column, row, Picture_.Bounds());
+  if (DrawsOverlays(Header))
+    Drape_.DrapeCell(Picture_, OverlayPlan_, false, Header.GridCols, Header.GridRows, cell->Vertices,
+                     cell->VertexCount, column, row, Picture_.Bounds());
 }
 
 void TViewNet::DrawTexts() {

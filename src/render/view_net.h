@@ -1,11 +1,11 @@
 #pragma once
-// TViewNet: the terrain net that draws itself. It owns an off-screen picture, the picture's
-// palette, the overlay image and the plan of overlay objects, and the pipeline that makes one
-// shaded perspective picture from the net and its header's view settings:
+// TViewNet: the terrain net that draws itself. One Render makes one shaded perspective picture from
+// the net and its header's view settings, in this sequence:
 //   camera angles and view transform -> every cell projected and clipped -> a back-to-front order
 //   from the camera's azimuth -> the palette of the colour scheme (or of the overlay image) ->
-//   overlay objects drawn into the plan -> the background (a colour or the fractal sky) -> every
-//   cell filled in order with its scheme colour and the draped bitmaps -> the texts on top.
+//   overlay objects drawn into a plan -> the background (a colour or the fractal sky) -> every
+//   cell filled in order with its colour (TCellColourer) and the bitmaps draped over it (TDrape)
+//   -> the texts on top.
 // A progress display (TStatus, from StatusFactory) shows the stages and can cancel.
 
 #include <cstdint>
@@ -16,36 +16,37 @@
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
 #include "gfx/log_palette.h"
-#include "gfx/region.h"
-#include "util/result.h"
 #include "model/net.h"
 #include "platform/display.h"
 #include "platform/file_output.h"
 #include "platform/status.h"
 #include "projection/projector.h"
+#include "render/drape.h"
+#include "util/result.h"
 
 namespace moravane {
 
+class TCellColourer;
+
 class TViewNet : public TNet {
+ private:
+  TDisplay Display_;
+  TBitmap Picture_;
+
  public:
   // The viewing distance of the main view, in pixels.
   static constexpr std::int16_t kViewDistance = 500;
 
   // A view net for the display: an empty picture of the display's format sized to its desktop,
-  // a blank palette, empty overlay bitmaps, and the overlay image due to be loaded.
+  // a blank palette, an empty overlay image that is due to be loaded.
   explicit TViewNet(const TDisplay& display = TDisplay::TrueColour());
   ~TViewNet() override;
 
-  // --- What the pipeline keeps --------------------------------------------------------------
-  TDisplay Display;                 // bits per pixel, reserved colours, fonts, pixels per inch
-  TLogPalette LogPalette;           // filled by BuildPalette
-  TLogPalette PaletteHandle;        // the palette made from LogPalette, given to the picture
-  TBitmap OverlayImage;             // the file named by OverlayBitmap, draped by schemes 11 and 12
-  TBitmap OverlayPlan;              // plan view of the overlay objects, draped over every cell
-  std::int16_t OverlayScale = 0;    // pixels of OverlayPlan per grid step
-  TBitmap Picture;                  // what every render draws into
-  TCanvas Canvas;                   // Picture's canvas; its pen and brush persist between renders
-  bool ReloadOverlay = true;        // load OverlayImage at the next render that needs it
+  // The display the pictures are made for (bits per pixel, reserved colours, fonts, pixels per
+  // inch).
+  const TDisplay& Display{Display_};
+  // What the last render drew (whole, or half drawn when it was cancelled while drawing).
+  const TBitmap& Picture{Picture_};
 
   // --- Settings of this program beyond the map's ----------------------------------------------
   // The cloud seed: none takes it from the time of day at every cloud generation (new clouds
@@ -58,6 +59,16 @@ class TViewNet : public TNet {
   std::string MapDirectory;
   // The view component's own size, the reference size of the texts; 0 x 0 means the picture's.
   TSize ControlSize{0, 0};
+  // Load OverlayImage from the file OverlayBitmap names at the next render that needs it. The
+  // parameters editor sets it whenever it closes with OK.
+  bool ReloadOverlay = true;
+
+  // --- What carries from one render to the next ------------------------------------------------
+  // The image draped by "BMP Overlay" and "Virtual Summer", as last loaded.
+  TBitmap OverlayImage;
+  // The picture's canvas. Its pen and brush carry over: a grid colour or background that the
+  // renderer does not know keeps what the last render left.
+  TCanvas Canvas;
 
   // --- The pipeline ----------------------------------------------------------------------------
   // Makes the whole picture. Fails with kind Cancelled when the user cancelled (the picture keeps
@@ -65,89 +76,46 @@ class TViewNet : public TNet {
   // drawing), and with the reason when there is no view: camera and target at the same point, or
   // a position too far for the view transform (the picture is not touched). As a Boolean it is
   // true when the picture was made.
-  virtual TResult<void> Render();
+  TResult<void> Render();
   // What the last render could not do as asked and went on without, each once: an overlay image
   // that could not be read, a font drawn in another face, a text whose font could not be made.
   // Map texts and face names are given in UTF-8, file names as the file system has them.
   const std::vector<std::string>& Warnings() const { return Warnings_; }
-  // Draws every text item onto the picture, with the reference size.
-  virtual void DrawTexts();
-  // LogPalette := version 0x300 and 256 black entries; PaletteHandle made from it.
-  virtual void CreateBlankPalette();
-  // Fills LogPalette for the current colour scheme and makes PaletteHandle from it.
-  virtual void BuildPalette();
-  // Paints the "Fractal sky" background: sky with optional clouds above, ground below.
-  virtual void DrawFractalSky(TStatus* status);
-
-  // --- Cell colours ------------------------------------------------------------------------------
-  // A 16-bit shade from LightFactor to at most 255, from the cell's aspect and slope and the light.
-  virtual std::int16_t CellShade(std::int32_t index);
-  // The terrain's colour scaled by a shade.
-  virtual TColour ShadeColour(std::int16_t terrain, std::int16_t shade, bool paletteRelative);
-  // The colour of the cell's terrain: water unshaded, every other code ShadeColour.
-  virtual TColour TerrainColour(std::int32_t index, std::int16_t shade, bool paletteRelative);
-  virtual TColour Summer16Colour(TGridCell& cell, std::int32_t index);
-  virtual TColour SummerColour(TGridCell& cell, std::int32_t index);
-  virtual TColour Winter16Colour(TGridCell& cell, std::int32_t index);
-  virtual TColour WinterColour(TGridCell& cell, std::int32_t index);
-  virtual TColour DesertColour(TGridCell& cell, std::int32_t index);
-  virtual TColour PolarColour(TGridCell& cell, std::int32_t index);
-  virtual TColour ContourSteppedColour(TGridCell& cell);
-  virtual TColour ContourGradualColour(TGridCell& cell);
-  virtual TColour MonoColour(TGridCell& cell, std::int32_t index);
-  virtual TColour GisColour(TGridCell& cell, std::int32_t index);
-
-  // --- Draping outlines --------------------------------------------------------------------------
-  // Bring an outline (at most 10 vertices are used) to 4 vertices.
-  virtual void ReduceOutline(int& count, TPoint16* outline);
-  virtual void CompleteTriangle(int& count, TPoint16* outline);
 
   // --- The picture -----------------------------------------------------------------------------
   // Writes the picture at its colour depth with its palette: PNG when the name ends in ".png"
-  // (any case), a Windows bitmap otherwise.
-  // Goes through the output routine; the map the net was loaded from is never replaced.
-  virtual TResult<void> SavePicture(const std::string& path, TOutputOptions options = {});
+  // (any case), a Windows bitmap otherwise. Goes through the output routine; the map the net was
+  // loaded from is never replaced.
+  TResult<void> SavePicture(const std::string& path, TOutputOptions options = {});
   // The picture with its palette, for the clipboard.
-  virtual const TBitmap& CopyPicture() const { return Picture; }
+  const TBitmap& CopyPicture() const { return Picture_; }
   // Sets the picture's width to x, then its height to y. False when the size is refused.
-  virtual bool SetPictureSize(int x, int y);
+  bool SetPictureSize(int x, int y);
   // The picture becomes the size of the desktop.
-  virtual bool SetScreenPictureSize();
+  bool SetScreenPictureSize();
   // The viewing distance of the last SetupView (500 after a render).
-  virtual std::int16_t GetViewDistance() const { return ViewDistance; }
-
-  // --- Parts of the drawing ------------------------------------------------------------------
-  // Draws the cells in the order's sequence, then the texts. False when cancelled.
-  bool DrawView(int order, TStatus& status);
-  // Fills, outlines and drapes one cell.
-  void DrawCell(std::int32_t index);
-  // The brush colour of a cell under the colour scheme.
-  TColour CellColour(TGridCell& cell, std::int32_t index);
-  // Fills and outlines a polygon with the canvas's pen and brush.
-  void FillCell(const TPoint16* vertices, int count);
-  // Paints the cell's part of OverlayImage (resp. OverlayPlan) over its polygon, white transparent.
-  void DrapeOverlayImage(const TPoint16* vertices, int count, int column, int row);
-  void DrapeOverlayPlan(const TPoint16* vertices, int count, int column, int row);
-
-  // The reference size of texts: ControlSize, or the picture's size when that is 0 x 0.
-  TSize ReferenceSize() const;
+  std::int16_t GetViewDistance() const { return ViewDistance; }
 
  private:
   void LoadOverlayImage();
-  void DrawOverlayObjects();
   void PaintBackground(TStatus& status);
-  // The draping of one cell from bitmap, shared by the two drapes.
-  void Drape(const TBitmap& bitmap, bool overlayImage, const TPoint16* vertices, int count, int column, int row);
-
+  // Draws the cells in the order's sequence, then the texts. False when cancelled.
+  bool DrawView(int order, TStatus& status);
+  // Fills, outlines and drapes one cell.
+  void DrawCell(const TCellColourer& colourer, std::int32_t index);
+  // Draws every text item onto the picture, with the reference size.
+  void DrawTexts();
+  // The reference size of texts: ControlSize, or the picture's size when that is 0 x 0.
+  TSize ReferenceSize() const;
   // Adds a warning of this render unless it has it already.
   void Warn(std::string warning);
 
+  TLogPalette Palette_;  // the scheme's, given to the picture
+  TBitmap OverlayPlan_;  // the overlay objects in plan view, draped over every cell
+  TDrape Drape_;
+  bool DrapedImage_ = false;  // the overlay image was laid over a cell of this picture
   TProjector Projector_;
   std::vector<std::string> Warnings_;
-  TStatus* DrawStatus_ = nullptr;             // the status of the running DrawView
-  std::optional<TGaugeTracker> DrawGauge_;    // its gauge, by cells visited
-  std::int32_t DrawCounter_ = 1;              // cells visited so far
-  TRegion DrapeRegion_;             // reused by every drape
 };
 
 }  // namespace moravane

@@ -28,7 +28,7 @@ void Put32(TBytes& b, std::size_t at, std::uint32_t v) {
 }
 
 // A hand-made BMP file: headers, optional masks and colour table, then the pixel bytes as given.
-struct TBmpSpec {
+struct TBmpRecipe {
   std::uint32_t InfoSize = 40;
   std::int32_t Width = 0, Height = 0;
   std::uint16_t Planes = 1, Bits = 8;
@@ -40,7 +40,7 @@ struct TBmpSpec {
   std::int64_t Offset = -1;  // the pixel data offset field; -1: where the data really starts
 };
 
-TBytes Build(const TBmpSpec& s) {
+TBytes Build(const TBmpRecipe& s) {
   const bool core = s.InfoSize == 12;
   const std::size_t masksAfter = s.InfoSize == 40 ? 4 * s.Masks.size() : 0;
   const std::size_t entry = core ? 3 : 4;
@@ -83,7 +83,7 @@ const int kSlots[2][4] = {{0, 4, 1, 0}, {1, 2, 3, 4}};
 const std::vector<TColour> kTable = {kBlack, kRed, kGreen, kBlue, kWhite};
 
 TBytes Indexed(int bits, bool topDown = false) {
-  TBmpSpec s{.Width = 4, .Height = topDown ? -2 : 2, .Bits = static_cast<std::uint16_t>(bits), .ColourCount = 5, .Table = kTable};
+  TBmpRecipe s{.Width = 4, .Height = topDown ? -2 : 2, .Bits = static_cast<std::uint16_t>(bits), .ColourCount = 5, .Table = kTable};
   for (int r = 0; r < 2; ++r) {
     const int* row = kSlots[topDown ? 1 - r : r];
     TBytes bytes(4, 0);
@@ -97,7 +97,7 @@ TBytes Indexed(int bits, bool topDown = false) {
 }
 
 TBytes Direct(int bits, std::vector<std::uint32_t> masks = {}, std::uint32_t infoSize = 40, bool topDown = false) {
-  TBmpSpec s{.InfoSize = infoSize, .Width = 4, .Height = topDown ? -2 : 2, .Bits = static_cast<std::uint16_t>(bits),
+  TBmpRecipe s{.InfoSize = infoSize, .Width = 4, .Height = topDown ? -2 : 2, .Bits = static_cast<std::uint16_t>(bits),
              .Compression = masks.empty() ? 0u : 3u, .Masks = masks};
   const std::uint32_t rm = masks.empty() ? (bits == 16 ? 0x7C00 : 0xFF0000) : masks[0];
   const std::uint32_t gm = masks.empty() ? (bits == 16 ? 0x03E0 : 0xFF00) : masks[1];
@@ -122,7 +122,7 @@ TBytes Direct(int bits, std::vector<std::uint32_t> masks = {}, std::uint32_t inf
   }
   if (infoSize > 40 && !masks.empty()) {
     // Masks belong inside the longer header: build with a 40-byte header and widen it.
-    TBmpSpec wide = s;
+    TBmpRecipe wide = s;
     wide.InfoSize = 40;
     TBytes b = Build(wide);
     Put32(b, 14, infoSize);
@@ -157,7 +157,7 @@ TEST(BmpRead, EveryDepthAndCompressionGivesThePicture) {
   {
     SCOPED_TRACE("1 bit");
     // Black and white only: the picture's colours become white, rows bottom-up.
-    TBmpSpec fix{.Width = 4, .Height = 2, .Bits = 1, .ColourCount = 2, .Table = {kBlack, kWhite},
+    TBmpRecipe fix{.Width = 4, .Height = 2, .Bits = 1, .ColourCount = 2, .Table = {kBlack, kWhite},
                  .Pixels = {0b0110'0000, 0, 0, 0, 0b1111'0000, 0, 0, 0}};
     ExpectPicture(Read(Build(fix)), true);
   }
@@ -181,7 +181,7 @@ TEST(BmpRead, EveryDepthAndCompressionGivesThePicture) {
   ExpectPicture(Read(Direct(32, {0x00FF0000, 0x0000FF00, 0x000000FF}, 108)));
   {
     SCOPED_TRACE("core header");
-    TBmpSpec s{.InfoSize = 12, .Width = 4, .Height = 2, .Bits = 8, .Table = kTable, .Pixels = {0, 4, 1, 0, 1, 2, 3, 4}};
+    TBmpRecipe s{.InfoSize = 12, .Width = 4, .Height = 2, .Bits = 8, .Table = kTable, .Pixels = {0, 4, 1, 0, 1, 2, 3, 4}};
     s.Table.resize(256, kBlack);  // a core header has no colour count: the table is full
     ExpectPicture(Read(Build(s)));
   }

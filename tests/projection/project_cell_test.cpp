@@ -14,7 +14,7 @@ using testing::ApplyView;
 using testing::PixelOf;
 using testing::Polygon;
 using testing::QuadNet;
-using testing::TViewSpec;
+using testing::TViewRecipe;
 
 // The first worked view: target at the origin, camera at (1000, 0, 0), 800 x 600, full
 // magnification, Perspective 1, height factor 1, no pan.
@@ -35,7 +35,7 @@ TEST(ProjectPoint, WorkedExamples) {
   };
   for (const auto& c : cases) {
     TNet net;
-    TViewSpec view;
+    TViewRecipe view;
     view.Camera = c.Camera;
     const TCameraAngles angles = ApplyView(net, view);
     const auto pixel = PixelOf(net, static_cast<double>(angles.Distance), 1, c.Point);
@@ -82,7 +82,7 @@ std::unique_ptr<TNet> FacingQuad(int y0, int y1, int z0, int z1) {
                   TGridPoint{0, static_cast<std::int16_t>(y0), static_cast<std::int16_t>(z1)}});
 }
 
-std::vector<TPoint16> ProjectOnly(TNet& net, const TViewSpec& view = {}) {
+std::vector<TPoint16> ProjectOnly(TNet& net, const TViewRecipe& view = {}) {
   const TCameraAngles angles = ApplyView(net, view);
   EXPECT_TRUE(ProjectCell(net, static_cast<double>(angles.Distance), 1, 1));
   return Polygon(*net.GetCell(1));
@@ -137,7 +137,7 @@ TEST(ProjectCell, PanMovesTheWholePicture) {
   const std::vector<TPoint16> still = ProjectOnly(*net);
   for (const auto& [panX, panY, dx, dy] : {std::tuple{0.25L, 0.0L, 200, 0}, {-0.25L, 0.0L, -200, 0},
                                             {0.0L, 0.25L, 0, 150}, {0.1L, -0.1L, 80, -60}}) {
-    TViewSpec view;
+    TViewRecipe view;
     view.PanX = panX;
     view.PanY = panY;
     const std::vector<TPoint16> moved = ProjectOnly(*net, view);
@@ -149,12 +149,12 @@ TEST(ProjectCell, PanMovesTheWholePicture) {
   }
   // A pan far beyond the picture (a damaged header) pins the vertices at the 16-bit limit
   // instead of wrapping them round to the other side.
-  TViewSpec far;
+  TViewRecipe far;
   far.PanX = 100;
   far.PanY = -100;
   for (const TPoint16& p : ProjectOnly(*net, far)) EXPECT_EQ(p, (TPoint16{32767, -32768}));
   // The clip rectangle is applied before the pan: corners gained move with the picture.
-  TViewSpec view;
+  TViewRecipe view;
   view.PanX = 0.25L;
   const std::vector<TPoint16> lowerLeft = ProjectOnly(*FacingQuad(-2000, -200, -100, -2000), view);
   EXPECT_NE(std::find(lowerLeft.begin(), lowerLeft.end(), TPoint16{200, 599}), lowerLeft.end());
@@ -163,7 +163,7 @@ TEST(ProjectCell, PanMovesTheWholePicture) {
 TEST(ProjectCell, HalfMagnificationFillsTheUpperLeftQuarter) {
   // Standing in hills and looking across them: cells are cut at the left, right and bottom borders.
   auto net = testing::HillNet(65, 65, 2000, 300);
-  TViewSpec view;
+  TViewRecipe view;
   view.Camera = {-300, -1200, 400};
   view.Target = {200, 1500, 100};
   view.Magnification = 25;

@@ -19,11 +19,11 @@ using testing::ApplyView;
 using testing::HillNet;
 using testing::Polygon;
 using testing::Polygons;
-using testing::TViewSpec;
+using testing::TViewRecipe;
 
 struct TNamedView {
   const char* Name;
-  TViewSpec View;
+  TViewRecipe View;
   long double ZScale;
 };
 
@@ -32,22 +32,22 @@ struct TNamedView {
 // height factor.
 std::vector<TNamedView> Views() {
   std::vector<TNamedView> views;
-  TViewSpec outside;
+  TViewRecipe outside;
   outside.Camera = {-3500, -3000, 2500};
   outside.Target = {0, 0, 0};
   views.push_back({"from outside", outside, 1});
-  TViewSpec across;
+  TViewRecipe across;
   across.Camera = {-300, -1200, 350};
   across.Target = {200, 1500, 100};
   across.Perspective = 1.7L;
   views.push_back({"across the hills", across, 1});
-  TViewSpec low;
+  TViewRecipe low;
   low.Camera = {100, 100, 150};  // among the nearest cells
   low.Target = {-1500, 400, 0};
   low.PanX = 0.2L;
   low.PanY = -0.1L;
   views.push_back({"low among the cells", low, 1.5L});
-  TViewSpec down;
+  TViewRecipe down;
   down.Camera = {20, -30, 3000};
   down.Target = {0, 0, 0};
   down.Magnification = 25;
@@ -92,7 +92,7 @@ TEST(TProjector, PolygonsAreThoseOfProjectCellOnAnyNumberOfThreads) {
 // camera inside or outside the grid, low among the hills or high above them, now and then
 // straight above its target or below the terrain.
 struct TRandomView {
-  TViewSpec View;
+  TViewRecipe View;
   long double ZScale = 1;
 };
 
@@ -101,7 +101,7 @@ TRandomView RandomView(std::mt19937_64& random, int extent, int amplitude) {
   auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   auto chance = [&](double p) { return uniform(0, 1) < p; };
   TRandomView v;
-  TViewSpec& s = v.View;
+  TViewRecipe& s = v.View;
   // Mostly ordinary sizes; a quarter of the pictures only a few pixels across, where nearly every
   // corner lands on a border of the clip rectangle.
   const bool tiny = chance(0.25);
@@ -164,7 +164,7 @@ TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
       cut += polygon.size() > 4;
       bool inside = true;
       for (int k = 1; k <= 4; ++k)
-        inside = inside && OutCode3D(frame.Normalise(*net->GetPoint(TNet::CornerIndex(k, net->Header.GridCols,
+        inside = inside && OutCode3D(frame.NormalisedFromMap(*net->GetPoint(TNet::CornerIndex(k, net->Header.GridCols,
                                                                                       *net->GetCell(i))))) == 0;
       for (const TPoint16& q : polygon) {
         const int x = q.X - frame.PanX(), y = q.Y - frame.PanY();
@@ -195,7 +195,7 @@ TEST(TProjector, CellsNotBuiltRowByRow) {
     net.AddPoint(p.X, p.Y, p.Z);
   }
   for (std::int32_t i = reference->CellCount; i >= 1; --i) net.AddCell(*reference->GetCell(i));
-  TViewSpec view;
+  TViewRecipe view;
   view.Camera = {-1500, -1200, 900};
   const TCameraAngles angles = ApplyView(net, view);
   const double distance = static_cast<double>(angles.Distance);
@@ -246,7 +246,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
   auto net = HillNet(257, 257, 1000, 200);
   TProjector projector;
   // What the picture gives when it runs to the end.
-  TViewSpec view;
+  TViewRecipe view;
   view.Camera = {-1500, -1500, 1000};
   const double distance = static_cast<double>(ApplyView(*net, view).Distance);
   ASSERT_TRUE(projector.Project(*net, distance, 1));
@@ -254,7 +254,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
 
   // Before each stopped picture an earlier one, from elsewhere, leaves its polygons in the cells.
   auto earlierPicture = [&] {
-    TViewSpec other;
+    TViewRecipe other;
     other.Camera = {1200, 900, 700};
     const double d = static_cast<double>(ApplyView(*net, other).Distance);
     ASSERT_TRUE(projector.Project(*net, d, 1));
@@ -328,7 +328,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
 TEST(TProjector, PicturesReuseTheArena) {
   auto net = HillNet(129, 129, 1000, 200);
   TProjector projector;
-  TViewSpec view;
+  TViewRecipe view;
   view.Camera = {-1500, -1500, 1000};
   const double distance = static_cast<double>(ApplyView(*net, view).Distance);
   TProjectionOptions options;
@@ -373,6 +373,26 @@ TEST(TProjector, RecordsBeyondCellCountAndUnusableViews) {
   net->Header.Perspective = Real48{};
   ASSERT_TRUE(ProjectAllCells(*net, distance, 1));
   for (const auto& p : Polygons(*net)) ASSERT_TRUE(p.empty());
+}
+
+TEST(TProjectorDeathTest, DebugBuildsStopASecondProjectionAtOnce) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the projector's rules are checked in debug builds";
+#else
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  auto net = HillNet(30, 30, 1000, 200);
+  const double distance = static_cast<double>(ApplyView(*net, {}).Distance);
+  TProjector projector, other;
+  TProjectionOptions options;
+  // A report that starts another projection on the same projector, or on the same net.
+  options.OnPercent = [&](int) { return projector.Project(*net, distance, 1); };
+  EXPECT_DEATH(projector.Project(*net, distance, 1, options), "one projection at a time");
+  options.OnPercent = [&](int) { return other.Project(*net, distance, 1); };
+  EXPECT_DEATH(projector.Project(*net, distance, 1, options), "not reset or added while a lane is in use");
+  // One after the other is fine.
+  EXPECT_TRUE(projector.Project(*net, distance, 1));
+  EXPECT_TRUE(other.Project(*net, distance, 1));
+#endif
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace moravane::testing {
 
-TCameraAngles ApplyView(TNet& net, const TViewSpec& recipe) {
+TCameraAngles ApplyView(TNet& net, const TViewRecipe& recipe) {
   TMapHeader& h = net.Header;
   h.CameraX = recipe.Camera.X;
   h.CameraY = recipe.Camera.Y;
@@ -57,9 +57,9 @@ std::unique_ptr<TNet> HillNet(std::int16_t rows, std::int16_t cols, int extent, 
 
 std::optional<TPoint16> PixelOf(const TNet& net, double distance, long double zScale, const TGridPoint& point) {
   const TProjectionFrame frame(net, distance, zScale);
-  const TViewPoint n = frame.Normalise(point);
+  const TViewPoint n = frame.NormalisedFromMap(point);
   TPoint16 pixel;
-  if (OutCode3D(n) != 0 || !frame.ToScreen(n, pixel)) return std::nullopt;
+  if (OutCode3D(n) != 0 || !frame.ScreenFromNormalised(n, pixel)) return std::nullopt;
   return pixel;
 }
 

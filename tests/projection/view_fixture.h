@@ -19,7 +19,7 @@ inline void PrintTo(const TPoint16& p, std::ostream* out) { *out << "(" << p.X <
 
 namespace testing {
 
-struct TViewSpec {
+struct TViewRecipe {
   TVector3 Camera{1000, 0, 0};
   TVector3 Target{0, 0, 0};
   std::int16_t Width = 800;
@@ -32,7 +32,7 @@ struct TViewSpec {
 };
 
 // Writes the view settings into the header, then CameraAngles and SetupView as a picture does.
-TCameraAngles ApplyView(TNet& net, const TViewSpec& recipe);
+TCameraAngles ApplyView(TNet& net, const TViewRecipe& recipe);
 
 // A net of one cell whose corners 1, 2, 3, 4 (top left, top right, bottom right, bottom left)
 // are the given points.

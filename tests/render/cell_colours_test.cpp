@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
-#include <optional>
 #include <string>
 
 #include "model/codes.h"
 #include "model/real48.h"
-#include "render/view_net.h"
-#include "support/map_fixture.h"
+#include "render/cell_colourer.h"
 #include "util/numeric.h"
 
 namespace moravane {
@@ -30,94 +28,91 @@ constexpr TColour kTown = Rgb(150, 120, 90);
 constexpr TColour kRocks = Rgb(120, 120, 120);
 constexpr TColour kSnow = Rgb(240, 240, 250);
 
-// A view net over a 3 x 3 grid (cells 1..4) whose cell values and header the tests set by hand.
-// A fixed shade, when set, stands in for CellShade, so that the scheme rules can be checked on
-// their own.
-class TColourNet : public TViewNet {
- public:
-  TColourNet() {
-    testing::TMapRecipe recipe;
-    testing::FillNet(*this, recipe);
-    SetPictureSize(8, 8);
-    for (int k = 0; k < kTerrainCount; ++k) Header.TerrainColours[k] = Rgb(10 * k, 100, 200 - 5 * k);
-    Header.TerrainColours[kTerrainBase] = kBase;
-    Header.TerrainColours[kTerrainWater] = kWater;
-    Header.TerrainColours[kTerrainForest] = kForest;
-    Header.TerrainColours[kTerrainTown] = kTown;
-    Header.TerrainColours[kTerrainRocks] = kRocks;
-    Header.TerrainColours[kTerrainSnow] = kSnow;
-    Header.MinTerrainHeight = 0;
-    Header.MaxTerrainHeight = 1000;
-    Header.SnowCover = 30;
-    Header.LightAltitude = 45;
-    Header.LightAzimuth = 0;
-    LightFactor = 29;  // what the pipeline derives from an altitude of 45
-  }
+// The header the tests start from: distinct terrain colours, heights 0..1000, snow cover 30 and
+// the light at 45 degrees from the north (light factor 29).
+TMapHeader BaseHeader() {
+  TMapHeader h{};
+  for (int k = 0; k < kTerrainCount; ++k) h.TerrainColours[k] = Rgb(10 * k, 100, 200 - 5 * k);
+  h.TerrainColours[kTerrainBase] = kBase;
+  h.TerrainColours[kTerrainWater] = kWater;
+  h.TerrainColours[kTerrainForest] = kForest;
+  h.TerrainColours[kTerrainTown] = kTown;
+  h.TerrainColours[kTerrainRocks] = kRocks;
+  h.TerrainColours[kTerrainSnow] = kSnow;
+  h.MinTerrainHeight = 0;
+  h.MaxTerrainHeight = 1000;
+  h.SnowCover = 30;
+  h.LightAltitude = 45;
+  h.LightAzimuth = 0;
+  return h;
+}
 
-  std::int16_t CellShade(std::int32_t index) override {
-    return FixedShade ? *FixedShade : TViewNet::CellShade(index);
-  }
+TGridCell Cell(std::int16_t terrain = kTerrainBase, std::int16_t aspect = 0, std::int16_t slope = 0) {
+  TGridCell c{};
+  c.Terrain = terrain;
+  c.Aspect = aspect;
+  c.Slope = slope;
+  return c;
+}
 
-  std::optional<std::int16_t> FixedShade;
-};
+TEST(LightFactor, FromTheLightAltitude) {
+  struct TCase {
+    int Altitude, Factor;
+  } cases[] = {{0, 0}, {90, 100}, {45, 29}, {-45, 29}, {60, 50}, {9, 1}};
+  for (auto c : cases) {
+    TMapHeader h = BaseHeader();
+    h.LightAltitude = static_cast<std::int16_t>(c.Altitude);
+    EXPECT_EQ(TCellColourer(h).LightFactor(), c.Factor) << c.Altitude;
+  }
+}
 
 TEST(CellShade, WorkedCases) {
   struct TCase {
-    std::int16_t Altitude, Azimuth, LightFactor, Aspect, Slope;
+    std::int16_t Altitude, Azimuth, Aspect, Slope;
     std::int16_t Shade;
   };
   const TCase cases[] = {
-      {45, 0, 29, 225, 45, 29},    // facing the light: k = 100, the smallest shade
-      {45, 0, 29, 45, 45, 228},    // facing away: 180 / 57.2958 is a little short of pi, k = -99
-      {45, 0, 29, 135, 45, 129},   // turned a quarter away: k = 0
-      {90, 0, 100, -1, 0, 200},    // a level cell counts as facing north: d1 = 225, d2 = 90, k = 0
-      {90, 0, 100, 45, 89, 255},   // 100 + 100 + 99 is lowered to 255
-      {45, 300, 29, 300, 45, 33},  // d1 = 375, about 15 degrees round again: k = 96
-      {0, 0, 0, 225, 0, 0},        // light on the horizon straight at the cell
+      {45, 0, 225, 45, 29},    // facing the light: k = 100, the smallest shade (light factor 29)
+      {45, 0, 45, 45, 228},    // facing away: 180 / 57.2958 is a little short of pi, k = -99
+      {45, 0, 135, 45, 129},   // turned a quarter away: k = 0
+      {90, 0, -1, 0, 200},     // a level cell counts as facing north: d1 = 225, d2 = 90, k = 0
+      {90, 0, 45, 89, 255},    // 100 + 100 + 99 is lowered to 255
+      {45, 300, 300, 45, 33},  // d1 = 375, about 15 degrees round again: k = 96
+      {0, 0, 225, 0, 0},       // light on the horizon straight at the cell
   };
   for (const TCase& c : cases) {
-    TColourNet net;
-    net.Header.LightAltitude = c.Altitude;
-    net.Header.LightAzimuth = c.Azimuth;
-    net.LightFactor = c.LightFactor;
-    TGridCell& cell = *net.GetCell(2);
-    cell.Aspect = c.Aspect;
-    cell.Slope = c.Slope;
-    EXPECT_EQ(net.CellShade(2), c.Shade) << "aspect " << c.Aspect << ", slope " << c.Slope << ", light " << c.Altitude
-                                         << "/" << c.Azimuth;
-    if (c.Aspect == -1) {
-      EXPECT_EQ(cell.Aspect, 0) << "a level cell keeps the aspect it was shaded with";
-    }
+    TMapHeader h = BaseHeader();
+    h.LightAltitude = c.Altitude;
+    h.LightAzimuth = c.Azimuth;
+    const TGridCell cell = Cell(kTerrainBase, c.Aspect, c.Slope);
+    EXPECT_EQ(TCellColourer(h).CellShade(cell), c.Shade)
+        << "aspect " << c.Aspect << ", slope " << c.Slope << ", light " << c.Altitude << "/" << c.Azimuth;
   }
-  TColourNet net;
-  EXPECT_EQ(net.CellShade(99), 129) << "a cell that does not exist gets the neutral shade";
 }
 
 TEST(CellShade, MatchesTheCosinesOfEverySettingExactly) {
   // The shading reads its cosines from a table for the usual differences and computes the rest;
   // both must give what the cosines themselves give, bit for bit, over every aspect and slope.
-  TColourNet net;
-  TGridCell& cell = *net.GetCell(1);
   const auto cosine = [](int d) { return std::cos(static_cast<long double>(d) / 57.2958L); };
   struct TLight {
-    std::int16_t Altitude, Azimuth, LightFactor;
+    std::int16_t Altitude, Azimuth;
   };
-  const TLight lights[] = {{0, 0, 0}, {45, 0, 29}, {90, 355, 100}, {-60, 180, 50}, {30, 3000, 13}, {90, 32700, 100}};
+  const TLight lights[] = {{0, 0}, {45, 0}, {90, 355}, {-60, 180}, {30, 3000}, {90, 32700}};
   for (const TLight& light : lights) {
-    net.Header.LightAltitude = light.Altitude;
-    net.Header.LightAzimuth = light.Azimuth;
-    net.LightFactor = light.LightFactor;
+    TMapHeader h = BaseHeader();
+    h.LightAltitude = light.Altitude;
+    h.LightAzimuth = light.Azimuth;
+    const TCellColourer colourer(h);
     for (int aspect = 0; aspect < 360; ++aspect) {
       for (int slope = 0; slope < 90; slope += 7) {
-        cell.Aspect = static_cast<std::int16_t>(aspect);
-        cell.Slope = static_cast<std::int16_t>(slope);
+        const TGridCell cell = Cell(kTerrainBase, static_cast<std::int16_t>(aspect), static_cast<std::int16_t>(slope));
         const int d1 = std::abs(int{static_cast<std::int16_t>(aspect - 225 + light.Azimuth)});
         const int d2 = std::abs(slope - light.Altitude);
         const std::int64_t k = Trunc(100.0L * cosine(d2) * cosine(d1));
-        const std::int64_t expected = std::min<std::int64_t>(light.LightFactor + 100 - k, 255);
-        ASSERT_EQ(net.CellShade(1), expected) << "aspect " << aspect << ", slope " << slope << ", light "
-                                              << light.Altitude << "/" << light.Azimuth;
-        ASSERT_GE(net.CellShade(1), light.LightFactor);
+        const std::int64_t expected = std::min<std::int64_t>(colourer.LightFactor() + 100 - k, 255);
+        ASSERT_EQ(colourer.CellShade(cell), expected)
+            << "aspect " << aspect << ", slope " << slope << ", light " << light.Altitude << "/" << light.Azimuth;
+        ASSERT_GE(colourer.CellShade(cell), colourer.LightFactor());
       }
     }
   }
@@ -127,7 +122,7 @@ TEST(ShadeColour, ScalesTheTerrainColour) {
   // m = Frac(shade / (LightFactor + 100) - 1) / 1.5 + 1 as a 6-byte real; each component becomes
   // Trunc(component x m), at most 255.
   struct TCase {
-    std::int16_t LightFactor, Shade;
+    std::int16_t Altitude, Shade;  // altitudes 0, 45 and 90 give the light factors 0, 29 and 100
     TColour Expected;
     TColour Stored = Rgb(10, 101, 255);
   };
@@ -139,39 +134,41 @@ TEST(ShadeColour, ScalesTheTerrainColour) {
       {0, 100, Rgb(10, 101, 255)},  // the neutral shade, m = 1
       {0, 199, Rgb(16, 167, 255)},  // m = 1.66
       {0, 255, Rgb(13, 138, 255)},  // past twice the neutral shade Frac wraps: m = 1.3667
-      {29, 129, Rgb(10, 101, 255)},
-      {100, 50, Rgb(5, 50, 127)},   // m = 0.5: 50.5 and 127.5 are cut, not rounded
-      {-100, 7, Rgb(10, 101, 255)}, // a light factor set by hand to -100 divides by nothing: m = 1
+      {45, 129, Rgb(10, 101, 255)},
+      {90, 50, Rgb(5, 50, 127)},    // m = 0.5: 50.5 and 127.5 are cut, not rounded
   };
   for (const TCase& c : cases) {
-    TColourNet net;
-    net.Header.TerrainColours[3] = c.Stored;
-    net.LightFactor = c.LightFactor;
-    EXPECT_EQ(Show(net.ShadeColour(3, c.Shade, false)), Show(c.Expected))
-        << "light factor " << c.LightFactor << ", shade " << c.Shade;
-    EXPECT_EQ(Show(net.ShadeColour(3, c.Shade, true)), Show(c.Expected | 0x02000000u))
-        << "light factor " << c.LightFactor << ", shade " << c.Shade;
+    TMapHeader h = BaseHeader();
+    h.TerrainColours[3] = c.Stored;
+    h.LightAltitude = c.Altitude;
+    const TCellColourer colourer(h);
+    EXPECT_EQ(Show(colourer.ShadeColour(3, c.Shade, false)), Show(c.Expected))
+        << "light altitude " << c.Altitude << ", shade " << c.Shade;
+    EXPECT_EQ(Show(colourer.ShadeColour(3, c.Shade, true)), Show(c.Expected | 0x02000000u))
+        << "light altitude " << c.Altitude << ", shade " << c.Shade;
   }
 
   // Codes past the 24 configurable terrains take the base terrain's colour.
-  TColourNet net;
-  EXPECT_EQ(Show(net.ShadeColour(24, 129, false)), Show(kBase));
-  EXPECT_EQ(Show(net.ShadeColour(-3, 129, false)), Show(kBase));
+  const TCellColourer colourer(BaseHeader());
+  EXPECT_EQ(Show(colourer.ShadeColour(24, 129, false)), Show(kBase));
+  EXPECT_EQ(Show(colourer.ShadeColour(-3, 129, false)), Show(kBase));
 }
 
 TEST(ShadeColour, MatchesTheFactorHeldAsASixByteRealForEveryShade) {
   // Trunc(component x m) with m rounded to a 6-byte real, for every component and shade.
-  TColourNet net;
-  for (std::int16_t lightFactor : {0, 1, 13, 29, 50, 71, 99, 100}) {
-    net.LightFactor = lightFactor;
-    for (int shade = -20; shade <= 300; ++shade) {
-      const long double m =
-          RoundReal48(Frac(static_cast<long double>(shade) / (lightFactor + 100) - 1.0L) / 1.5L + 1.0L);
-      for (int c = 0; c < 256; c += 3) {
-        net.Header.TerrainColours[4] = Rgb(c, 255 - c, (c * 7) % 256);
+  TMapHeader h = BaseHeader();
+  for (std::int16_t altitude : {0, 9, 30, 45, 60, 73, 89, 90}) {
+    h.LightAltitude = altitude;
+    const int lightFactor = TCellColourer(h).LightFactor();
+    for (int c = 0; c < 256; c += 3) {
+      h.TerrainColours[4] = Rgb(c, 255 - c, (c * 7) % 256);
+      const TCellColourer colourer(h);
+      for (int shade = -20; shade <= 300; ++shade) {
+        const long double m =
+            RoundReal48(Frac(static_cast<long double>(shade) / (lightFactor + 100) - 1.0L) / 1.5L + 1.0L);
         const auto scaled = [m](int v) { return std::min<std::int64_t>(Trunc(v * m), 255); };
         const TColour expected = Rgb(scaled(c), scaled(255 - c), scaled((c * 7) % 256));
-        ASSERT_EQ(Show(net.ShadeColour(4, static_cast<std::int16_t>(shade), false)), Show(expected))
+        ASSERT_EQ(Show(colourer.ShadeColour(4, static_cast<std::int16_t>(shade), false)), Show(expected))
             << "light factor " << lightFactor << ", shade " << shade << ", component " << c;
       }
     }
@@ -179,17 +176,17 @@ TEST(ShadeColour, MatchesTheFactorHeldAsASixByteRealForEveryShade) {
 }
 
 TEST(TerrainColour, WaterIsNeverShaded) {
-  TColourNet net;
-  net.GetCell(1)->Terrain = kTerrainWater;
-  net.GetCell(2)->Terrain = kTerrainTown;
+  TMapHeader h = BaseHeader();
+  const TCellColourer colourer(h);
+  const TGridCell water = Cell(kTerrainWater), town = Cell(kTerrainTown);
   for (std::int16_t shade : {29, 60, 129, 228, 255}) {
-    EXPECT_EQ(Show(net.TerrainColour(1, shade, false)), Show(kWater)) << "shade " << shade;
-    EXPECT_EQ(Show(net.TerrainColour(1, shade, true)), Show(kWater | 0x02000000u)) << "shade " << shade;
-    EXPECT_EQ(Show(net.TerrainColour(2, shade, true)), Show(net.ShadeColour(kTerrainTown, shade, true)));
+    EXPECT_EQ(Show(colourer.TerrainColour(water, shade, false)), Show(kWater)) << "shade " << shade;
+    EXPECT_EQ(Show(colourer.TerrainColour(water, shade, true)), Show(kWater | 0x02000000u)) << "shade " << shade;
+    EXPECT_EQ(Show(colourer.TerrainColour(town, shade, true)), Show(colourer.ShadeColour(kTerrainTown, shade, true)));
   }
   // A stray kind byte in a stored colour does not leak into the cell colour.
-  net.Header.TerrainColours[kTerrainWater] = kWater | 0x7F000000u;
-  EXPECT_EQ(Show(net.TerrainColour(1, 60, false)), Show(kWater));
+  h.TerrainColours[kTerrainWater] = kWater | 0x7F000000u;
+  EXPECT_EQ(Show(TCellColourer(h).TerrainColour(water, 60, false)), Show(kWater));
 }
 
 TEST(SchemeColours, EverySchemeOnEveryKindOfCell) {
@@ -269,32 +266,27 @@ TEST(SchemeColours, EverySchemeOnEveryKindOfCell) {
       {13, kTerrainTown, false, 60, 0, Rgb(0, 0, 0)},
   };
   for (const TCase& c : cases) {
-    TColourNet net;
-    net.Header.ColourScheme = static_cast<std::uint8_t>(c.Scheme);
-    net.Header.SnowCover = c.SnowCover;
-    net.FixedShade = c.Shade;
-    TGridCell& cell = *net.GetCell(3);
-    cell.Terrain = c.Terrain;
+    TMapHeader h = BaseHeader();
+    h.ColourScheme = static_cast<std::uint8_t>(c.Scheme);
+    h.SnowCover = c.SnowCover;
+    TGridCell cell = Cell(c.Terrain, 0, 5);
     cell.HasGap = c.Gap;
     cell.MeanHeight = c.Mean;
-    cell.Slope = 5;
-    EXPECT_EQ(Show(net.CellColour(cell, 3)), Show(c.Expected))
+    EXPECT_EQ(Show(TCellColourer(h).CellColour(cell, c.Shade)), Show(c.Expected))
         << "scheme " << c.Scheme << ", terrain " << c.Terrain << (c.Gap ? " with a gap" : "") << ", shade "
         << c.Shade << ", height " << c.Mean;
   }
 }
 
-TEST(SchemeColours, ShadedFromTheCellsOwnTiltWithoutAStandIn) {
+TEST(SchemeColours, ShadedFromTheCellsOwnTilt) {
   // Light at 45 degrees from the north, a cell tilted 45 degrees towards it: shade 29, the
   // darkest; under "Summer" that is green (29 div 4) x 4 + 2 = 30.
-  TColourNet net;
-  net.Header.ColourScheme = kSchemeSummer;
-  TGridCell& cell = *net.GetCell(4);
-  cell.Aspect = 225;
-  cell.Slope = 45;
-  EXPECT_EQ(Show(net.CellColour(cell, 4)), Show(PaletteRgb(0, 30, 0)));
-  cell.Aspect = 45;  // facing away: shade 228
-  EXPECT_EQ(Show(net.CellColour(cell, 4)), Show(PaletteRgb(0, 230, 0)));
+  TMapHeader h = BaseHeader();
+  h.ColourScheme = kSchemeSummer;
+  const TCellColourer colourer(h);
+  EXPECT_EQ(Show(colourer.CellColour(Cell(kTerrainBase, 225, 45))), Show(PaletteRgb(0, 30, 0)));
+  // Facing away: shade 228.
+  EXPECT_EQ(Show(colourer.CellColour(Cell(kTerrainBase, 45, 45))), Show(PaletteRgb(0, 230, 0)));
 }
 
 TEST(SchemeColours, ContoursByHeight) {
@@ -333,14 +325,13 @@ TEST(SchemeColours, ContoursByHeight) {
       {kSchemeContourGradual, 200, 100, 150, kBlack},
   };
   for (const TCase& c : cases) {
-    TColourNet net;
-    net.Header.ColourScheme = static_cast<std::uint8_t>(c.Scheme);
-    net.Header.MinTerrainHeight = c.Min;
-    net.Header.MaxTerrainHeight = c.Max;
-    TGridCell& cell = *net.GetCell(1);
+    TMapHeader h = BaseHeader();
+    h.ColourScheme = static_cast<std::uint8_t>(c.Scheme);
+    h.MinTerrainHeight = c.Min;
+    h.MaxTerrainHeight = c.Max;
+    TGridCell cell = Cell(kTerrainWater);  // terrain plays no part
     cell.MeanHeight = c.Mean;
-    cell.Terrain = kTerrainWater;  // terrain plays no part
-    EXPECT_EQ(Show(net.CellColour(cell, 1)), Show(c.Expected))
+    EXPECT_EQ(Show(TCellColourer(h).CellColour(cell)), Show(c.Expected))
         << "scheme " << c.Scheme << ", heights " << c.Min << ".." << c.Max << ", height " << c.Mean;
   }
 }
@@ -349,15 +340,16 @@ TEST(SchemeColours, GradualContoursMatchTheExtendedFunctionsAtEveryHeight) {
   // The colours are nearest(255 sin(f pi / 2)), nearest(255 sin(f pi)), nearest(255 cos(f pi / 2))
   // at extended precision, for f the height fraction held as a 6-byte real.
   constexpr long double kPi = std::numbers::pi_v<long double>;
-  TColourNet net;
-  net.Header.ColourScheme = kSchemeContourGradual;
-  TGridCell& cell = *net.GetCell(1);
+  TMapHeader h = BaseHeader();
+  h.ColourScheme = kSchemeContourGradual;
+  TGridCell cell = Cell();
   struct TRange {
     std::int16_t Min, Max;
   };
   for (const TRange r : {TRange{0, 1}, TRange{0, 3}, TRange{0, 7}, TRange{-40, 960}, TRange{3, 1403}, TRange{-32768, 32767}}) {
-    net.Header.MinTerrainHeight = r.Min;
-    net.Header.MaxTerrainHeight = r.Max;
+    h.MinTerrainHeight = r.Min;
+    h.MaxTerrainHeight = r.Max;
+    const TCellColourer colourer(h);
     const std::int32_t range = std::int32_t{r.Max} - r.Min;
     for (std::int32_t h = r.Min; h <= r.Max; ++h) {
       cell.MeanHeight = static_cast<std::int16_t>(h);
@@ -366,7 +358,7 @@ TEST(SchemeColours, GradualContoursMatchTheExtendedFunctionsAtEveryHeight) {
           PaletteRgb(static_cast<unsigned>(RoundHalfEven(255.0L * std::sin(f * kPi / 2.0L))),
                      static_cast<unsigned>(std::max<std::int64_t>(0, RoundHalfEven(255.0L * std::sin(f * kPi)))),
                      static_cast<unsigned>(std::max<std::int64_t>(0, RoundHalfEven(255.0L * std::cos(f * kPi / 2.0L)))));
-      ASSERT_EQ(Show(net.CellColour(cell, 1)), Show(expected)) << "heights " << r.Min << ".." << r.Max << ", height " << h;
+      ASSERT_EQ(Show(colourer.CellColour(cell)), Show(expected)) << "heights " << r.Min << ".." << r.Max << ", height " << h;
     }
   }
 }

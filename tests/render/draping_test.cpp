@@ -1,6 +1,6 @@
 // Draping bitmaps over cells: outline preparation, line meetings, angles, the mapping from screen
 // to bitmap, area sampling, and the painting rules (blank cells skipped, white transparent,
-// nothing past the bitmap, pen and brush afterwards, the overlay image's palette).
+// nothing past the bitmap, parts of the picture apart, matching on an indexed picture).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +10,8 @@
 
 #include "platform/picture_file.h"
 #include "gfx/region.h"
-#include "model/codes.h"
 #include "render/drape_geometry.h"
-#include "render/view_net.h"
+#include "render/drape.h"
 #include "support/map_fixture.h"
 
 namespace moravane {
@@ -36,25 +35,19 @@ std::string Str(const TOutline& o) {
   return s;
 }
 
-// A view net over a 3 x 3 grid (2 x 2 cells), a 120 x 110 picture filled with the cell colour
-// and a solid black pen, as DrawCell leaves them before draping.
+// A 120 x 110 picture filled with the cell colour, as DrawCell leaves it before draping, and a
+// drape for a 3 x 3 grid (2 x 2 cells).
 struct TScene {
-  TViewNet Net;
-  explicit TScene(const TDisplay& display = TDisplay::TrueColour()) : Net(display) {
-    testing::TMapRecipe recipe;  // 3 x 3 points
-    testing::FillNet(Net, recipe);
-    Net.SetPictureSize(120, 110);
-    Net.Canvas.SetBrushColour(kCellColour);
-    Net.Canvas.FillRect(Net.Picture.Bounds());
-    Net.Canvas.SetPen({kBlack, 1, TPenStyle::Solid});
+  TBitmap Picture;
+  TDrape Drape;
+  explicit TScene(TPixelFormat format = TPixelFormat::TrueColour) : Picture(120, 110, format) {
+    Picture.Fill(kCellColour);
   }
-  void DrapeImage(const TOutline& o, int column = 0, int row = 0) {
-    Net.DrapeOverlayImage(o.data(), static_cast<int>(o.size()), column, row);
+  bool DrapeCell(const TBitmap& bitmap, const TOutline& o, int column = 0, int row = 0, bool areaSampling = false,
+                 TRect clip = {0, 0, 120, 110}) {
+    return Drape.DrapeCell(Picture, bitmap, areaSampling, 3, 3, o.data(), static_cast<int>(o.size()), column, row, clip);
   }
-  void DrapePlan(const TOutline& o, int column = 0, int row = 0) {
-    Net.DrapeOverlayPlan(o.data(), static_cast<int>(o.size()), column, row);
-  }
-  TColour At(int x, int y) const { return Net.Picture.GetPixel(x, y); }
+  TColour At(int x, int y) const { return Picture.GetPixel(x, y); }
 };
 
 // A 30 x 30 bitmap for the 3 x 3 grid (10 x 10 pixels per grid step): pixels whose column (or
@@ -99,12 +92,11 @@ TEST(CompleteTriangle, MirrorsAcrossTheFirstSharedCoordinateOrRepeatsTheLastVert
       // The mirror image wraps in 16 bits like the outline's own numbers.
       {{{-20000, 0}, {-20000, 10}, {20000, 10}}, {{-20000, 0}, {5536, 10}, {-20000, 10}, {20000, 10}}},
   };
-  TViewNet net;
   for (const TCase& c : cases) {
     TOutline o = c.In;
     o.resize(4);
     int count = 3;
-    net.CompleteTriangle(count, o.data());
+    CompleteTriangle(count, o.data());
     EXPECT_EQ(count, 4) << Str(c.In);
     EXPECT_EQ(o, c.Out) << Str(c.In) << " gave " << Str(o);
   }
@@ -125,11 +117,10 @@ TEST(ReduceOutline, DropsAVertexOfTheShortestEdgeUntilFourRemain) {
       // Four vertices are left as they are.
       {"four", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
   };
-  TViewNet net;
   for (const TCase& c : cases) {
     TOutline o = c.In;
     int count = static_cast<int>(o.size());
-    net.ReduceOutline(count, o.data());
+    ReduceOutline(count, o.data());
     o.resize(count);
     EXPECT_EQ(o, c.Out) << c.What << ": " << Str(o);
   }
@@ -139,11 +130,10 @@ TEST(ReduceOutline, UsesTheFirstTenVerticesOfALongerOutline) {
   TOutline twelve;
   for (int i = 0; i < 12; ++i)
     twelve.push_back({static_cast<std::int16_t>(i * i * 7 % 97), static_cast<std::int16_t>(i * 13 % 31)});
-  TViewNet net;
   TOutline all = twelve, firstTen(twelve.begin(), twelve.begin() + 10);
   int allCount = 12, tenCount = 10;
-  net.ReduceOutline(allCount, all.data());
-  net.ReduceOutline(tenCount, firstTen.data());
+  ReduceOutline(allCount, all.data());
+  ReduceOutline(tenCount, firstTen.data());
   all.resize(allCount);
   firstTen.resize(tenCount);
   EXPECT_EQ(all, firstTen);
@@ -166,8 +156,7 @@ TEST(ReduceOutline, OutlinesBeyondTheBufferKeepTheirCornersWhenDraping) {
   TOutline o = twelve;
   int count = 12;
   ReduceOutlineTo(count, o.data(), kDrapeOutlineSize);
-  TViewNet net;
-  net.ReduceOutline(count, o.data());
+  ReduceOutline(count, o.data());
   o.resize(count);
   EXPECT_EQ(o, (TOutline{{100, 23}, {98, 100}, {20, 98}, {21, 20}}));
 
@@ -175,9 +164,8 @@ TEST(ReduceOutline, OutlinesBeyondTheBufferKeepTheirCornersWhenDraping) {
   // the square.
   for (bool byColumns : {true, false}) {
     TScene scene;
-    scene.Net.OverlayImage = SplitBitmap(byColumns, kRed, kBlue);
-    scene.DrapeImage(twelve);
-    SaveForLook(scene.Net.Picture, byColumns ? "drape_twelve_columns" : "drape_twelve_rows");
+    EXPECT_TRUE(scene.DrapeCell(SplitBitmap(byColumns, kRed, kBlue), twelve));
+    SaveForLook(scene.Picture, byColumns ? "drape_twelve_columns" : "drape_twelve_rows");
     const TPoint farLeft{25, 25}, nearLeft{25, 95}, farRight{95, 25}, nearRight{95, 95};
     EXPECT_EQ(scene.At(farLeft.X, farLeft.Y), kRed) << byColumns;
     EXPECT_EQ(scene.At(nearLeft.X, nearLeft.Y), byColumns ? kRed : kBlue) << byColumns;
@@ -313,9 +301,8 @@ TEST(Drape, BitmapColumnsAndRowsLandOnTheirSidesOfTheCell) {
   const TRegion region = TRegion::FromPolygon(kTrapezoid.data(), 4);
   for (const TCase& c : cases) {
     TScene scene;
-    scene.Net.OverlayImage = SplitBitmap(c.ByColumns, c.First, c.Second);
-    scene.DrapeImage(kTrapezoid);
-    SaveForLook(scene.Net.Picture, std::string("drape_") + c.Name);
+    EXPECT_TRUE(scene.DrapeCell(SplitBitmap(c.ByColumns, c.First, c.Second), kTrapezoid));
+    SaveForLook(scene.Picture, std::string("drape_") + c.Name);
     EXPECT_EQ(scene.At(nearP3.X, nearP3.Y), c.AtP3) << c.Name;
     EXPECT_EQ(scene.At(nearP0.X, nearP0.Y), c.AtP0) << c.Name;
     EXPECT_EQ(scene.At(nearP1.X, nearP1.Y), c.AtP1) << c.Name;
@@ -338,13 +325,19 @@ TEST(Drape, BitmapColumnsAndRowsLandOnTheirSidesOfTheCell) {
   }
 }
 
-TEST(Drape, LeavesThePenClearAndTheBrushAtTheLastPaintedColour) {
-  TScene scene;
-  scene.Net.OverlayImage = SplitBitmap(true, kRed, kBlue);
-  scene.DrapeImage(kTrapezoid);
-  EXPECT_EQ(scene.Net.Canvas.Pen().Style, TPenStyle::Clear);
-  // The last pixel painted is the right end of the bottom row, near P1: blue, palette-relative.
-  EXPECT_EQ(scene.Net.Canvas.Brush().Colour, PaletteRgb(0, 0, 255));
+TEST(Drape, PartsOfThePictureDrapedApartGiveTheWholeDrape) {
+  // Clipped to bands of rows (and columns) that split the cell, the drapes add up to the whole
+  // one pixel for pixel: the blocks that reach over a band's edge are painted in the next band.
+  const TBitmap bitmap = SplitBitmap(true, kRed, kBlue);
+  TScene whole;
+  ASSERT_TRUE(whole.DrapeCell(bitmap, kTrapezoid, 0, 0, true));
+  for (const std::vector<TRect>& parts : {std::vector<TRect>{{0, 0, 120, 37}, {0, 37, 120, 38}, {0, 38, 120, 110}},
+                                          std::vector<TRect>{{0, 0, 61, 110}, {61, 0, 120, 110}}}) {
+    TScene pieces;
+    for (const TRect& clip : parts) EXPECT_TRUE(pieces.DrapeCell(bitmap, kTrapezoid, 0, 0, true, clip));
+    for (int y = 0; y < 110; ++y)
+      for (int x = 0; x < 120; ++x) ASSERT_EQ(pieces.At(x, y), whole.At(x, y)) << x << "," << y;
+  }
 }
 
 TEST(Drape, TheBlankTestCoversTheCellsPartWithItsFarColumnAndRow) {
@@ -361,15 +354,12 @@ TEST(Drape, TheBlankTestCoversTheCellsPartWithItsFarColumnAndRow) {
   };
   for (const TCase& c : cases) {
     TScene scene;
-    scene.Net.OverlayImage = WhiteBitmapWith(c.Black);
-    const TBitmap before = scene.Net.Picture;
-    scene.DrapeImage(kTrapezoid, c.Column, c.Row);
+    const TBitmap before = scene.Picture;
+    EXPECT_EQ(scene.DrapeCell(WhiteBitmapWith(c.Black), kTrapezoid, c.Column, c.Row), c.Painted) << c.What;
     bool changed = false;
     for (int y = 0; y < 110 && !changed; ++y)
       for (int x = 0; x < 120 && !changed; ++x) changed = scene.At(x, y) != before.GetPixel(x, y);
     EXPECT_EQ(changed, c.Painted) << c.What;
-    // A cell that paints nothing leaves the pen as it was: its neighbours keep their outlines.
-    EXPECT_EQ(scene.Net.Canvas.Pen().Style, c.Painted ? TPenStyle::Clear : TPenStyle::Solid) << c.What;
   }
 }
 
@@ -377,9 +367,9 @@ TEST(Drape, PositionsPastTheBitmapPaintNothing) {
   // Column 2 of a 3 x 3 grid has no cell; its part of a 30-pixel bitmap is 20..30, and column 30
   // lies outside: the pixels along the side P0-P1 (u near 1) keep the cell's colour.
   TScene scene;
-  scene.Net.OverlayImage = TBitmap(30, 30);
-  scene.Net.OverlayImage.Fill(kBlack);
-  scene.DrapeImage(kTrapezoid, 2, 0);
+  TBitmap black(30, 30);
+  black.Fill(kBlack);
+  scene.DrapeCell(black, kTrapezoid, 2, 0);
   const TRegion region = TRegion::FromPolygon(kTrapezoid.data(), 4);
   const int y = 55;
   int right = 0;
@@ -389,78 +379,40 @@ TEST(Drape, PositionsPastTheBitmapPaintNothing) {
   EXPECT_EQ(scene.At(right - 10, y), kBlack);
 }
 
-TEST(Drape, AreaSamplingBlendsTheImageButNotThePlan) {
-  struct TCase {
-    bool Image;
-    bool AreaSampling;
-    bool Blends;
-  } cases[] = {{true, false, false}, {true, true, true}, {false, true, false}};
-  for (const TCase& c : cases) {
+TEST(Drape, AreaSamplingBlends) {
+  for (bool areaSampling : {false, true}) {
     TScene scene;
-    scene.Net.Header.AreaSampling = c.AreaSampling;
-    (c.Image ? scene.Net.OverlayImage : scene.Net.OverlayPlan) = SplitBitmap(true, kRed, kBlue);
-    if (c.Image) scene.DrapeImage(kTrapezoid);
-    else scene.DrapePlan(kTrapezoid);
+    scene.DrapeCell(SplitBitmap(true, kRed, kBlue), kTrapezoid, 0, 0, areaSampling);
     int blends = 0;
     for (int y = 0; y < 110; ++y)
       for (int x = 0; x < 120; ++x) {
         const TColour p = scene.At(x, y);
         blends += p != kRed && p != kBlue && p != kCellColour;
       }
-    EXPECT_EQ(blends > 0, c.Blends) << "image " << c.Image << " sampling " << c.AreaSampling;
+    EXPECT_EQ(blends > 0, areaSampling);
   }
 }
 
-TEST(Drape, TheOverlayImageBringsItsPaletteToATrueColourPicture) {
-  TLogPalette palette;
-  palette.Entries[1] = EntryOf(kRed);
-  palette.Entries[2] = EntryOf(kBlue);
-  TBitmap indexed(30, 30, TPixelFormat::Indexed8);
-  indexed.SetColourTable(palette);
-  indexed.Fill(kRed);
-
-  TScene image;
-  const TLogPalette before = image.Net.Picture.Palette();
-  ASSERT_FALSE(before == palette);
-  image.Net.OverlayImage = indexed;
-  image.DrapeImage(kTrapezoid);
-  EXPECT_TRUE(image.Net.Picture.Palette() == palette);
-
-  // The plan leaves the palette alone, and so does an image without one of its own.
-  TScene plan;
-  plan.Net.OverlayPlan = indexed;
-  plan.DrapePlan(kTrapezoid);
-  EXPECT_TRUE(plan.Net.Picture.Palette() == before);
-  TScene trueColour;
-  trueColour.Net.OverlayImage = SplitBitmap(true, kRed, kBlue);
-  trueColour.DrapeImage(kTrapezoid);
-  EXPECT_TRUE(trueColour.Net.Picture.Palette() == before);
-}
-
-TEST(Drape, AnIndexedPictureKeepsThePaletteItWasDrawnWith) {
-  // A 256-colour picture with a sky-blue background from its own palette, draped with an image
-  // whose palette has no sky blue: the sky must not take another colour.
-  TScene scene(TDisplay::Palette256());
+TEST(Drape, AnIndexedPictureMatchesTheBitmapInItsOwnPalette) {
+  // A 256-colour picture drawn with its own palette, draped with an image whose palette differs:
+  // the image's colours are matched to the picture's entries.
+  TScene scene(TPixelFormat::Indexed8);
   TLogPalette own;
   own.Entries[100] = EntryOf(Rgb(178, 187, 218));
   own.Entries[101] = EntryOf(kRed);
-  scene.Net.Picture.SetPalette(own);
-  scene.Net.Canvas.SetBrushColour(PaletteRgb(178, 187, 218));
-  scene.Net.Canvas.FillRect(scene.Net.Picture.Bounds());
+  scene.Picture.SetPalette(own);
+  scene.Picture.Fill(PaletteRgb(178, 187, 218));
   TLogPalette other;
   other.Entries[100] = EntryOf(kRed);
   TBitmap image(30, 30, TPixelFormat::Indexed8);
   image.SetColourTable(other);
   image.Fill(kRed);
-  scene.Net.OverlayImage = image;
-  scene.DrapeImage(kTrapezoid);
+  EXPECT_TRUE(scene.DrapeCell(image, kTrapezoid));
   EXPECT_EQ(scene.At(0, 0), Rgb(178, 187, 218));
-  EXPECT_TRUE(scene.Net.Picture.Palette() == own);
-  // The drape is matched in the picture's own palette.
   EXPECT_EQ(scene.At(60, 50), kRed);
 }
 
-TEST(Drape, DegenerateOutlinesPaintNothing) {
+TEST(Drape, DegenerateOutlinesAndEmptyBitmapsPaintNothing) {
   struct TCase {
     const char* What;
     TOutline Outline;
@@ -471,55 +423,12 @@ TEST(Drape, DegenerateOutlinesPaintNothing) {
   };
   for (const TCase& c : cases) {
     TScene scene;
-    scene.Net.OverlayImage = SplitBitmap(true, kRed, kBlue);
-    scene.Net.OverlayPlan = SplitBitmap(true, kRed, kBlue);
-    scene.DrapeImage(c.Outline);
-    scene.DrapePlan(c.Outline);
-    EXPECT_EQ(scene.Net.Canvas.Pen().Style, TPenStyle::Solid) << c.What;
+    EXPECT_FALSE(scene.DrapeCell(SplitBitmap(true, kRed, kBlue), c.Outline)) << c.What;
+    EXPECT_EQ(scene.At(30, 30), kCellColour) << c.What;
   }
   // An empty bitmap ("Virtual Summer" before any overlay image was loaded) drapes nothing.
   TScene empty;
-  empty.DrapeImage(kTrapezoid);
-  EXPECT_EQ(empty.Net.Canvas.Pen().Style, TPenStyle::Solid);
-}
-
-TEST(Drape, CellsDrawnAfterThePenClearedHaveNoOutline) {
-  // A whole render under "BMP Overlay" with black outlines: a white image drapes nothing and
-  // every cell keeps its outline; a red one paints the first cell, and the cells after it are
-  // drawn without outlines.
-  auto blackPixels = [](const TBitmap& overlay) {
-    TViewNet net;
-    testing::TMapRecipe recipe;
-    recipe.Cols = recipe.Rows = 9;
-    recipe.ExtentX = recipe.ExtentY = 1000;
-    recipe.NetScale = 1;
-    testing::FillNet(net, recipe);
-    TMapHeader& h = net.Header;
-    h.ColourScheme = kSchemeBmpOverlay;
-    h.OverlayBitmap.Set("in memory");
-    h.Background = kBackgroundWhite;
-    h.GridColour = kGridBlack;
-    h.DrawOverlays = 0;
-    h.DrawMapText = 0;
-    h.CameraX = 120;
-    h.CameraY = -100;
-    h.CameraZ = 60;
-    h.TargetX = h.TargetY = h.TargetZ = 0;
-    net.SetPictureSize(160, 120);
-    net.ReloadOverlay = false;  // keep the image given here
-    net.OverlayImage = overlay;
-    EXPECT_TRUE(net.Render());
-    int n = 0;
-    for (int y = 0; y < 120; ++y)
-      for (int x = 0; x < 160; ++x) n += net.Picture.GetPixel(x, y) == kBlack;
-    return n;
-  };
-  TBitmap red(90, 90);
-  red.Fill(kRed);
-  const int outlined = blackPixels(TBitmap(90, 90));
-  const int draped = blackPixels(red);
-  EXPECT_GT(outlined, 500);
-  EXPECT_LT(draped, outlined / 20) << outlined;
+  EXPECT_FALSE(empty.DrapeCell(TBitmap(), kTrapezoid));
 }
 
 }  // namespace

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gfx/canvas.h"
 #include "support/scripted_status.h"
-#include "render/view_net.h"
+#include "platform/display.h"
 #include "support/map_fixture.h"
 #include "util/numeric.h"
 
@@ -31,18 +32,30 @@ std::ostream& operator<<(std::ostream& os, const TRgbTriple& c) {
   return os << "(" << c.Red << ", " << c.Green << ", " << c.Blue << ")";
 }
 
-// A view net with a picture of the size, filled with the sentinel colour, its view transform as a
-// render at this magnification would leave it.
-void Prepare(TViewNet& net, int width, int height, int magnification = 50, int density = 0, double panX = 0,
+// A picture and the header and view transform that a render gives the sky.
+struct TSkyScene {
+  explicit TSkyScene(TPixelFormat format = TPixelFormat::TrueColour) : Picture(format) {}
+  void DrawFractalSky(TStatus* status) {
+    moravane::DrawFractalSky(Picture, Header, VirtualWidth, VirtualHeight, SkySeed, status);
+  }
+  TBitmap Picture;
+  TMapHeader Header{};
+  int VirtualWidth = 0, VirtualHeight = 0;
+  std::optional<std::uint32_t> SkySeed;
+};
+
+// A picture of the size filled with the sentinel colour, the view transform as a render at this
+// magnification would leave it.
+void Prepare(TSkyScene& net, int width, int height, int magnification = 50, int density = 0, double panX = 0,
              double panY = 0) {
-  ASSERT_TRUE(net.SetPictureSize(width, height));
+  ASSERT_TRUE(net.Picture.SetSize(width, height));
   net.Picture.Fill(kSentinel);
   net.Header.Magnification = static_cast<std::int16_t>(magnification);
   net.Header.CloudDensity = static_cast<std::int16_t>(density);
   net.Header.PanX = Real48::From(panX);
   net.Header.PanY = Real48::From(panY);
-  net.VirtualWidth = static_cast<std::int16_t>(std::clamp(width * magnification / 50, 0, 32767));
-  net.VirtualHeight = static_cast<std::int16_t>(std::clamp(height * magnification / 50, 0, 32767));
+  net.VirtualWidth = std::clamp(width * magnification / 50, 0, 32767);
+  net.VirtualHeight = std::clamp(height * magnification / 50, 0, 32767);
 }
 
 // The bounding box of the pixels that are no longer the sentinel, right and bottom inclusive;
@@ -254,7 +267,7 @@ TEST(CloudPerspectiveTest, CopiesIndexedPixelsAsStored) {
 
 TEST(DrawFractalSkyTest, StagesAndGaugeWithAndWithoutClouds) {
   for (int density : {0, 128}) {
-    TViewNet net;
+    TSkyScene net;
     Prepare(net, 640, 480, 50, density);
     net.SkySeed = 1;
     auto log = std::make_shared<TStatusLog>();
@@ -283,7 +296,7 @@ TEST(DrawFractalSkyTest, StagesAndGaugeWithAndWithoutClouds) {
 }
 
 TEST(DrawFractalSkyTest, DensityZeroPaintsOnlySkyAndDensity255KeepsOnlyBrightClouds) {
-  TViewNet clear, cloudy;
+  TSkyScene clear, cloudy;
   Prepare(clear, 320, 240, 50, 0);
   Prepare(cloudy, 320, 240, 50, 255);
   cloudy.SkySeed = 99;
@@ -325,7 +338,7 @@ TEST(DrawFractalSkyTest, QuarterPictureLeavesTheRestUntouched) {
                         static_cast<std::uint8_t>(128 + (i >> 6) * 32), 0};
   for (const TDisplay& display : {TDisplay::TrueColour(), TDisplay::Palette256()}) {
     for (int density : {0, 128}) {
-      TViewNet net(display);
+      TSkyScene net(display.PictureFormat());
       net.Picture.SetPalette(light);
       Prepare(net, 640, 480, 25, density);
       const TColour before = net.Picture.GetPixel(0, 0);
@@ -341,7 +354,7 @@ TEST(DrawFractalSkyTest, QuarterPictureLeavesTheRestUntouched) {
 
 TEST(DrawFractalSkyTest, TallSkyShowsEveryPercentage) {
   // 401 rows of sky and 401 of ground (381 rows of green): y x 100 overflows 16 bits past row 327.
-  TViewNet net;
+  TSkyScene net;
   Prepare(net, 24, 802, 50, 100);
   net.SkySeed = 5;
   auto log = std::make_shared<TStatusLog>();
@@ -354,7 +367,7 @@ TEST(DrawFractalSkyTest, TallSkyShowsEveryPercentage) {
 
 TEST(DrawFractalSkyTest, SameSeedSamePixelsOtherSeedOtherClouds) {
   auto draw = [](std::uint32_t seed) {
-    TViewNet net;
+    TSkyScene net;
     Prepare(net, 320, 240, 50, 140);
     net.SkySeed = seed;
     net.DrawFractalSky(nullptr);
@@ -363,18 +376,6 @@ TEST(DrawFractalSkyTest, SameSeedSamePixelsOtherSeedOtherClouds) {
   const auto first = draw(42);
   EXPECT_EQ(draw(42), first);
   EXPECT_NE(draw(43), first);
-}
-
-TEST(DrawFractalSkyTest, RestoresThePenAndBrush) {
-  TViewNet net;
-  Prepare(net, 100, 80, 50, 200);
-  net.Canvas.SetPen({Rgb(9, 8, 7), 3, TPenStyle::Clear});
-  net.Canvas.SetBrushColour(Rgb(1, 1, 1));
-  net.DrawFractalSky(nullptr);
-  EXPECT_EQ(net.Canvas.Pen().Colour, Rgb(9, 8, 7));
-  EXPECT_EQ(net.Canvas.Pen().Width, 3);
-  EXPECT_EQ(net.Canvas.Pen().Style, TPenStyle::Clear);
-  EXPECT_EQ(net.Canvas.Brush().Colour, Rgb(1, 1, 1));
 }
 
 // The fractal as written, block by block over the whole rectangle, for comparing with the clipped
@@ -475,7 +476,7 @@ TEST(DrawFractalSkyTest, VerySmallAndOddRectanglesStayInside) {
   };
   for (const TCase& c : cases) {
     for (int density : {0, 200}) {
-      TViewNet net;
+      TSkyScene net;
       Prepare(net, c.Width, c.Height, c.Magnification, density, c.PanX);
       net.SkySeed = 11;
       auto log = std::make_shared<TStatusLog>();
@@ -493,12 +494,12 @@ TEST(DrawFractalSkyTest, VerySmallAndOddRectanglesStayInside) {
 
   // Narrow: no side lightening, so each row is one colour. A ground of 15 rows is only the top of
   // the haze band, rows 0..15 from the horizon colour down.
-  TViewNet narrow;
+  TSkyScene narrow;
   Prepare(narrow, 9, 60, 50);
   narrow.DrawFractalSky(nullptr);
   for (int y = 0; y < 60; ++y)
     for (int x = 1; x < 9; ++x) ASSERT_EQ(narrow.Picture.GetPixel(x, y), narrow.Picture.GetPixel(0, y)) << x << "," << y;
-  TViewNet shallow;
+  TSkyScene shallow;
   Prepare(shallow, 60, 30, 50);
   shallow.DrawFractalSky(nullptr);
   EXPECT_EQ(RgbAt(shallow.Picture, 30, 15), (TRgbTriple{213, 211, 225}));
@@ -508,7 +509,7 @@ TEST(DrawFractalSkyTest, VerySmallAndOddRectanglesStayInside) {
 TEST(DrawFractalSkyTest, LooksLikeASky) {
   // Blue above with patches of grey cloud that fade into the haze, paler toward the horizon, green
   // ground below.
-  TViewNet net;
+  TSkyScene net;
   Prepare(net, 640, 480, 50, 200);
   net.SkySeed = 20240601;
   net.DrawFractalSky(nullptr);

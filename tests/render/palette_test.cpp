@@ -5,7 +5,7 @@
 
 #include "model/codes.h"
 #include "render/colour_tables.h"
-#include "render/view_net.h"
+#include "render/palette.h"
 
 namespace moravane {
 namespace {
@@ -19,22 +19,24 @@ std::string Show(TRgb c) {
 
 constexpr TRgb kBlack{0, 0, 0};
 
-// A view net for a display with n reserved colours, with a recognisable water colour.
+// The palette for a display with n reserved colours and a header with a recognisable water colour.
 struct TPaletteNet {
-  explicit TPaletteNet(int reserved, int scheme) : Net(MakeDisplay(reserved)) {
-    Net.SetPictureSize(8, 8);
-    Net.Header.ColourScheme = static_cast<std::uint8_t>(scheme);
-    Net.Header.TerrainColours[kTerrainWater] = Rgb(20, 60, 180);
+  explicit TPaletteNet(int reserved, int scheme) : Display(MakeDisplay(reserved)) {
+    Header.ColourScheme = static_cast<std::uint8_t>(scheme);
+    Header.TerrainColours[kTerrainWater] = Rgb(20, 60, 180);
   }
   static TDisplay MakeDisplay(int reserved) {
     TDisplay d = TDisplay::Palette256();
     d.SetReservedColours(reserved);
     return d;
   }
-  TRgb At(int i) const { return RgbOf(Net.LogPalette.Entries[i]); }
-  TRgb System(int i) const { return RgbOf(Net.Display.SystemPalette().Entries[i]); }
+  void Build() { Palette = BuildPalette(Header, Display); }
+  TRgb At(int i) const { return RgbOf(Palette.Entries[i]); }
+  TRgb System(int i) const { return RgbOf(Display.SystemPalette().Entries[i]); }
 
-  TViewNet Net;
+  TDisplay Display;
+  TMapHeader Header{};
+  TLogPalette Palette;
 };
 
 TEST(ColourTables, EdgeEntriesAndRules) {
@@ -127,7 +129,7 @@ TEST(BuildPalette, ReservedHalfFromTheDisplay) {
   const TCase cases[] = {{0, 10}, {-4, 10}, {1, 0}, {2, 1}, {20, 10}, {31, 15}, {32, 16}, {33, 10}, {256, 10}};
   for (const TCase& c : cases) {
     TPaletteNet p(c.Reserved, kSchemeSummer16);
-    p.Net.BuildPalette();
+    p.Build();
     const int h = c.Half;
     const std::string where = "N = " + std::to_string(c.Reserved);
     for (int i = 0; i < h; ++i) {
@@ -140,7 +142,6 @@ TEST(BuildPalette, ReservedHalfFromTheDisplay) {
     EXPECT_EQ(Show(p.At(253 - h)), Show({178, 187, 218})) << where;
     EXPECT_EQ(Show(p.At(252 - h)), Show({218, 187, 178})) << where;
     EXPECT_EQ(Show(p.At(255)), Show(kBlack)) << where;
-    EXPECT_EQ(p.Net.PaletteHandle, p.Net.LogPalette) << where;
   }
 }
 
@@ -186,7 +187,7 @@ TEST(BuildPalette, SchemeRampsAtTheUsualDisplay) {
   };
   for (const TCase& c : cases) {
     TPaletteNet p(20, c.Scheme);
-    p.Net.BuildPalette();
+    p.Build();
     EXPECT_EQ(Show(p.At(c.Entry)), Show(c.Expected)) << "scheme " << c.Scheme << ", entry " << c.Entry;
     // The fixed entries and the system copies are there under every scheme.
     EXPECT_EQ(Show(p.At(244)), Show({20, 60, 180})) << "scheme " << c.Scheme;
@@ -198,10 +199,10 @@ TEST(BuildPalette, SchemeRampsAtTheUsualDisplay) {
 
   // Winter leaves 234..241 black; Mono's ramp has no pure white.
   TPaletteNet winter(20, kSchemeWinter);
-  winter.Net.BuildPalette();
+  winter.Build();
   for (int i = 234; i <= 241; ++i) EXPECT_EQ(Show(winter.At(i)), Show(kBlack)) << "entry " << i;
   TPaletteNet mono(20, kSchemeMono);
-  mono.Net.BuildPalette();
+  mono.Build();
   for (int i = 0; i < 128; ++i) EXPECT_EQ(Show(mono.At(10 + i)), Show(Triple(2 * i, 2 * i, 2 * i))) << "entry " << i;
 }
 
@@ -209,7 +210,7 @@ TEST(BuildPalette, WinterOnThirtyTwoReservedColoursRunsIntoTheSystemCopy) {
   // h = 16: Yellows32 covers 208..239, over the first entry of the second system copy; then the
   // water, "Sky blue" and "Mars pink" take 236..238 from Yellows32 28..30.
   TPaletteNet p(32, kSchemeWinter);
-  p.Net.BuildPalette();
+  p.Build();
   EXPECT_EQ(Show(p.At(208)), Show({8, 8, 0}));
   EXPECT_EQ(Show(p.At(235)), Show(kYellows32[27]));
   EXPECT_EQ(Show(p.At(236)), Show({218, 187, 178}));
@@ -225,53 +226,41 @@ TEST(BuildPalette, WinterOnThirtyTwoReservedColoursRunsIntoTheSystemCopy) {
 
 TEST(BuildPalette, GisFrameworkPutsTheTerrainColoursOverBaseGreens) {
   TPaletteNet p(20, kSchemeGisFramework);
-  for (int k = 0; k < kTerrainCount; ++k) p.Net.Header.TerrainColours[k] = Rgb(k, 10 * k, 250 - k);
-  p.Net.Header.TerrainColours[3] = Rgb(1, 2, 3) | 0xAB000000u;  // a stray kind byte is not copied anywhere
-  p.Net.BuildPalette();
+  for (int k = 0; k < kTerrainCount; ++k) p.Header.TerrainColours[k] = Rgb(k, 10 * k, 250 - k);
+  p.Header.TerrainColours[3] = Rgb(1, 2, 3) | 0xAB000000u;  // a stray kind byte is not copied anywhere
+  p.Build();
   for (int k = 0; k < kTerrainCount; ++k)
-    EXPECT_EQ(Show(p.At(10 + k)), Show(RgbOf(p.Net.Header.TerrainColours[k]))) << "terrain " << k;
+    EXPECT_EQ(Show(p.At(10 + k)), Show(RgbOf(p.Header.TerrainColours[k]))) << "terrain " << k;
   for (int i = 24; i < 64; ++i) EXPECT_EQ(Show(p.At(10 + i)), Show(kBaseGreens[i])) << "entry " << 10 + i;
-  EXPECT_EQ(Show(p.At(244)), Show(RgbOf(p.Net.Header.TerrainColours[kTerrainWater])));
-  EXPECT_EQ(p.Net.LogPalette.Entries[13].Flags, 0);
+  EXPECT_EQ(Show(p.At(244)), Show(RgbOf(p.Header.TerrainColours[kTerrainWater])));
+  EXPECT_EQ(p.Palette.Entries[13].Flags, 0);
 }
 
 TEST(BuildPalette, SchemesWithoutRampsGetTheCommonPartOnly) {
   TPaletteNet wireframe(20, kSchemeWireframe);
-  wireframe.Net.BuildPalette();
+  wireframe.Build();
   const int schemes[] = {kSchemeSummer16,      kSchemeWinter16, kSchemeContourStepped, kSchemeBmpOverlay,
                          kSchemeVirtualSummer, 13,              255};
   for (int scheme : schemes) {
     TPaletteNet p(20, scheme);
-    p.Net.BuildPalette();
-    EXPECT_EQ(p.Net.LogPalette, wireframe.Net.LogPalette) << "scheme " << scheme;
+    p.Build();
+    EXPECT_EQ(p.Palette, wireframe.Palette) << "scheme " << scheme;
   }
 }
 
-TEST(BuildPalette, IsRebuiltFromScratchAtEveryCall) {
-  TPaletteNet p(20, kSchemeMono);
-  p.Net.BuildPalette();
-
-  // Whatever the last palette held (another scheme, a changed header, stray flags) is gone at
-  // the next build; a new water colour lands in entry 254 - h.
-  for (auto& e : p.Net.LogPalette.Entries) e = {9, 9, 9, 0x04};
-  p.Net.LogPalette.NumEntries = 12;
-  p.Net.Header.ColourScheme = kSchemeSummer16;
-  p.Net.Header.TerrainColours[kTerrainWater] = Rgb(1, 99, 200);
-  p.Net.BuildPalette();
-
-  TPaletteNet fresh(20, kSchemeSummer16);
-  fresh.Net.Header.TerrainColours[kTerrainWater] = Rgb(1, 99, 200);
-  fresh.Net.BuildPalette();
-  EXPECT_EQ(p.Net.LogPalette, fresh.Net.LogPalette);
+TEST(BuildPalette, FollowsTheWaterColourAndTheReservedCount) {
+  // A new water colour lands in entry 254 - h, entries keep no flags but the system colours', and
+  // a new reserved count moves everything.
+  TPaletteNet p(20, kSchemeSummer16);
+  p.Header.TerrainColours[kTerrainWater] = Rgb(1, 99, 200);
+  p.Build();
   EXPECT_EQ(Show(p.At(244)), Show({1, 99, 200}));
-  EXPECT_EQ(p.Net.LogPalette.Version, 0x300);
-  EXPECT_EQ(p.Net.LogPalette.NumEntries, 256);
-  for (const auto& e : p.Net.LogPalette.Entries) EXPECT_EQ(e.Flags, 0);
-  EXPECT_EQ(p.Net.PaletteHandle, p.Net.LogPalette);
+  EXPECT_EQ(int{p.Palette.Version}, 0x300);
+  EXPECT_EQ(int{p.Palette.NumEntries}, 256);
+  for (int i = 10; i < 245; ++i) EXPECT_EQ(int{p.Palette.Entries[i].Flags}, 0) << "entry " << i;
 
-  // A new reserved count moves everything at the next build.
-  p.Net.Display.SetReservedColours(2);
-  p.Net.BuildPalette();
+  p.Display.SetReservedColours(2);
+  p.Build();
   EXPECT_EQ(Show(p.At(1)), Show(kBaseGreens[0]));
   EXPECT_EQ(Show(p.At(253)), Show({1, 99, 200}));
   EXPECT_EQ(Show(p.At(10)), Show(kBaseGreens[9]));

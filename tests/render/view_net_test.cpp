@@ -13,6 +13,8 @@
 #include "model/codes.h"
 #include "support/scripted_status.h"
 #include "render/drawing_order.h"
+#include "render/overlay_plan.h"
+#include "render/palette.h"
 #include "support/map_fixture.h"
 
 namespace moravane {
@@ -54,6 +56,14 @@ std::vector<std::string> Lines(const TStatusLog& log) {
   for (const auto& e : log.Events)
     if (e.rfind("caption:", 0) == 0 || e.rfind("line", 0) == 0) out.push_back(e);
   return out;
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
 }
 
 int Count(const TBitmap& b, TColour c) {
@@ -135,7 +145,8 @@ TEST(ViewNet, NoViewSaysWhyAndLeavesThePicture) {
   for (const TCase& c : cases) {
     TViewNet net;
     MakeScene(net);
-    net.Picture.Fill(Rgb(1, 2, 3));
+    ASSERT_TRUE(net.Render());
+    const TBitmap before = net.Picture;
     TMapHeader& h = net.Header;
     h.CameraX = c.Camera.X, h.CameraY = c.Camera.Y, h.CameraZ = c.Camera.Z;
     h.TargetX = c.Target.X, h.TargetY = c.Target.Y, h.TargetZ = c.Target.Z;
@@ -143,7 +154,7 @@ TEST(ViewNet, NoViewSaysWhyAndLeavesThePicture) {
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.Error().IsCancelled());
     EXPECT_TRUE(r.Error().Reason.starts_with(c.Reason)) << r.Error().Reason;
-    EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 160 * 120);
+    EXPECT_TRUE(SamePixels(net.Picture, before));
   }
 }
 
@@ -152,13 +163,16 @@ TEST(ViewNet, CancelKeepsOrHalfDrawsThePicture) {
     // While projecting: the picture keeps its previous content.
     TViewNet net;
     MakeScene(net);
-    net.Picture.Fill(Rgb(1, 2, 3));
+    net.Header.Background = kBackgroundMarsPink;
+    ASSERT_TRUE(net.Render());
+    const TBitmap before = net.Picture;
+    net.Header.Background = kBackgroundWhite;
     auto log = std::make_shared<TStatusLog>();
     net.StatusFactory = TScriptedStatus::Factory(log, 0, "Calculating Transformation");
     const TResult<void> r = net.Render();
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.Error().IsCancelled());
-    EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 160 * 120);
+    EXPECT_TRUE(SamePixels(net.Picture, before));
     EXPECT_EQ(log->Destroyed, 1);
   }
   {
@@ -166,14 +180,16 @@ TEST(ViewNet, CancelKeepsOrHalfDrawsThePicture) {
     TViewNet net;
     MakeScene(net);
     net.Header.DrawMapText = 1;
-    net.Picture.Fill(Rgb(1, 2, 3));
+    net.Header.Background = kBackgroundMarsPink;
+    ASSERT_TRUE(net.Render());
+    net.Header.Background = kBackgroundWhite;
     auto log = std::make_shared<TStatusLog>();
     net.StatusFactory = TScriptedStatus::Factory(log, 3, "Drawing Surface");
     const TResult<void> r = net.Render();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.Error().Message(), "rendering was cancelled");
     EXPECT_TRUE(r.Error().IsCancelled());
-    EXPECT_EQ(Count(net.Picture, Rgb(1, 2, 3)), 0);  // the white background was painted
+    EXPECT_EQ(Count(net.Picture, Rgb(218, 187, 178)), 0);  // the white background was painted
     EXPECT_EQ(std::count(log->Events.begin(), log->Events.end(), "line2:Adding Text"), 0);
 
     TViewNet whole;
@@ -263,48 +279,79 @@ TEST(ViewNet, DrapesLeaveTheFillAndTheGridOfLaterCellsAlone) {
   EXPECT_GT(black, 100);
 }
 
-TEST(ViewNet, LightFactorFromTheLightAltitude) {
-  struct TCase {
-    int Altitude, Factor;
-  } cases[] = {{0, 0}, {90, 100}, {45, 29}, {-45, 29}, {60, 50}};
-  for (auto c : cases) {
+TEST(ViewNet, TheOverlayImageIsDrapedOverTheFilledAndOutlinedCells) {
+  // "BMP Overlay" with black outlines: a white image drapes nothing and every cell keeps its
+  // outline; a red one covers the cells and their outlines with red.
+  auto render = [](const TBitmap& overlay) {
     TViewNet net;
     MakeScene(net);
-    net.Header.LightAltitude = static_cast<std::int16_t>(c.Altitude);
+    net.Header.ColourScheme = kSchemeBmpOverlay;
+    net.Header.OverlayBitmap.Set("in memory");
+    net.ReloadOverlay = false;  // keep the image given here
+    net.OverlayImage = overlay;
+    EXPECT_TRUE(net.Render());
+    return net.Picture;
+  };
+  TBitmap red(90, 90);
+  red.Fill(Rgb(255, 0, 0));
+  const TBitmap outlined = render(TBitmap(90, 90)), draped = render(red);
+  EXPECT_GT(Count(outlined, Rgb(0, 0, 0)), 500);
+  EXPECT_LT(Count(draped, Rgb(0, 0, 0)), Count(outlined, Rgb(0, 0, 0)) / 20);
+  EXPECT_GT(Count(draped, Rgb(255, 0, 0)), 1000);
+}
+
+TEST(ViewNet, ADrapedImageBringsItsPaletteToATrueColourPictureOnly) {
+  // "Virtual Summer" draws with the scheme's palette and drapes an image with its own. A
+  // true-colour picture then carries the image's palette; an indexed one keeps the palette it was
+  // drawn with, since another would recolour what is already painted.
+  TLogPalette own;
+  own.Entries[1] = EntryOf(Rgb(255, 0, 0));
+  TBitmap image(90, 90, TPixelFormat::Indexed8);
+  image.SetColourTable(own);
+  image.Fill(Rgb(255, 0, 0));
+  for (const TDisplay& display : {TDisplay::TrueColour(), TDisplay::Palette256()}) {
+    TViewNet net(display);
+    MakeScene(net);
+    net.Header.ColourScheme = kSchemeVirtualSummer;
+    net.OverlayImage = image;
     ASSERT_TRUE(net.Render());
-    EXPECT_EQ(net.LightFactor, c.Factor) << c.Altitude;
+    const bool indexed = net.Picture.IsIndexed();
+    EXPECT_EQ(net.Picture.Palette() == own, !indexed) << (indexed ? "indexed" : "true colour");
+    EXPECT_EQ(net.Picture.Palette() == BuildPalette(net.Header, net.Display), indexed);
+    // Red in true colour, the palette's nearest, a dark red, on the indexed picture.
+    EXPECT_GT(Count(net.Picture, indexed ? Rgb(128, 0, 0) : Rgb(255, 0, 0)), 1000);
   }
 }
 
-TEST(ViewNet, OverlayPlanCoversTheGrid) {
+TEST(ViewNet, TheLightFactorOfTheDrawingIsTheNets) {
+  TViewNet net;
+  MakeScene(net);
+  net.Header.LightAltitude = 60;
+  ASSERT_TRUE(net.Render());
+  EXPECT_EQ(net.LightFactor, 50);
+}
+
+TEST(OverlayPlan, CoversTheGridAtItsScale) {
   struct TCase {
     std::int16_t Cols, Rows;
     int Scale, Width, Height;
   } cases[] = {{101, 101, 9, 900, 900}, {41, 21, 27, 1080, 540}};
+  std::vector<std::unique_ptr<TGraphObject>> objects;
+  auto pen = std::make_unique<TGraphPen>();
+  pen->Points = {{Real48::From(1), Real48::From(1)}, {Real48::From(3), Real48::From(1)}};
+  objects.push_back(std::move(pen));
   for (auto c : cases) {
-    TViewNet net;
-    TMapRecipe recipe;
-    recipe.Cols = c.Cols;
-    recipe.Rows = c.Rows;
-    FillNet(net, recipe);
-    net.Header.CameraX = 500;
-    net.Header.CameraZ = 100;
-    net.Header.DrawOverlays = 1;
-    net.SetPictureSize(80, 60);
-    auto pen = std::make_unique<TGraphPen>();
-    pen->Points = {{Real48::From(1), Real48::From(1)}, {Real48::From(3), Real48::From(1)}};
-    net.Overlays.push_back(std::move(pen));
-    ASSERT_TRUE(net.Render());
-    EXPECT_EQ(net.OverlayScale, c.Scale);
-    EXPECT_EQ(net.OverlayPlan.Width(), c.Width);
-    EXPECT_EQ(net.OverlayPlan.Height(), c.Height);
+    EXPECT_EQ(OverlayPlanScale(c.Cols, c.Rows), c.Scale);
+    TBitmap plan;
+    DrawOverlayPlan(plan, objects, c.Cols, c.Rows);
+    EXPECT_EQ(plan.Width(), c.Width);
+    EXPECT_EQ(plan.Height(), c.Height);
+    EXPECT_EQ(plan.GetPixel(2 * c.Scale, c.Scale), Rgb(0, 0, 0));  // the pen's line
   }
-  // Overlays on but none in the map: the plan is not made.
-  TViewNet net;
-  MakeScene(net);
-  net.Header.DrawOverlays = 1;
-  ASSERT_TRUE(net.Render());
-  EXPECT_TRUE(net.OverlayPlan.IsEmpty());
+  // No objects: the plan is neither sized nor drawn.
+  TBitmap plan;
+  DrawOverlayPlan(plan, {}, 101, 101);
+  EXPECT_TRUE(plan.IsEmpty());
 }
 
 TEST(ViewNet, PictureFormatFollowsTheDisplay) {

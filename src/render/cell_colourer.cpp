@@ -1,8 +1,4 @@
-// The colour of every surface cell under each colour scheme.
-//
-// A cell's shade comes from how far its tilt (aspect and slope) is turned away from the light; the
-// shaded schemes colour base terrain by a ramp of that shade and the other terrains by their
-// configured colour scaled by it. The contour schemes colour by height instead.
+// The colour of every surface cell under each colour scheme (TCellColourer).
 //
 // These run once for every cell of every picture, so they neither allocate nor look anything up
 // by name, and the cosines of whole degrees come from a table.
@@ -15,7 +11,7 @@
 #include "model/codes.h"
 #include "model/real48.h"
 #include "render/colour_tables.h"
-#include "render/view_net.h"
+#include "render/cell_colourer.h"
 #include "util/numeric.h"
 
 namespace moravane {
@@ -92,8 +88,7 @@ struct TShadeFactor {
 };
 
 TShadeFactor ShadeFactor(int shade, int lightFactor) {
-  const int neutral = lightFactor + 100;
-  if (neutral == 0) return {std::uint64_t{1} << 39, 39};  // only a light factor set by hand gets here
+  const int neutral = lightFactor + 100;  // the light factor lies in 0..200
   const long double m = Frac(static_cast<long double>(shade) / neutral - 1.0L) / 1.5L + 1.0L;
   // m lies in (1/3, 5/3); a Real48 keeps 40 significant bits and rounds a tie away from zero.
   // Scaling by a power of two is exact, and so is adding the half below 2^41.
@@ -104,16 +99,6 @@ TShadeFactor ShadeFactor(int shade, int lightFactor) {
 }
 
 std::int64_t Nearest(long double x) { return RoundHalfEven(x); }
-
-// Base terrain under the two winter schemes: white above the snow line, which every degree of
-// slope raises by 10 height units (snow does not lie on steep ground), brown below it.
-TColour SnowOrGround(const TMapHeader& header, const TGridCell& cell, int s, bool paletteRelative) {
-  const std::int64_t w = std::min<std::int64_t>(255, Nearest(1.5L * s));
-  const auto snowLine = static_cast<std::int32_t>(
-      Nearest(header.MaxTerrainHeight * (1.0L - header.SnowCover / 100.0L) + 10 * cell.Slope));
-  if (cell.MeanHeight > snowLine) return Pack(w, w, w, paletteRelative);
-  return Pack(s, Nearest(0.75L * s), 0, paletteRelative);
-}
 
 // The "Contour (gradual)" colour of a height fraction f in 0..1 (a Real48 value):
 // nearest(255 sin(f pi / 2)), nearest(255 sin(f pi)), nearest(255 cos(f pi / 2)), with pi and the
@@ -136,123 +121,150 @@ TColour GradualColour(long double f) {
 }
 
 // The height range of the map in 32 bits: heights span the whole 16-bit range.
-std::int32_t HeightRange(const TMapHeader& header) {
-  return std::int32_t{header.MaxTerrainHeight} - std::int32_t{header.MinTerrainHeight};
-}
+std::int32_t HeightRange(std::int16_t min, std::int16_t max) { return std::int32_t{max} - std::int32_t{min}; }
 
 }  // namespace
 
-std::int16_t TViewNet::CellShade(std::int32_t index) {
-  TGridCell* cell = GetCell(index);
-  if (cell == nullptr) return static_cast<std::int16_t>(std::min(LightFactor + 100, 255));
-  if (cell->Aspect == -1) cell->Aspect = 0;  // a level cell is shaded as if it faced north
+TCellColourer::TCellColourer(const TMapHeader& header)
+    : Scheme_(header.ColourScheme),
+      LightAltitude_(header.LightAltitude),
+      LightAzimuth_(header.LightAzimuth),
+      MinHeight_(header.MinTerrainHeight),
+      MaxHeight_(header.MaxTerrainHeight),
+      SnowCover_(header.SnowCover) {
+  for (int k = 0; k < kTerrainCount; ++k) TerrainColours_[static_cast<std::size_t>(k)] = header.TerrainColours[k];
+  // 0 for a light on the horizon, 100 for a light overhead.
+  const int altitude = LightAltitude_;
+  LightFactor_ = static_cast<std::int16_t>(
+      Trunc(100.0L - 100.0L * std::cos(std::abs(altitude) * std::numbers::pi_v<long double> / 180.0L)));
+}
 
+std::int16_t TCellColourer::CellShade(const TGridCell& cell) const {
+  const int aspect = cell.Aspect == -1 ? 0 : cell.Aspect;  // a level cell is shaded as if it faced north
   // The differences wrap as 16-bit integers do; settings in their ranges never get near that.
-  const int d1 = std::abs(int{Wrap16(cell->Aspect - 225 + Header.LightAzimuth)});
-  const int d2 = std::abs(int{Wrap16(cell->Slope - Header.LightAltitude)});
+  const int d1 = std::abs(int{Wrap16(aspect - 225 + LightAzimuth_)});
+  const int d2 = std::abs(int{Wrap16(cell.Slope - LightAltitude_)});
   const TShadeCosines& cosine = ShadeCosines();
   const std::int64_t k = Trunc(100.0L * cosine(d2) * cosine(d1));
 
-  const std::int64_t shade = LightFactor + 100 - k;
+  const std::int64_t shade = LightFactor_ + 100 - k;
   return static_cast<std::int16_t>(std::min<std::int64_t>(shade, 255));
 }
 
-TColour TViewNet::ShadeColour(std::int16_t terrain, std::int16_t shade, bool paletteRelative) {
-  const TColour stored = Header.TerrainColours[TerrainSlot(terrain)];
-  const TShadeFactor m = ShadeFactor(shade, LightFactor);
+TColour TCellColourer::ShadeColour(std::int16_t terrain, std::int16_t shade, bool paletteRelative) const {
+  const TColour stored = TerrainColours_[static_cast<std::size_t>(TerrainSlot(terrain))];
+  const TShadeFactor m = ShadeFactor(shade, LightFactor_);
   return Pack(m.Scale(RedOf(stored)), m.Scale(GreenOf(stored)), m.Scale(BlueOf(stored)), paletteRelative);
 }
 
-TColour TViewNet::TerrainColour(std::int32_t index, std::int16_t shade, bool paletteRelative) {
-  const TGridCell* cell = GetCell(index);
-  const int t = cell != nullptr ? TerrainSlot(cell->Terrain) : kTerrainBase;
+TColour TCellColourer::TerrainColour(const TGridCell& cell, std::int16_t shade, bool paletteRelative) const {
+  const int t = TerrainSlot(cell.Terrain);
   // Water keeps its colour exactly: it is level, and shading it would only add noise.
-  if (t == kTerrainWater) return AsKind(Header.TerrainColours[kTerrainWater], paletteRelative);
+  if (t == kTerrainWater) return AsKind(TerrainColours_[kTerrainWater], paletteRelative);
   return ShadeColour(static_cast<std::int16_t>(t), shade, paletteRelative);
 }
 
-TColour TViewNet::GisColour(TGridCell& cell, std::int32_t) {
-  return AsKind(Header.TerrainColours[TerrainSlot(cell.Terrain)], true);
+TColour TCellColourer::CellColour(const TGridCell& cell, std::int16_t shade) const {
+  switch (Scheme_) {
+    case kSchemeGisFramework: return GisColour(cell);
+    case kSchemeSummer16: return Summer16Colour(cell, shade);
+    case kSchemeSummer: return SummerColour(cell, shade);
+    case kSchemeWinter16: return Winter16Colour(cell, shade);
+    case kSchemeWinter: return WinterColour(cell, shade);
+    case kSchemeDesert: return DesertColour(cell, shade);
+    case kSchemePolar: return PolarColour(cell, shade);
+    case kSchemeContourStepped: return ContourSteppedColour(cell);
+    case kSchemeContourGradual: return ContourGradualColour(cell);
+    case kSchemeMono: return MonoColour(cell, shade);
+    case kSchemeBmpOverlay: return kWhite;
+    default: return kBlack;
+  }
 }
 
-TColour TViewNet::Summer16Colour(TGridCell& cell, std::int32_t index) {
+TColour TCellColourer::GisColour(const TGridCell& cell) const {
+  return AsKind(TerrainColours_[static_cast<std::size_t>(TerrainSlot(cell.Terrain))], true);
+}
+
+TColour TCellColourer::Summer16Colour(const TGridCell& cell, int s) const {
   if (cell.HasGap) return kSilver;
-  const int s = CellShade(index);
   if (TerrainSlot(cell.Terrain) == kTerrainBase) return Pack(0, s, 0, false);
-  return TerrainColour(index, static_cast<std::int16_t>(s), false);
+  return TerrainColour(cell, static_cast<std::int16_t>(s), false);
 }
 
-TColour TViewNet::SummerColour(TGridCell& cell, std::int32_t index) {
+TColour TCellColourer::SummerColour(const TGridCell& cell, int s) const {
   if (cell.HasGap) return kSilver;
-  const int s = CellShade(index);
   const int t = TerrainSlot(cell.Terrain);
   // Greens 2, 6 .. 254, each the middle of a step of four shades.
   if (t == kTerrainBase) return Pack(0, (s / 4) * 4 + 2, 0, true);
-  return TerrainColour(index, static_cast<std::int16_t>(s), MatchesPalette(t));
+  return TerrainColour(cell, static_cast<std::int16_t>(s), MatchesPalette(t));
 }
 
-TColour TViewNet::Winter16Colour(TGridCell& cell, std::int32_t index) {
+TColour TCellColourer::Winter16Colour(const TGridCell& cell, int s) const {
   if (cell.HasGap) return kSilver;
-  const int s = CellShade(index);
-  if (TerrainSlot(cell.Terrain) == kTerrainBase) return SnowOrGround(Header, cell, s, false);
-  return TerrainColour(index, static_cast<std::int16_t>(s), false);
+  if (TerrainSlot(cell.Terrain) == kTerrainBase) return SnowOrGround(cell, s, false);
+  return TerrainColour(cell, static_cast<std::int16_t>(s), false);
 }
 
-TColour TViewNet::WinterColour(TGridCell& cell, std::int32_t index) {
+TColour TCellColourer::WinterColour(const TGridCell& cell, int s) const {
   if (cell.HasGap) return kSilver;
-  const int s = CellShade(index);
   const int t = TerrainSlot(cell.Terrain);
-  if (t == kTerrainBase) return SnowOrGround(Header, cell, s, true);
-  return TerrainColour(index, static_cast<std::int16_t>(s), MatchesPalette(t));
+  if (t == kTerrainBase) return SnowOrGround(cell, s, true);
+  return TerrainColour(cell, static_cast<std::int16_t>(s), MatchesPalette(t));
 }
 
-TColour TViewNet::DesertColour(TGridCell& cell, std::int32_t index) {
+TColour TCellColourer::SnowOrGround(const TGridCell& cell, int s, bool paletteRelative) const {
+  // White above the snow line, which every degree of slope raises by 10 height units (snow does
+  // not lie on steep ground), brown below it.
+  const std::int64_t w = std::min<std::int64_t>(255, Nearest(1.5L * s));
+  const auto snowLine =
+      static_cast<std::int32_t>(Nearest(MaxHeight_ * (1.0L - SnowCover_ / 100.0L) + 10 * cell.Slope));
+  if (cell.MeanHeight > snowLine) return Pack(w, w, w, paletteRelative);
+  return Pack(s, Nearest(0.75L * s), 0, paletteRelative);
+}
+
+TColour TCellColourer::DesertColour(const TGridCell& cell, int s) const {
   if (cell.HasGap) return kSilver;
-  const int s = CellShade(index);
   const int t = TerrainSlot(cell.Terrain);
   if (t == kTerrainBase) {
     std::int64_t y = std::min<std::int64_t>(255, Nearest(1.2L * s));
     y = (y / 4) * 4 + 2;
     return Pack(y, y, 0, true);
   }
-  return TerrainColour(index, static_cast<std::int16_t>(s), MatchesPalette(t));
+  return TerrainColour(cell, static_cast<std::int16_t>(s), MatchesPalette(t));
 }
 
-TColour TViewNet::PolarColour(TGridCell& cell, std::int32_t index) {
-  const int s = CellShade(index);
+TColour TCellColourer::PolarColour(const TGridCell& cell, int s) const {
   const int t = TerrainSlot(cell.Terrain);
   if (t == kTerrainBase) {
     const std::int64_t y = std::min<std::int64_t>(255, Nearest(1.2L * s));
     return Pack(y, y, y, true);
   }
-  return TerrainColour(index, static_cast<std::int16_t>(s), MatchesPalette(t));
+  return TerrainColour(cell, static_cast<std::int16_t>(s), MatchesPalette(t));
 }
 
-TColour TViewNet::ContourSteppedColour(TGridCell& cell) {
+TColour TCellColourer::ContourSteppedColour(const TGridCell& cell) const {
   if (cell.MeanHeight == 0) return kWhite;
   // Fourteen bands over the height range; a range below 14 gives one band per height step.
-  const std::int32_t step = std::max<std::int32_t>(HeightRange(Header) / 14, 1);
-  const std::int32_t band = (std::int32_t{cell.MeanHeight} - Header.MinTerrainHeight) / step;
+  const std::int32_t step = std::max<std::int32_t>(HeightRange(MinHeight_, MaxHeight_) / 14, 1);
+  const std::int32_t band = (std::int32_t{cell.MeanHeight} - MinHeight_) / step;
   // Band 0 (the bottom) is entry 14, black; band 14 (the top) entry 0, grey. Heights outside the
   // range take the nearest end of the table: white below, grey above.
   return kContourColours16[Clamp<std::int32_t>(14 - band, 0, 15)];
 }
 
-TColour TViewNet::ContourGradualColour(TGridCell& cell) {
-  const std::int32_t range = HeightRange(Header);
+TColour TCellColourer::ContourGradualColour(const TGridCell& cell) const {
+  const std::int32_t range = HeightRange(MinHeight_, MaxHeight_);
   if (range <= 0) return kBlack;
   // Blue at the lowest height, pale green halfway, red at the top; heights outside the range
   // take the colour of its nearest end.
-  const long double f = Clamp(
-      RoundReal48(static_cast<long double>(std::int32_t{cell.MeanHeight} - Header.MinTerrainHeight) / range), 0.0L,
-      1.0L);
+  const long double f =
+      Clamp(RoundReal48(static_cast<long double>(std::int32_t{cell.MeanHeight} - MinHeight_) / range), 0.0L, 1.0L);
   return GradualColour(f);
 }
 
-TColour TViewNet::MonoColour(TGridCell& cell, std::int32_t index) {
-  const int s = CellShade(index);
+TColour TCellColourer::MonoColour(const TGridCell& cell, int s) const {
   if (TerrainSlot(cell.Terrain) == kTerrainBase) return Pack(s, s, s, true);
-  const TColour c = TerrainColour(index, static_cast<std::int16_t>(s), false);
+  const TColour c = TerrainColour(cell, static_cast<std::int16_t>(s), false);
   const int grey = (RedOf(c) + GreenOf(c) + BlueOf(c)) / 3;
   return Pack(grey, grey, grey, true);
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The plan of overlay objects: a bitmap that covers the whole grid in plan view, into which every
+// render draws the map's overlay objects before they are draped over the cells.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "model/graph_object.h"
+
+namespace moravane {
+
+// Pixels of the plan per grid step, about 800 along the grid's mean side:
+// 800 div (((cols - 1) + (rows - 1)) div 2) + 1.
+std::int16_t OverlayPlanScale(std::int32_t cols, std::int32_t rows);
+
+// Draws the objects, in their order, on plan at OverlayPlanScale, sizing the plan to
+// (cols - 1) x (rows - 1) grid steps first. The plan is not cleared: a new plan starts white, and
+// a render draws the same objects over what the last one left. Without objects the plan is left
+// as it is (a new one stays empty).
+void DrawOverlayPlan(TBitmap& plan, const std::vector<std::unique_ptr<TGraphObject>>& objects, std::int32_t cols,
+                     std::int32_t rows);
+
+}  // namespace moravane
