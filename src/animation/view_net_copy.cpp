@@ -1,5 +1,8 @@
 #include "animation/view_net_copy.h"
 
+#include <algorithm>
+#include <new>
+
 namespace moravane {
 
 std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source) {
@@ -8,13 +11,13 @@ std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source) {
   // The map: points and cells in their order (cells without screen polygons, which every render
   // makes anew), overlay objects with their whole records, texts.
   copy->Header = source.Header;
-  copy->Points.SetLimit(source.Points.Count());
-  copy->Cells.SetLimit(source.Cells.Count());
-  for (std::int32_t i = 0; i < source.Points.Count(); ++i) {
-    const TGridPoint& p = *source.Points.RecordAtUnchecked(i);
-    copy->AddPoint(p.X, p.Y, p.Z);
-  }
-  for (std::int32_t i = 0; i < source.Cells.Count(); ++i) copy->AddCell(*source.Cells.RecordAtUnchecked(i));
+  const std::int32_t points = source.Points.Count(), cells = source.Cells.Count();
+  TGridPoint* p = copy->Points.Grow(points);
+  TGridCell* c = copy->Cells.Grow(cells);
+  if ((points > 0 && !p) || (cells > 0 && !c)) throw std::bad_alloc();
+  std::copy_n(source.Points.Data(), points, p);
+  std::copy_n(source.Cells.Data(), cells, c);
+  for (std::int32_t i = 0; i < cells; ++i) c[i].VertexCount = 0, c[i].Vertices = nullptr;  // the source's polygons
   copy->PointCount = source.PointCount;
   copy->CellCount = source.CellCount;
   for (const auto& object : source.Overlays) {
@@ -25,6 +28,7 @@ std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source) {
   for (const auto& text : source.Texts) copy->Texts.push_back(std::make_unique<TEnhString>(*text));
   copy->Source = source.Source;
   copy->MaxGridPoints = source.MaxGridPoints;
+  copy->Threads = source.Threads;
 
   // What a render reads besides the map.
   copy->SkySeed = source.SkySeed;
