@@ -35,11 +35,13 @@ void TWorkerPool::HelperLoop() {
       Wake_.wait(lock, [&] { return Quit_ || Generation_ != seen; });
       if (Quit_) return;
       seen = Generation_;
+      if (!Open_) continue;  // woken too late: the caller did every chunk itself
       job = Job_;
+      ++Busy_;
     }
     job();
     std::lock_guard lock(Mutex_);
-    if (--Running_ == 0) Finished_.notify_one();
+    if (--Busy_ == 0) Finished_.notify_one();
   }
 }
 
@@ -64,14 +66,17 @@ bool TWorkerPool::ForChunks(std::int64_t count, std::int64_t chunk,
   if (!Helpers_.empty()) {
     std::lock_guard lock(Mutex_);
     Job_ = [&] { take(false); };
-    Running_ = static_cast<int>(Helpers_.size());
+    Open_ = true;
     ++Generation_;
   }
   Wake_.notify_all();
   take(true);
   if (!Helpers_.empty()) {
+    // Only the helpers that joined in are waited for: on a busy machine one that has not even
+    // woken yet must not hold up the load.
     std::unique_lock lock(Mutex_);
-    Finished_.wait(lock, [&] { return Running_ == 0; });
+    Open_ = false;
+    Finished_.wait(lock, [&] { return Busy_ == 0; });
     Job_ = nullptr;
   }
   return !stop.load(std::memory_order_relaxed);

@@ -41,7 +41,8 @@ class TWorkerPool {
   std::condition_variable Wake_, Finished_;
   std::function<void()> Job_;  // what the helpers run, one call each per generation
   std::uint64_t Generation_ = 0;
-  int Running_ = 0;
+  bool Open_ = false;  // whether helpers may still join the current job
+  int Busy_ = 0;       // helpers in the current job
   bool Quit_ = false;
 };
 
