@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
 constexpr std::size_t kFileHeaderSize = 14;
+// Rows encoded between two reports to the progress.
+constexpr std::uint32_t kRowBatch = 64;
 // RLE data may describe more pixels than it has bytes; beyond this allowance, no more than 256
 // pixels per byte (a run of 2 bytes paints at most 255).
 constexpr std::int64_t kRlePixelAllowance = std::int64_t{1} << 22;
@@ -236,7 +238,7 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   return b;
 }
 
-TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b) {
+TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b, const TRowProgress& progress) {
   if (b.IsEmpty()) return TResult<std::vector<std::uint8_t>>::Fail("an empty picture cannot be written as a BMP file");
   const bool indexed = b.IsIndexed();
   const std::uint32_t w = static_cast<std::uint32_t>(b.Width()), h = static_cast<std::uint32_t>(b.Height());
@@ -274,6 +276,8 @@ TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b) {
     }
   }
   for (std::uint32_t y = 0; y < h; ++y) {
+    if (progress && y % kRowBatch == 0 && !progress(static_cast<int>(y), static_cast<int>(h)))
+      return TError::Cancel("saving was cancelled");
     std::uint8_t* row = out.data() + offset + std::size_t{stride} * (h - 1 - y);
     if (indexed) {
       std::memcpy(row, b.Row8(static_cast<int>(y)), w);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "gfx/row_progress.h"
 #include "util/result.h"
 
 namespace moravane {
@@ -25,6 +26,7 @@ namespace moravane {
 // The bitmap in the bytes of a BMP file.
 TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size);
 
-// The bytes of a BMP file of the bitmap; an empty bitmap cannot be written.
-TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& bitmap);
+// The bytes of a BMP file of the bitmap; an empty bitmap cannot be written. The progress hears of
+// the rows encoded between batches and may stop it (an error of kind Cancelled).
+TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& bitmap, const TRowProgress& progress = {});
 }  // namespace moravane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "gfx/font_engine.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int kLimit = 1 << 28;
 int Limit(int c) { return std::clamp(c, -kLimit, kLimit); }
+
+// Units of work (pixels) between two questions to the keep-going check: about a millisecond.
+constexpr std::int64_t kPollUnits = std::int64_t{1} << 20;
 
 }  // namespace
 
@@ -165,9 +169,120 @@ void TCanvas::StrokeLine(TPoint a, TPoint b, std::uint32_t value, int w, bool in
   }
 }
 
+bool TCanvas::Poll(std::int64_t units) {
+  if (Stopped_) return true;
+  if (!KeepGoing_) return false;
+  Work_ += units;
+  if (Work_ < kPollUnits) return false;
+  Work_ = 0;
+  Stopped_ = !KeepGoing_();
+  return Stopped_;
+}
+
 void TCanvas::LineTo(int x, int y) {
-  if (State_.Pen.Style == TPenStyle::Solid) DrawLine(State_.PenPos, {x, y});
+  const TPoint from = State_.PenPos;
   State_.PenPos = {x, y};
+  if (State_.Pen.Style != TPenStyle::Solid) return;
+  const std::int64_t length = std::max(std::llabs(std::int64_t{x} - from.X), std::llabs(std::int64_t{y} - from.Y));
+  if (Poll(1 + std::min<std::int64_t>(length, kLimit) * PenWidth())) return;
+  DrawLine(from, {x, y});
+}
+
+void TCanvas::PolylineTo(const TPoint* points, int count) {
+  if (points == nullptr || count <= 0) return;
+  const bool wideCopy = State_.Pen.Style == TPenStyle::Solid && State_.MixMode == TMixMode::CopyPen && PenWidth() > 1;
+  if (!wideCopy || Stopped_) {
+    // Inverting lines must each invert their own pixels once; thin lines cost their length anyway.
+    for (int i = 0; i < count; ++i) LineTo(points[i].X, points[i].Y);
+    return;
+  }
+  WidePolyline(points, count, Bitmap_.ValueOf(State_.Pen.Colour), PenWidth());
+  State_.PenPos = points[count - 1];
+}
+
+void TCanvas::WidePolyline(const TPoint* points, int count, std::uint32_t value, int w) {
+  // Copying one colour, the lines' stamps may be painted in any order, and the union of the
+  // stamps of all lines is the union of their paths stamped with the nib. Each line's stamps
+  // cover one run per row (round nibs of neighbouring path pixels overlap or touch), so that union
+  // is what StrokeLine paints line by line.
+  const int width = Bitmap_.Width(), height = Bitmap_.Height();
+  if (width == 0 || height == 0) return;
+  if (NibWidth_ != w) BuildNib(w);
+  const int o = -(w / 2);
+
+  // The path pixels that a stamp reaching into the bitmap can have: [-w, width + w) across and
+  // [-w, height + w) down, one bit each.
+  const int maskWidth = width + 2 * w, maskHeight = height + 2 * w;
+  const std::size_t words = static_cast<std::size_t>(maskWidth + 63) / 64;
+  PathMask_.assign(words * static_cast<std::size_t>(maskHeight), 0);
+  const TRect reach{-w, -w, width + w, height + w};
+  TPoint from = State_.PenPos;
+  for (int i = 0; i < count; ++i) {
+    std::int64_t traced = 0;
+    TraceLine(from, points[i], reach, [&](int x, int y) {
+      const std::size_t mx = static_cast<std::size_t>(x + w);
+      PathMask_[static_cast<std::size_t>(y + w) * words + mx / 64] |= std::uint64_t{1} << (mx % 64);
+      ++traced;
+    });
+    from = points[i];
+    if (Poll(1 + traced)) return;
+  }
+
+  // The runs of path pixels in each mask row, in bitmap columns.
+  PathRuns_.resize(static_cast<std::size_t>(maskHeight));
+  for (int my = 0; my < maskHeight; ++my) {
+    std::vector<std::pair<int, int>>& runs = PathRuns_[static_cast<std::size_t>(my)];
+    runs.clear();
+    const std::uint64_t* row = PathMask_.data() + static_cast<std::size_t>(my) * words;
+    int start = -1;
+    for (std::size_t k = 0; k < words; ++k) {
+      std::uint64_t bits = row[k];
+      if (start < 0 && bits == 0) continue;
+      if (start >= 0 && bits == ~std::uint64_t{0}) continue;
+      for (int b = 0; b < 64; ++b) {
+        const bool set = (bits >> b) & 1;
+        const int x = static_cast<int>(k * 64) + b;
+        if (set && start < 0) start = x;
+        else if (!set && start >= 0) {
+          runs.emplace_back(start - w, x - 1 - w);
+          start = -1;
+        }
+      }
+    }
+    if (start >= 0) runs.emplace_back(start - w, maskWidth - 1 - w);
+  }
+
+  // Row by row, the stamps of the nib rows that reach it: from path row py, nib row j covers
+  // [x + NibLeft_[j], x + NibRight_[j]) for every path pixel x, so a run [a, b] covers
+  // [a + NibLeft_[j], b + NibRight_[j]).
+  Coverage_.assign(static_cast<std::size_t>(width) + 1, 0);
+  for (int y = 0; y < height; ++y) {
+    std::int64_t stamps = 0;
+    for (int j = 0; j < w; ++j) {
+      const int my = y - o - j + w;
+      if (my < 0 || my >= maskHeight) continue;
+      for (const auto& [a, b] : PathRuns_[static_cast<std::size_t>(my)]) {
+        const int l = std::max(a + NibLeft_[j], 0), r = std::min(b + NibRight_[j], width);
+        if (l >= r) continue;
+        ++Coverage_[static_cast<std::size_t>(l)];
+        --Coverage_[static_cast<std::size_t>(r)];
+        ++stamps;
+      }
+    }
+    if (stamps > 0) {
+      int depth = 0, runStart = -1;
+      for (int x = 0; x <= width; ++x) {
+        depth += Coverage_[static_cast<std::size_t>(x)];
+        Coverage_[static_cast<std::size_t>(x)] = 0;
+        if (depth > 0 && runStart < 0) runStart = x;
+        else if (depth <= 0 && runStart >= 0) {
+          PaintSpan(y, runStart, x, value, false);
+          runStart = -1;
+        }
+      }
+    }
+    if (Poll(1 + stamps + width)) return;
+  }
 }
 
 namespace {
@@ -213,7 +328,7 @@ bool DrawTinyCell(TPixel* base, std::ptrdiff_t stride, int width, int height, co
 
 template <typename TVertex>
 void TCanvas::DrawPolygon(const TVertex* v, int count) {
-  if (v == nullptr || count < 2) return;
+  if (v == nullptr || count < 2 || Stopped_) return;
   const bool invert = State_.MixMode == TMixMode::Invert;
   const bool fill = State_.Brush.Style == TBrushStyle::Solid;
   const bool outline = State_.Pen.Style == TPenStyle::Solid;
@@ -322,6 +437,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   const int height = Bitmap_.Height(), width = Bitmap_.Width();
   const int y0 = std::max(top, 0), y1 = std::min(bottom, height);
   if (y0 >= y1 || width == 0) return;
+  if (Poll(1 + std::int64_t{y1 - y0 + 2 * w} * (w + 1))) return;
 
   // Rows whose runs the frame of the visible rows depends on: w rows beyond them each way.
   const int r0 = std::max(top, y0 - w), r1 = std::min(bottom, y1 + w);

@@ -132,6 +132,21 @@ class TCanvas {
   void MoveTo(int x, int y) { State_.PenPos = {x, y}; }
   // Draws from the pen position to (x, y), leaving (x, y) out, and moves the pen there.
   void LineTo(int x, int y);
+  // LineTo each of the points in turn, to the same pixels. A wide pen in copy mode paints the
+  // union of all the lines' stamps once, rather than every line's stamps over the last one's: a
+  // polyline of many long wide lines costs about its area, not its area times its length.
+  void PolylineTo(const TPoint* points, int count);
+
+  // Asked now and then during long drawing (every few hundred thousand pixels); once it says no,
+  // the canvas stops: the figure being drawn stays unfinished and later figures draw nothing, until
+  // a new one is set. None: drawing always goes on.
+  void SetKeepGoing(std::function<bool()> keepGoing) {
+    KeepGoing_ = std::move(keepGoing);
+    Stopped_ = false;
+    Work_ = 0;
+  }
+  // Whether the keep-going check said no.
+  bool Stopped() const { return Stopped_; }
 
   // Fills (solid brush) and outlines (solid pen) a polygon of count vertices, closing it from
   // the last vertex to the first. Fewer than 3 vertices fill nothing; fewer than 2 draw nothing.
@@ -166,6 +181,10 @@ class TCanvas {
 
  private:
   void DrawLine(TPoint a, TPoint b);
+  // Counts units of work (pixels traced or painted) and asks KeepGoing_ after every batch; true
+  // when the canvas has stopped.
+  bool Poll(std::int64_t units);
+  void WidePolyline(const TPoint* points, int count, std::uint32_t value, int width);
   void StrokeLine(TPoint a, TPoint b, std::uint32_t value, int width, bool invert);
   template <typename TVertex>
   void DrawPolygon(const TVertex* v, int count);
@@ -177,6 +196,9 @@ class TCanvas {
   TBitmap& Bitmap_;
   const TFontEngine* Fonts_;
   TFontNotes FontNotes_;
+  std::function<bool()> KeepGoing_;
+  bool Stopped_ = false;
+  std::int64_t Work_ = 0;  // units since KeepGoing_ was last asked
   int PixelsPerInch_;
   TCanvasState State_;
 
@@ -185,6 +207,9 @@ class TCanvas {
   int NibWidth_ = 0;
   std::vector<int> NibLeft_, NibRight_;  // per nib row, offsets [left, right) from the path pixel
   std::vector<int> RowLeft_, RowRight_;  // per bitmap row, the union of a wide line's stamps
+  std::vector<std::uint64_t> PathMask_;  // a wide polyline's path pixels, one bit each
+  std::vector<std::vector<std::pair<int, int>>> PathRuns_;  // their runs [first, last] per mask row
+  std::vector<int> Coverage_;            // a row's stamp edges: +1 where one starts, -1 after it ends
   std::vector<int> SpanLeft_, SpanRight_, InnerLeft_, InnerRight_, ErodeLeft_, ErodeRight_;  // ellipse rows
 };
 

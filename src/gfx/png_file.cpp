@@ -1,5 +1,6 @@
 #include "gfx/png_file.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,13 @@ namespace {
 struct TPngWrite {
   std::vector<std::uint8_t>* Out;
   std::vector<png_bytep>* Rows;
+  const TRowProgress* Progress;
   char Error[200];
+  bool Cancelled = false;
 };
+
+// Rows compressed between two reports to the progress.
+constexpr int kRowBatch = 32;
 
 void OnError(png_structp png, png_const_charp message) {
   auto* w = static_cast<TPngWrite*>(png_get_error_ptr(png));
@@ -69,7 +75,15 @@ bool Encode(const TBitmap& b, TPngWrite& w) {
     png_set_bgr(png);
     png_set_filler(png, 0, PNG_FILLER_AFTER);
   }
-  png_write_image(png, w.Rows->data());
+  const int rows = b.Height();
+  for (int y = 0; y < rows; y += kRowBatch) {
+    if (*w.Progress && !(*w.Progress)(y, rows)) {
+      w.Cancelled = true;
+      png_destroy_write_struct(&png, &info);
+      return false;
+    }
+    png_write_rows(png, w.Rows->data() + y, static_cast<png_uint_32>(std::min(kRowBatch, rows - y)));
+  }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -77,14 +91,17 @@ bool Encode(const TBitmap& b, TPngWrite& w) {
 
 }  // namespace
 
-TResult<std::vector<std::uint8_t>> EncodePng(const TBitmap& bitmap) {
+TResult<std::vector<std::uint8_t>> EncodePng(const TBitmap& bitmap, const TRowProgress& progress) {
   using TBytesResult = TResult<std::vector<std::uint8_t>>;
   if (bitmap.IsEmpty()) return TBytesResult::Fail("an empty picture cannot be written as a PNG file");
   std::vector<std::uint8_t> out;
   std::vector<png_bytep> rows(static_cast<std::size_t>(bitmap.Height()));
   for (int y = 0; y < bitmap.Height(); ++y) rows[y] = const_cast<png_bytep>(bitmap.Row8(y));
-  TPngWrite w{&out, &rows, {}};
-  if (!Encode(bitmap, w)) return TBytesResult::Fail(std::string("PNG encoding failed: ") + w.Error);
+  TPngWrite w{&out, &rows, &progress, {}};
+  if (!Encode(bitmap, w)) {
+    if (w.Cancelled) return TError::Cancel("saving was cancelled");
+    return TBytesResult::Fail(std::string("PNG encoding failed: ") + w.Error);
+  }
   return out;
 }
 

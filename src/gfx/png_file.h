@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "gfx/row_progress.h"
 #include "util/result.h"
 
 namespace moravane {
 
-// The bytes of a PNG file of the bitmap; an empty bitmap cannot be written.
-TResult<std::vector<std::uint8_t>> EncodePng(const TBitmap& bitmap);
+// The bytes of a PNG file of the bitmap; an empty bitmap cannot be written. The progress hears of
+// the rows encoded between batches and may stop it (an error of kind Cancelled).
+TResult<std::vector<std::uint8_t>> EncodePng(const TBitmap& bitmap, const TRowProgress& progress = {});
 
 }  // namespace moravane

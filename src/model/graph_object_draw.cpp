@@ -3,6 +3,7 @@
 // formed in extended precision, as the pictures depend on them to the pixel.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "model/graph_object.h"
 #include "util/numeric.h"
@@ -63,13 +64,12 @@ void TGraphLine::Draw(TCanvas& canvas, long double scale) {
 void TGraphPen::Draw(TCanvas& canvas, long double scale) {
   if (Points.empty()) return;
   BeginDraw(canvas);
-  const TPoint first = Scaled(Points[0], scale);
-  canvas.MoveTo(first.X, first.Y);
+  std::vector<TPoint> path;
+  path.reserve(Points.size());
+  for (const TOverlayPoint& p : Points) path.push_back(Scaled(p, scale));
+  canvas.MoveTo(path[0].X, path[0].Y);
   // The walk starts again at the first point: a zero-length first segment, which draws nothing.
-  for (const TOverlayPoint& p : Points) {
-    const TPoint q = Scaled(p, scale);
-    canvas.LineTo(q.X, q.Y);
-  }
+  canvas.PolylineTo(path.data(), static_cast<int>(path.size()));
   EndDraw(canvas);
 }
 

@@ -18,20 +18,31 @@ TResult<TBitmap> ReadBmpFile(const std::string& path) {
 
 namespace {
 
-TResult<void> WriteEncoded(TResult<std::vector<std::uint8_t>> bytes, const std::string& path,
-                           const TOutputOptions& options) {
-  if (!bytes) return bytes.TakeError().InFile(path);
-  return WriteOutputFile(path, bytes.Value(), options);
+// Encodes inside the output routine's writer, so that a cancelled encoding removes the temporary
+// file as any other failure does; the encoded bytes go out in one write.
+template <typename TEncode>
+TResult<void> WriteEncoded(const TEncode& encode, const std::string& path, const TOutputOptions& options) {
+  return WriteOutputFile(
+      path,
+      [&](TStream& out) -> TResult<void> {
+        TResult<std::vector<std::uint8_t>> bytes = encode();
+        if (!bytes) return bytes.TakeError().InFile(path);
+        if (!out.Write(bytes.Value().data(), bytes.Value().size())) return TError::Failure("the write failed", path);
+        return {};
+      },
+      options);
 }
 
 }  // namespace
 
-TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options) {
-  return WriteEncoded(EncodeBmp(bitmap), path, options);
+TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
+                           const TRowProgress& progress) {
+  return WriteEncoded([&] { return EncodeBmp(bitmap, progress); }, path, options);
 }
 
-TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options) {
-  return WriteEncoded(EncodePng(bitmap), path, options);
+TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
+                           const TRowProgress& progress) {
+  return WriteEncoded([&] { return EncodePng(bitmap, progress); }, path, options);
 }
 
 bool IsPngName(const std::string& path) {
@@ -41,8 +52,10 @@ bool IsPngName(const std::string& path) {
   return tail == ".png";
 }
 
-TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options) {
-  return IsPngName(path) ? WritePngFile(bitmap, path, options) : WriteBmpFile(bitmap, path, options);
+TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
+                               const TRowProgress& progress) {
+  return IsPngName(path) ? WritePngFile(bitmap, path, options, progress)
+                         : WriteBmpFile(bitmap, path, options, progress);
 }
 
 }  // namespace moravane

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gfx/bitmap.h"
+#include "gfx/row_progress.h"
 #include "platform/file_output.h"
 #include "util/result.h"
 
@@ -14,12 +15,16 @@ namespace moravane {
 // The bitmap in a BMP file (a regular file of at most the largest size a bitmap may have).
 TResult<TBitmap> ReadBmpFile(const std::string& path);
 
-// Writes the bitmap as a Windows bitmap file.
-TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {});
-// Writes the bitmap as a PNG file.
-TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {});
+// Writes the bitmap as a Windows bitmap file, in one block. The progress hears of the rows encoded
+// and may stop the writing (an error of kind Cancelled, and nothing is left behind).
+TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {},
+                           const TRowProgress& progress = {});
+// Writes the bitmap as a PNG file; the progress as for WriteBmpFile.
+TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {},
+                           const TRowProgress& progress = {});
 // PNG when the name ends in ".png" (any case), a Windows bitmap otherwise.
-TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {});
+TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {},
+                               const TRowProgress& progress = {});
 // Whether a name asks for PNG: it ends in ".png", in any case.
 bool IsPngName(const std::string& path);
 

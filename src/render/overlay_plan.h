@@ -3,6 +3,7 @@
 // render draws the map's overlay objects before they are draped over the cells.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,9 @@ std::int16_t OverlayPlanScale(std::int32_t cols, std::int32_t rows);
 // Draws the objects, in their order, on plan at OverlayPlanScale, sizing the plan to
 // (cols - 1) x (rows - 1) grid steps first. The plan is not cleared: a new plan starts white, and
 // a render draws the same objects over what the last one left. Without objects the plan is left
-// as it is (a new one stays empty).
-void DrawOverlayPlan(TBitmap& plan, const std::vector<std::unique_ptr<TGraphObject>>& objects, std::int32_t cols,
-                     std::int32_t rows);
+// as it is (a new one stays empty). keepGoing, when given, is asked every millisecond or so of
+// drawing (within an object too); false when it said no and the drawing stopped.
+bool DrawOverlayPlan(TBitmap& plan, const std::vector<std::unique_ptr<TGraphObject>>& objects, std::int32_t cols,
+                     std::int32_t rows, std::function<bool()> keepGoing = {});
 
 }  // namespace moravane

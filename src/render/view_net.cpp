@@ -61,7 +61,18 @@ bool TViewNet::SetScreenPictureSize() {
 TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions options) {
   // Never over the map this picture was made from.
   if (!Source.Path.empty()) options.Inputs.push_back(Source.Identity);
-  return WritePictureFile(Picture_, path, options);
+  std::unique_ptr<TStatus> status = MakeStatus(StatusFactory);
+  status->Show();
+  status->SetCaption("Saving Picture");
+  status->SetLine1("Saving Picture");
+  status->SetLine2(path);
+  TGaugeTracker gauge(*status);
+  return WritePictureFile(Picture_, path, options, [&](int done, int rows) {
+    status->ProcessMessages();
+    if (!status->Continue()) return false;
+    if (gauge.Step(done, rows)) status->Refresh();
+    return true;
+  });
 }
 
 void TViewNet::Warn(std::string warning) {
@@ -69,16 +80,23 @@ void TViewNet::Warn(std::string warning) {
 }
 
 void TViewNet::LoadOverlayImage() {
-  std::string name = Header.OverlayBitmap.Str();
-  std::string path = name;
-  if (!IsReadableFile(path) && !MapDirectory.empty() && std::filesystem::path(name).is_relative()) {
-    std::string beside = (std::filesystem::path(MapDirectory) / name).string();
-    if (IsReadableFile(beside)) path = beside;
-  }
-  if (std::error_code ec; !std::filesystem::exists(path, ec)) {
+  // The name as given, or else beside the map: the first that is a file we can read, or else the
+  // first that is there at all (so that the warning says what it is).
+  const std::string name = Header.OverlayBitmap.Str();
+  std::vector<std::string> candidates{name};
+  if (!MapDirectory.empty() && std::filesystem::path(name).is_relative())
+    candidates.push_back((std::filesystem::path(MapDirectory) / name).string());
+  auto there = [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+  };
+  auto pick = std::find_if(candidates.begin(), candidates.end(), IsReadableFile);
+  if (pick == candidates.end()) pick = std::find_if(candidates.begin(), candidates.end(), there);
+  if (pick == candidates.end()) {
     Warn(name + ": the overlay bitmap is not found");
     return;  // OverlayImage keeps what it had
   }
+  const std::string& path = *pick;
   TResult<TBitmap> image = ReadBmpFile(path);
   if (!image) {
     Warn(image.Error().Message());
@@ -147,7 +165,12 @@ TResult<void> TViewNet::Render() {
     Picture_.SetPalette(Palette_);
   }
 
-  if (DrawsOverlays(Header)) DrawOverlayPlan(OverlayPlan_, Overlays, Header.GridCols, Header.GridRows);
+  // The overlay objects may take long (wide pens of many points); Cancel works within them.
+  if (DrawsOverlays(Header) && !DrawOverlayPlan(OverlayPlan_, Overlays, Header.GridCols, Header.GridRows, [&] {
+        status->ProcessMessages();
+        return status->Continue();
+      }))
+    return cancelled;
 
   PaintBackground(*status);
 

@@ -85,7 +85,8 @@ class TViewNet : public TNet {
   // --- The picture -----------------------------------------------------------------------------
   // Writes the picture at its colour depth with its palette: PNG when the name ends in ".png"
   // (any case), a Windows bitmap otherwise. Goes through the output routine; the map the net was
-  // loaded from is never replaced.
+  // loaded from is never replaced. A status from StatusFactory ("Saving Picture") shows the rows
+  // written; a Cancel stops the saving (an error of kind Cancelled) and leaves no file behind.
   TResult<void> SavePicture(const std::string& path, TOutputOptions options = {});
   // The picture with its palette, for the clipboard.
   const TBitmap& CopyPicture() const { return Picture_; }

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,73 @@ TEST(CanvasLine, WideLineIsTheUnionOfItsStampsAndInvertsOnce) {
       EXPECT_EQ(Painted(inverted), expected);  // painted twice would have turned white again
     }
   }
+}
+
+TEST(CanvasLine, APolylineIsItsLinesDrawnOneByOne) {
+  // Random polylines of every kind of pen (thin, square, round, wider than the picture), reaching
+  // far out of the picture and back, with repeated points: the same pixels and pen position as
+  // LineTo to each point in turn, on both kinds of picture.
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> coordinate(-150, 310), count(1, 30), far(0, 9);
+  const int widths[] = {1, 2, 3, 4, 5, 6, 9, 16, 33, 100, 255};
+  for (int trial = 0; trial < 120; ++trial) {
+    const int width = widths[trial % std::size(widths)];
+    const TPixelFormat format = trial % 3 == 0 ? TPixelFormat::Indexed8 : TPixelFormat::TrueColour;
+    const bool invert = trial % 7 == 3;
+    std::vector<TPoint> points(static_cast<std::size_t>(count(random)));
+    for (TPoint& p : points) {
+      p = {coordinate(random), coordinate(random)};
+      if (far(random) == 0) p.X *= 1000;  // far beyond the picture
+    }
+    if (points.size() > 2) points[2] = points[1];
+    SCOPED_TRACE(testing::Message() << "trial " << trial << ", width " << width);
+    TBitmap lines(160, 120, format), polyline(160, 120, format);
+    for (TBitmap* b : {&lines, &polyline}) {
+      for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) b->SetPixel(x, y, Rgb(x, y, 90));
+    }
+    TCanvas a(lines), b(polyline);
+    for (TCanvas* c : {&a, &b}) {
+      c->SetPen({Rgb(200, 30, 40), width, TPenStyle::Solid});
+      if (invert) c->SetMixMode(TMixMode::Invert);
+      c->MoveTo(40, 50);
+    }
+    for (const TPoint& p : points) a.LineTo(p.X, p.Y);
+    b.PolylineTo(points.data(), static_cast<int>(points.size()));
+    EXPECT_EQ(b.PenPos(), a.PenPos());
+    ASSERT_EQ(test::CountDifferences(lines, polyline), 0);
+  }
+}
+
+TEST(CanvasLine, AKeepGoingCheckThatSaysNoStopsLongDrawing) {
+  // Four thousand lines across the picture with a pen 200 wide: the check is asked within the
+  // first lines, and once it says no nothing more is drawn.
+  TBitmap b(400, 400);
+  TCanvas canvas(b);
+  canvas.SetPenWidth(200);
+  int asked = 0;
+  canvas.SetKeepGoing([&] { return ++asked < 2; });
+  std::vector<TPoint> zigzag;
+  for (int i = 0; i < 4000; ++i) zigzag.push_back({i % 2 ? 390 : 10, (i * 37) % 400});
+  canvas.PolylineTo(zigzag.data(), static_cast<int>(zigzag.size()));
+  EXPECT_TRUE(canvas.Stopped());
+  EXPECT_EQ(asked, 2);
+  const int painted = b.Width() * b.Height() - test::CountColour(b, kWhite);
+  canvas.MoveTo(0, 0);
+  canvas.LineTo(400, 400);
+  EXPECT_EQ(b.Width() * b.Height() - test::CountColour(b, kWhite), painted);
+
+  // Lines one by one stop the same way; a new check starts drawing again.
+  TBitmap c(400, 400);
+  TCanvas lines(c);
+  lines.SetPenWidth(200);
+  asked = 0;
+  lines.SetKeepGoing([&] { return ++asked < 2; });
+  for (const TPoint& p : zigzag) lines.LineTo(p.X, p.Y);
+  EXPECT_TRUE(lines.Stopped());
+  EXPECT_EQ(asked, 2);
+  lines.SetKeepGoing(nullptr);
+  EXPECT_FALSE(lines.Stopped());
 }
 
 TEST(CanvasLine, CrossMarksWithATwoPixelPen) {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <random>
+
+#include <sys/stat.h>
 #include <fstream>
 
 #include "platform/picture_file.h"
@@ -423,6 +426,90 @@ TEST(ViewNet, TextsInFontsThatAreNotThereAreWarningsOfTheirRender) {
   net.Texts.resize(1);
   ASSERT_TRUE(net.Render());
   EXPECT_TRUE(net.Warnings().empty());
+}
+
+TEST(ViewNet, CancelWorksWithinTheOverlayObjects) {
+  // Four pens of 32 767 points across the plan, 200 pixels wide: the cancel that comes at the first
+  // look during the overlay objects stops the render there, before the background is painted.
+  TViewNet net;
+  MakeScene(net, 33);
+  net.Header.DrawOverlays = 1;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> anywhere(0, 32);
+  for (int k = 0; k < 4; ++k) {
+    auto pen = std::make_unique<TGraphPen>();
+    pen->Record.PenWidth = 200;
+    for (int i = 0; i < 32767; ++i) pen->Points.push_back({Real48::From(anywhere(random)), Real48::From(anywhere(random))});
+    net.Overlays.push_back(std::move(pen));
+  }
+  // How often the projection looks (once for every percentage it shows): the overlay objects
+  // look after that, while the second line still shows the projection's stage.
+  auto count = std::make_shared<TStatusLog>();
+  net.StatusFactory = TScriptedStatus::Factory(count);
+  net.Header.DrawOverlays = 0;
+  ASSERT_TRUE(net.Render());
+  const TBitmap before = net.Picture;
+  long long projection = 0;
+  bool projecting = false;
+  for (const std::string& e : count->Events) {
+    if (e.rfind("line", 0) == 0) projecting = e == "line2:Calculating Transformation";
+    projection += projecting && e.rfind("gauge:", 0) == 0;
+  }
+  net.Header.DrawOverlays = 1;
+  net.Header.Background = kBackgroundBlack;
+  auto log = std::make_shared<TStatusLog>();
+  net.StatusFactory = TScriptedStatus::Factory(log, projection, "Calculating Transformation");
+  const TResult<void> r = net.Render();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.Error().IsCancelled());
+  EXPECT_TRUE(SamePixels(net.Picture, before));
+}
+
+TEST(ViewNet, ACancelledSaveLeavesNothing) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TestOutputDir()) / "cancelled_save";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* name : {"picture.bmp", "picture.png"}) {
+    TViewNet net;
+    MakeScene(net);
+    ASSERT_TRUE(net.Render());
+    ASSERT_TRUE(net.SetPictureSize(800, 600));  // rows for several batches
+    auto log = std::make_shared<TStatusLog>();
+    net.StatusFactory = TScriptedStatus::Factory(log, 3);
+    const TResult<void> saved = net.SavePicture((dir / name).string());
+    ASSERT_FALSE(saved) << name;
+    EXPECT_TRUE(saved.Error().IsCancelled()) << saved.Error().Message();
+    EXPECT_TRUE(fs::is_empty(dir)) << name << ": neither the picture nor a temporary file";
+    // Not cancelled, the status shows the rows written.
+    auto shown = std::make_shared<TStatusLog>();
+    net.StatusFactory = TScriptedStatus::Factory(shown);
+    ASSERT_TRUE(net.SavePicture((dir / name).string()));
+    EXPECT_EQ(std::count(shown->Events.begin(), shown->Events.end(), "line1:Saving Picture"), 1);
+    EXPECT_GT(shown->Gauge.size(), 3u);
+    fs::remove(dir / name);
+  }
+}
+
+TEST(ViewNet, AnOverlayBitmapThatIsNoFileIsAWarningNamingItOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TestOutputDir()) / "odd_overlay_bitmaps";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder.bmp");
+  ASSERT_EQ(mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);  // without a writer: opening it must not block
+  struct TCase {
+    const char* Name;
+    const char* Reason;
+  } cases[] = {{"folder.bmp", ": is a folder, not a file"}, {"fifo.bmp", ": is a FIFO, not a regular file"}};
+  for (const TCase& c : cases) {
+    TViewNet net;
+    MakeScene(net);
+    net.Header.ColourScheme = kSchemeBmpOverlay;
+    net.Header.OverlayBitmap.Set(c.Name);
+    net.MapDirectory = dir.string();
+    ASSERT_TRUE(net.Render());
+    EXPECT_EQ(net.Warnings(), std::vector<std::string>{(dir / c.Name).string() + c.Reason});
+  }
 }
 
 }  // namespace
