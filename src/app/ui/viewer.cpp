@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "animation/ui/create_path.h"
+#include "animation/ui/script_commands.h"
 #include "app/ui/about_box.h"
 #include "app/ui/picture_image.h"
 #include "app/ui/program_icon.h"
@@ -32,7 +34,11 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
                  : TViewerSession::TParameterEditor([this](TViewNet& viewNet, TMapHeader& workHeader) {
                      return EditParameters(this, viewNet, workHeader, Dialogs_);
                    })),
-      View_(new TViewWidget(Session_.ViewNet, this)) {
+      View_(new TViewWidget(Session_.ViewNet, this)),
+      Scripts_(std::make_unique<TScriptCommands>(
+          Session_.ViewNet, Dialogs_,
+          TScriptCommands::TWindow{this, [this](int width, int height) { SetClientSize(width, height); },
+                                   [this] { View_->update(); }})) {
   setObjectName("Viewer");
   setWindowTitle("Moravane");
   setWindowIcon(ProgramIcon());
@@ -177,9 +183,23 @@ void TViewer::ParametersClick() {
 }
 
 // The animation commands: the path editor, loading a script into the frame buffer, and running it.
-void TViewer::MakePath1Click() {}
-void TViewer::LoadScript1Click() {}
-void TViewer::RunScript1Click() {}
+void TViewer::MakePath1Click() {
+  if (Session_.HasMap()) MakePath(this, Session_.ViewNet, Dialogs_);
+}
+
+void TViewer::LoadScript1Click() {
+  if (!Session_.HasMap() || !Session_.Frames || !Scripts_->LoadScript1Click(*Session_.Frames)) return;
+  Session_.ScriptLoaded = true;
+  updateActions();
+}
+
+void TViewer::RunScript1Click() {
+  if (!Session_.HasMap() || !Session_.Frames || !Session_.ScriptLoaded) return;
+  const std::optional<TScriptRun> run = Scripts_->AskRun(*Session_.Frames);
+  if (!run) return;
+  // The run's progress window is the one the window cancels when it is closed meanwhile.
+  RunBusy([&] { Scripts_->Run(*Session_.Frames, *run, Session_.ViewNet.StatusFactory); });
+}
 
 void TViewer::Contents1Click() { Session_.ContentsClick(); }
 

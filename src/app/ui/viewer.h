@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@ class QMenu;
 
 namespace moravane {
 
+class TScriptCommands;
 class TStatusDialog;
 class TViewWidget;
 
@@ -88,6 +90,7 @@ class TViewer final : public QMainWindow {
   TDialogs& Dialogs_;
   TViewerSession Session_;
   TViewWidget* View_;
+  std::unique_ptr<TScriptCommands> Scripts_;  // "&Load Script" and "&Run Script"
   QPointer<TStatusDialog> CurrentStatus_;  // the progress window of the work running now
   bool Busy_ = false;
   bool CloseRequested_ = false;

@@ -211,11 +211,6 @@ class TViewerTest : public QObject {
     viewer->Parameters->trigger();
     QCOMPARE(EditorCalls, 2);
     QCOMPARE(viewer->View()->grab().toImage().pixel(0, 0), qRgb(0, 0, 0));
-
-    // The animation commands are in place and do nothing yet.
-    viewer->MakePath1->trigger();
-    viewer->LoadScript1->trigger();
-    QCOMPARE(Dialogs.OpenAsked.size(), std::size_t{0});
   }
 
   void TheAboutBoxShowsNameVersionAndIcon() {
