@@ -190,6 +190,16 @@ class TCreatePathTest : public QObject {
     QCOMPARE(Lines(script), 10);
   }
 
+  // On a 256-colour display the plan and its marks are indexed pictures, shown with their colours.
+  void OnA256ColourDisplayTheBoxShowsItsIndexedPicture() {
+    Dialog = std::make_unique<TCreatePath>(nullptr, Net, Dialogs, std::make_unique<TPathModel>(TDisplay::Palette256()));
+    QVERIFY(Dialog->Model().Box().IsIndexed());
+    Click(100, 100);
+    Click(200, 60);
+    QCOMPARE(Shown(), PictureImage(Dialog->Model().Box()).convertToFormat(QImage::Format_RGB32));
+    QVERIFY(Shown() != Plan());
+  }
+
   // The command opens the dialog modally and closes it with OK; without memory for the frames it
   // warns and opens none.
   void MakePathOpensTheDialogOrWarns() {
