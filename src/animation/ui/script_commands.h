@@ -36,32 +36,31 @@ class TScriptCommands {
   TScriptCommands(TViewNet& viewNet, TDialogs& dialogs, TWindow window);
 
   // "&Load Script": the file chosen ("Animation Script|*.srp", it must exist) is read into frames.
-  // False when the user cancelled; true otherwise, also when the file turned out empty or
-  // unreadable (an empty script then, which the user is told) or its reading stopped at a line
-  // that is not five numbers (told too): a script is loaded and may be run.
+  // False when the user cancelled; true otherwise: a script is loaded and may be run, also when
+  // the file was empty, could not be read (an empty script, which the user is told) or stopped
+  // at a line that is not five numbers (the frames up to it, told too).
   bool LoadScript1Click(TFrameBuffer& frames);
   // "&Run Script", up to the start of the drawing: a script of one frame is told "No valid script
   // loaded"; otherwise the "Animation Parameters" dialog. The run to make, or none when told or
   // cancelled.
   std::optional<TScriptRun> AskRun(const TFrameBuffer& frames);
   // Renders the frames as the run says on the view net with progress from the factory (its
-  // Cancel stops the run after the pictures already saved): the client area takes the pictures'
+  // Cancel stops the run after the pictures already saved; it may be the view net's own, which
+  // the frames' drawing does not use meanwhile): the client area takes the pictures'
   // size, every picture is shown when it has been saved. The sky keeps one seed for the whole
   // run, so that the clouds stay put through a film. A failure is told; so is what the pictures
   // were drawn without, once per program run. An empty script renders nothing and changes
   // nothing.
   void Run(const TFrameBuffer& frames, const TScriptRun& run, TStatusFactory progress);
 
-  // The script loaded last, as chosen; empty before the first load.
-  const std::string& ScriptFileName() const { return ScriptFileName_; }
-  // Where the pictures of a run go: the script's folder.
+ private:
+  // Where the pictures of a run go: the folder of the script loaded last.
   std::string PictureFolder() const;
 
- private:
   TViewNet& ViewNet_;
   TDialogs& Dialogs_;
   TWindow Window_;
-  std::string ScriptFileName_;
+  std::string ScriptFileName_;  // the script loaded last, as chosen
   std::set<std::string> Told_;  // what the pictures were drawn without, told so far
 };
 
