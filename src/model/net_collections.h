@@ -8,6 +8,7 @@
 //   asked for), -4 store into an empty collection.
 // Appending may move the block: a pointer to a record is valid until the next record is added.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -35,9 +36,11 @@ class TRecordCollection {
   static constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
   // Starts empty with room for initialLimit records, growing by delta when an append finds it
-  // full; throws std::bad_alloc when the first room cannot be obtained.
-  TRecordCollection(std::int32_t initialLimit, std::int32_t delta) : Delta_(delta) {
-    if (!SetLimit(initialLimit)) throw std::bad_alloc();
+  // full. The first room is obtained with the first record (a grid made in bulk never needs
+  // it); a limit beyond kMaxLimit throws std::bad_alloc.
+  TRecordCollection(std::int32_t initialLimit, std::int32_t delta)
+      : Limit_(initialLimit > 0 ? initialLimit : 0), Delta_(delta) {
+    if (initialLimit > kMaxLimit) throw std::bad_alloc();
   }
   ~TRecordCollection() { std::free(Records_); }
   TRecordCollection(const TRecordCollection&) = delete;
@@ -61,6 +64,10 @@ class TRecordCollection {
 
   // Appends a copy, growing by Delta when full; when it cannot grow, records -3 and drops it.
   bool Append(const Record& record) {
+    if (Records_ == nullptr && Limit_ > 0 && !Obtain(Limit_)) {
+      Error(kErrCannotGrow, Limit_);
+      return false;
+    }
     if (Count_ == Limit_) {
       const std::int64_t wanted = std::int64_t{Limit_} + Delta_;
       if (Delta_ <= 0 || wanted > kMaxLimit || !SetLimit(static_cast<std::int32_t>(wanted))) {
@@ -76,8 +83,10 @@ class TRecordCollection {
   Record* Grow(std::int32_t n) {
     if (n < 0) return nullptr;
     const std::int64_t wanted = std::int64_t{Count_} + n;
-    if (wanted > Limit_ && (wanted > kMaxLimit || !SetLimit(static_cast<std::int32_t>(wanted)))) {
-      Error(kErrCannotGrow, static_cast<std::int32_t>(wanted > kMaxLimit ? kMaxLimit : wanted));
+    const bool room = wanted > Limit_ ? wanted <= kMaxLimit && SetLimit(static_cast<std::int32_t>(wanted))
+                                      : Records_ != nullptr || n == 0 || Obtain(Limit_);
+    if (!room) {
+      Error(kErrCannotGrow, static_cast<std::int32_t>(wanted > kMaxLimit ? kMaxLimit : std::max<std::int64_t>(wanted, Limit_)));
       return nullptr;
     }
     Record* first = Records_ + Count_;
@@ -109,9 +118,15 @@ class TRecordCollection {
       Limit_ = 0;
       return true;
     }
-    const std::size_t bytes = static_cast<std::size_t>(newLimit) * sizeof(Record);
+    return Obtain(newLimit);
+  }
+
+ private:
+  // Storage for limit records (1..kMaxLimit), the records there kept.
+  bool Obtain(std::int32_t limit) {
+    const std::size_t bytes = static_cast<std::size_t>(limit) * sizeof(Record);
     void* grown = nullptr;
-    if (bytes >= 2 * kLargePage && newLimit >= 2 * std::int64_t{Limit_}) {
+    if (bytes >= 2 * kLargePage && limit >= 2 * std::int64_t{Limit_}) {
       // A grid's worth of records: a new block on large-page bounds, so that the system can make
       // it ready with a few dozen page faults instead of thousands.
       grown = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
@@ -124,11 +139,10 @@ class TRecordCollection {
       if (grown == nullptr) return false;
     }
     Records_ = static_cast<Record*>(grown);
-    Limit_ = newLimit;
+    Limit_ = limit;
     return true;
   }
 
- private:
   Record* Records_ = nullptr;
   std::int32_t Count_ = 0;
   std::int32_t Limit_ = 0;
