@@ -91,8 +91,7 @@ class TMapReader {
   }
   static TError Cancelled() { return TError::Cancel("loading was cancelled"); }
   TResult<void> CancelCheck() {
-    Status_.ProcessMessages();
-    if (Status_.Continue()) return {};
+    if (Poll_.Now()) return {};
     return Cancelled();
   }
   long long GridPoints() const { return static_cast<long long>(Net_.Header.GridCols) * Net_.Header.GridRows; }
