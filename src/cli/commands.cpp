@@ -5,9 +5,7 @@
 #include <iostream>
 
 #include "cli/info.h"
-#ifdef MORAVANE_IMPORT
 #include "cli/import_command.h"
-#endif
 #include "cli/make_path_command.h"
 #include "cli/render_command.h"
 #include "cli/run_script_command.h"
@@ -99,10 +97,8 @@ int Main(int argc, char** argv) {
 
   TRenderArgs render;
   CLI::App* renderCmd = AddRenderCommand(app, render);
-#ifdef MORAVANE_IMPORT
   TImportArgs importArgs;
   CLI::App* importCmd = AddImportCommand(app, importArgs);
-#endif
   TMakePathArgs makePath;
   CLI::App* makePathCmd = AddMakePathCommand(app, makePath);
   TRunScriptArgs runScript;
@@ -119,9 +115,7 @@ int Main(int argc, char** argv) {
     if (*infoCmd) return RunInfo(info);
     if (*genCmd) return RunGenerate(gen);
     if (*renderCmd) return RunRender(render);
-#ifdef MORAVANE_IMPORT
-    if (*importCmd) return RunImport(importArgs);
-#endif
+    if (*importCmd) return RunImportProgram(argv);
     if (*makePathCmd) return RunMakePath(makePath);
     if (*runScriptCmd) return RunRunScript(runScript);
   } catch (const std::exception& e) {

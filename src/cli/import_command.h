@@ -23,6 +23,8 @@ struct TImportArgs {
 
 // Adds the subcommand and its options, filling args when parsed.
 CLI::App* AddImportCommand(CLI::App& app, TImportArgs& args);
-int RunImport(const TImportArgs& args);
+// Runs the import program (moravane-import) in this process's place with the same arguments, once
+// they have been checked; returns only when it cannot be started.
+int RunImportProgram(char** argv);
 
 }  // namespace moravane::cli

@@ -160,7 +160,7 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   cmd->add_option("--display", a.Display, "Display to render for: true-colour or 8bit (indexed pictures)")
       ->check(CLI::IsMember({"true-colour", "8bit"}))
       ->capture_default_str();
-  cmd->add_option("--threads", a.Threads, "Threads for the projection (0: every core)")->check(CLI::Range(0, 256));
+  cmd->add_option("--threads", a.Threads, "Threads for loading and drawing (0: every core)")->check(CLI::Range(0, 256));
   cmd->add_flag("-q,--quiet", a.Quiet, "No progress bar");
   return cmd;
 }
@@ -172,6 +172,7 @@ int RunRender(const TRenderArgs& a) {
 
   TViewNet net(a.Display == "8bit" ? TDisplay::Palette256() : TDisplay::TrueColour());
   TInterruptGuard interrupt;  // from the load to the end of the save
+  net.Threads = a.Threads;    // the load keeps to --threads as the picture does
   if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
 
   try {
