@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "app/hill_map.h"
-#include "app/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "support/scripted_status.h"
 
 namespace moravane {

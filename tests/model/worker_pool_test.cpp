@@ -30,14 +30,17 @@ TEST(WorkerPool, EveryChunkOnceOnAnyThreadAndNoneBegunAfterAStop) {
       for (const auto& h : hits) ASSERT_EQ(h.load(), 1);
     }
 
-    // Told to stop after its first chunk, the caller begins no other; helpers finish theirs.
+    // Told to stop after its first chunk, the caller begins no other; helpers finish theirs. On a
+    // busy machine the helpers may take every chunk before the caller's first: then all was done.
     std::atomic<std::int64_t> records{0};
     const bool whole = pool.ForChunks(
         1000000, 10, [&](std::int64_t from, std::int64_t to) { records += to - from; },
         [](std::int64_t) { return false; });
-    EXPECT_FALSE(whole);
     if (threads == 1) {
+      EXPECT_FALSE(whole);
       EXPECT_EQ(records.load(), 10);
+    } else if (whole) {
+      EXPECT_EQ(records.load(), 1000000);
     }
   }
   EXPECT_EQ(TWorkerPool::ThreadsFor(1000, 8), 1);  // small grids are not worth a thread

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "params/parameters_model.h"
-#include "params/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "support/map_fixture.h"
 
 namespace moravane {
@@ -301,7 +301,7 @@ TEST(ParametersModel, OkWithTheOverlaySchemeSaysWhatIsMissingAndStoresAllTheSame
   struct TCase {
     int Scheme;
     std::string Overlay;
-    std::vector<std::pair<TMessageKind, std::string>> Messages;
+    std::vector<TScriptedDialogs::TMessage> Messages;
   };
   const TCase cases[] = {
       {kSchemeBmpOverlay, "", {{TMessageKind::Warning, "No overlay file was selected"}}},

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/ui/picture_image.h"
+#include "gfx/ui/picture_image.h"
 
 namespace moravane {
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 
-#include "app/ui/picture_image.h"
+#include "gfx/ui/picture_image.h"
 
 namespace moravane {
 

@@ -11,7 +11,7 @@
 #include "animation/ui/create_path.h"
 #include "animation/ui/script_commands.h"
 #include "app/ui/about_box.h"
-#include "app/ui/picture_image.h"
+#include "gfx/ui/picture_image.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/status_dialog.h"
 #include "app/ui/view_widget.h"

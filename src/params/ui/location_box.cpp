@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "params/ui/bitmap_image.h"
+#include "gfx/ui/picture_image.h"
 
 namespace moravane {
 
@@ -21,7 +21,7 @@ void TLocationBox::paintEvent(QPaintEvent*) {
   TCanvas canvas(Picture_);
   Model_.PaintLocationBox(canvas);
   QPainter painter(this);
-  painter.drawImage(0, 0, ImageOf(Picture_));
+  painter.drawImage(0, 0, PictureImage(Picture_));
 }
 
 void TLocationBox::mousePressEvent(QMouseEvent* event) {

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "params/ui/bitmap_image.h"
+#include "gfx/ui/picture_image.h"
 
 namespace moravane {
 
@@ -19,7 +19,7 @@ void TPreviewBox::paintEvent(QPaintEvent*) {
   TCanvas canvas(Picture_);
   Model_.PaintPreview(canvas);
   QPainter painter(this);
-  painter.drawImage(0, 0, ImageOf(Picture_));
+  painter.drawImage(0, 0, PictureImage(Picture_));
 }
 
 }  // namespace moravane

@@ -14,8 +14,8 @@
 
 #include "animation/ui/create_path.h"
 #include "animation/ui/path_box.h"
-#include "app/scripted_dialogs.h"
-#include "app/ui/picture_image.h"
+#include "support/scripted_dialogs.h"
+#include "gfx/ui/picture_image.h"
 #include "app/ui/ui_test_support.h"
 #include "support/map_fixture.h"
 

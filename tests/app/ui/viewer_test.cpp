@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "app/hill_map.h"
-#include "app/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "app/ui/about_box.h"
-#include "app/ui/picture_image.h"
+#include "gfx/ui/picture_image.h"
 #include "app/ui/ui_test_support.h"
 #include "app/ui/view_widget.h"
 #include "params/ui/hint_switch.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "params/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "params/ui/edit_parameters.h"
 #include "params/ui/hint_switch.h"
 #include "params/ui/location_box.h"
@@ -283,8 +283,8 @@ class ProjParmsTest : public QObject {
     QVERIFY(BytesOf(map.Net.Header) == BytesOf(map.Work));
     QVERIFY(map.Net.ReloadOverlay);
     QCOMPARE(dialogs.Messages.size(), std::size_t{1});
-    QCOMPARE(dialogs.Messages[0].first, TMessageKind::Warning);
-    QCOMPARE(dialogs.Messages[0].second, std::string("No overlay file was selected"));
+    QCOMPARE(dialogs.Messages[0].Kind, TMessageKind::Warning);
+    QCOMPARE(dialogs.Messages[0].Text, std::string("No overlay file was selected"));
   }
 
   void thePlanAndThePreviewFollowTheUser() {

@@ -1,4 +1,4 @@
-#include "app/ui/picture_image.h"
+#include "gfx/ui/picture_image.h"
 
 namespace moravane {
 

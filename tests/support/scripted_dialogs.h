@@ -19,6 +19,7 @@ class TScriptedDialogs final : public TDialogs {
   struct TMessage {
     TMessageKind Kind;
     std::string Text;
+    friend bool operator==(const TMessage&, const TMessage&) = default;
   };
 
   std::deque<std::optional<std::string>> OpenAnswers;  // answers to OpenFile, in order
