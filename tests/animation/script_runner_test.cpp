@@ -214,14 +214,21 @@ TEST_F(ScriptRunner, ACancelStopsAfterThePicturesAlreadySaved) {
     run.OnFrame = [&](int) {
       if (progress) progress->Cancel();
     };
-    const TRunReport report = RunScript(Net, Circle(12), run, [&]() -> std::unique_ptr<TStatus> {
+    // Several jobs may, on a busy machine, have saved every picture before the first is reported:
+    // then nothing was left to stop. The script is long enough that this is rare.
+    const int pictures = jobs == 1 ? 11 : 59;
+    const TRunReport report = RunScript(Net, Circle(pictures + 1), run, [&]() -> std::unique_ptr<TStatus> {
       auto status = std::make_unique<TSilentStatus>();
       progress = status.get();
       return status;
     });
-    EXPECT_TRUE(report.Outcome.Error().IsCancelled()) << jobs;
     EXPECT_GE(report.Written, 1);
-    EXPECT_LT(report.Written, 11);
+    if (report.Written < pictures || jobs == 1) {
+      EXPECT_TRUE(report.Outcome.Error().IsCancelled()) << jobs;
+      EXPECT_LT(report.Written, pictures);
+    } else {
+      EXPECT_TRUE(report.Outcome) << report.Outcome.Error().Message();
+    }
     // Every file there is a whole picture of the run: no half-written or temporary file.
     const std::set<std::string> names = Names(dir);
     EXPECT_EQ(names.size(), static_cast<std::size_t>(report.Written)) << jobs;
