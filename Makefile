@@ -28,7 +28,7 @@ build/dev/build.ninja:
 demo:
 	@bash scripts/install-deps.sh demo
 	$(MAKE) --no-print-directory build/release/build.ninja
-	cmake --build --preset release -j $(JOBS) --target moravane-cli moravane
+	cmake --build --preset release -j $(JOBS) --target moravane-cli moravane-import moravane
 	./build/release/moravane-cli info $(DEMO_MAP)
 	./build/release/moravane-cli render $(DEMO_MAP) -o $(DEMO_OUT) --seed 1
 	./build/release/moravane-cli import $(VOLCANO_DEM) -o $(VOLCANO_MAP)
