@@ -56,6 +56,7 @@ bench:
 	$(MAKE) --no-print-directory build/release/build.ninja
 	cmake --build --preset release -j $(JOBS)
 	@set -e; for b in build/release/*_bench; do echo "== $$b"; $$b; done
+	@echo "== bench/whole-process.sh"; bash bench/whole-process.sh build/release/moravane-cli
 
 fuzz:
 	@bash scripts/install-deps.sh fuzz

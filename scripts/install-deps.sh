@@ -12,7 +12,9 @@ build=(g++ cmake ninja-build make pkg-config
 # The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures;
 # GNU Parallel and ffmpeg for the film tests (slices shared out, frames made into a film).
 test=(libgtest-dev libgmock-dev imagemagick parallel ffmpeg)
-bench=(libbenchmark-dev)
+# The benchmarks; POV-Ray's height field is the peer the whole-process timing is measured against,
+# GNU time reports the peak memory.
+bench=(libbenchmark-dev povray time)
 # The DEM import of the command line (the fuzz build leaves it out).
 gdal=(libgdal-dev)
 # The desktop program (its tests run on Qt's offscreen platform; Xvfb is for looking at it by hand).

@@ -109,8 +109,8 @@ void ThinLineInside(TPixel* base, std::ptrdiff_t stride, TPoint a, TPoint b, TOp
 }  // namespace
 
 void TCanvas::StrokeLine(TPoint a, TPoint b, std::uint32_t value, int w, bool invert) {
-  const int width = Bitmap_.Width(), height = Bitmap_.Height();
-  if (w == 1 && Bitmap_.Inside(a.X, a.Y) && Bitmap_.Inside(b.X, b.Y)) {
+  const TRect area = Area();
+  if (w == 1 && area.Contains(a.X, a.Y) && area.Contains(b.X, b.Y)) {
     if (Bitmap_.IsIndexed()) {
       const auto v = static_cast<std::uint8_t>(value);
       if (invert) ThinLineInside(Bitmap_.Data(), Bitmap_.Stride(), a, b, [](std::uint8_t& p) { p ^= 0xFFu; });
@@ -126,14 +126,14 @@ void TCanvas::StrokeLine(TPoint a, TPoint b, std::uint32_t value, int w, bool in
     if (Bitmap_.IsIndexed()) {
       std::uint8_t* base = Bitmap_.Data();
       const std::ptrdiff_t stride = Bitmap_.Stride();
-      TraceLine(a, b, Bitmap_.Bounds(), [&](int x, int y) {
+      TraceLine(a, b, area, [&](int x, int y) {
         std::uint8_t& p = base[y * stride + x];
         p = invert ? static_cast<std::uint8_t>(p ^ 0xFFu) : static_cast<std::uint8_t>(value);
       });
     } else {
       std::uint32_t* base = Bitmap_.Row32(0);
       const std::ptrdiff_t stride = Bitmap_.Stride() / 4;
-      TraceLine(a, b, Bitmap_.Bounds(), [&](int x, int y) {
+      TraceLine(a, b, area, [&](int x, int y) {
         std::uint32_t& p = base[y * stride + x];
         p = invert ? p ^ 0x00FFFFFFu : value;
       });
@@ -145,16 +145,16 @@ void TCanvas::StrokeLine(TPoint a, TPoint b, std::uint32_t value, int w, bool in
   // pixel at a time it is one run per row), then paint each row once.
   if (NibWidth_ != w) BuildNib(w);
   const int o = -(w / 2);
-  const int yLo = std::max(0, std::min(Limit(a.Y), Limit(b.Y)) - w);
-  const int yHi = std::min(height, std::max(Limit(a.Y), Limit(b.Y)) + w + 1);
-  if (yLo >= yHi || width == 0) return;
-  if (static_cast<int>(RowLeft_.size()) < height) {
-    RowLeft_.resize(static_cast<std::size_t>(height));
-    RowRight_.resize(static_cast<std::size_t>(height));
+  const int yLo = std::max(area.Top, std::min(Limit(a.Y), Limit(b.Y)) - w);
+  const int yHi = std::min(area.Bottom, std::max(Limit(a.Y), Limit(b.Y)) + w + 1);
+  if (yLo >= yHi || area.IsEmpty()) return;
+  if (static_cast<int>(RowLeft_.size()) < area.Bottom) {
+    RowLeft_.resize(static_cast<std::size_t>(area.Bottom));
+    RowRight_.resize(static_cast<std::size_t>(area.Bottom));
   }
   std::fill(RowLeft_.begin() + yLo, RowLeft_.begin() + yHi, INT_MAX);
   std::fill(RowRight_.begin() + yLo, RowRight_.begin() + yHi, INT_MIN);
-  const TRect reach{-w, -w, width + w, height + w};
+  const TRect reach{area.Left - w, area.Top - w, area.Right + w, area.Bottom + w};
   TraceLine(a, b, reach, [&](int x, int y) {
     for (int j = 0; j < w; ++j) {
       int row = y + o + j;
@@ -164,7 +164,7 @@ void TCanvas::StrokeLine(TPoint a, TPoint b, std::uint32_t value, int w, bool in
     }
   });
   for (int y = yLo; y < yHi; ++y) {
-    int l = std::max(RowLeft_[y], 0), r = std::min(RowRight_[y], width);
+    int l = std::max(RowLeft_[y], area.Left), r = std::min(RowRight_[y], area.Right);
     if (l < r) PaintSpan(y, l, r, value, invert);
   }
 }
@@ -205,23 +205,23 @@ void TCanvas::WidePolyline(const TPoint* points, int count, std::uint32_t value,
   // stamps of all lines is the union of their paths stamped with the nib. Each line's stamps
   // cover one run per row (round nibs of neighbouring path pixels overlap or touch), so that union
   // is what StrokeLine paints line by line.
-  const int width = Bitmap_.Width(), height = Bitmap_.Height();
-  if (width == 0 || height == 0) return;
+  const TRect area = Area();
+  if (area.IsEmpty()) return;
   if (NibWidth_ != w) BuildNib(w);
   const int o = -(w / 2);
 
-  // The path pixels that a stamp reaching into the bitmap can have: [-w, width + w) across and
-  // [-w, height + w) down, one bit each.
-  const int maskWidth = width + 2 * w, maskHeight = height + 2 * w;
+  // The path pixels that a stamp reaching into the area can have: w more on every side, one bit
+  // each.
+  const TRect reach{area.Left - w, area.Top - w, area.Right + w, area.Bottom + w};
+  const int maskWidth = reach.Width(), maskHeight = reach.Height();
   const std::size_t words = static_cast<std::size_t>(maskWidth + 63) / 64;
   PathMask_.assign(words * static_cast<std::size_t>(maskHeight), 0);
-  const TRect reach{-w, -w, width + w, height + w};
   TPoint from = State_.PenPos;
   for (int i = 0; i < count; ++i) {
     std::int64_t traced = 0;
     TraceLine(from, points[i], reach, [&](int x, int y) {
-      const std::size_t mx = static_cast<std::size_t>(x + w);
-      PathMask_[static_cast<std::size_t>(y + w) * words + mx / 64] |= std::uint64_t{1} << (mx % 64);
+      const std::size_t mx = static_cast<std::size_t>(x - reach.Left);
+      PathMask_[static_cast<std::size_t>(y - reach.Top) * words + mx / 64] |= std::uint64_t{1} << (mx % 64);
       ++traced;
     });
     from = points[i];
@@ -244,25 +244,27 @@ void TCanvas::WidePolyline(const TPoint* points, int count, std::uint32_t value,
         const int x = static_cast<int>(k * 64) + b;
         if (set && start < 0) start = x;
         else if (!set && start >= 0) {
-          runs.emplace_back(start - w, x - 1 - w);
+          runs.emplace_back(start + reach.Left, x - 1 + reach.Left);
           start = -1;
         }
       }
     }
-    if (start >= 0) runs.emplace_back(start - w, maskWidth - 1 - w);
+    if (start >= 0) runs.emplace_back(start + reach.Left, maskWidth - 1 + reach.Left);
   }
 
   // Row by row, the stamps of the nib rows that reach it: from path row py, nib row j covers
   // [x + NibLeft_[j], x + NibRight_[j]) for every path pixel x, so a run [a, b] covers
   // [a + NibLeft_[j], b + NibRight_[j]).
+  const int width = area.Width();
   Coverage_.assign(static_cast<std::size_t>(width) + 1, 0);
-  for (int y = 0; y < height; ++y) {
+  for (int y = area.Top; y < area.Bottom; ++y) {
     std::int64_t stamps = 0;
     for (int j = 0; j < w; ++j) {
-      const int my = y - o - j + w;
+      const int my = y - o - j - reach.Top;
       if (my < 0 || my >= maskHeight) continue;
       for (const auto& [a, b] : PathRuns_[static_cast<std::size_t>(my)]) {
-        const int l = std::max(a + NibLeft_[j], 0), r = std::min(b + NibRight_[j], width);
+        const int l = std::max(a + NibLeft_[j], area.Left) - area.Left;
+        const int r = std::min(b + NibRight_[j], area.Right) - area.Left;
         if (l >= r) continue;
         ++Coverage_[static_cast<std::size_t>(l)];
         --Coverage_[static_cast<std::size_t>(r)];
@@ -276,7 +278,7 @@ void TCanvas::WidePolyline(const TPoint* points, int count, std::uint32_t value,
         Coverage_[static_cast<std::size_t>(x)] = 0;
         if (depth > 0 && runStart < 0) runStart = x;
         else if (depth <= 0 && runStart >= 0) {
-          PaintSpan(y, runStart, x, value, false);
+          PaintSpan(y, area.Left + runStart, area.Left + x, value, false);
           runStart = -1;
         }
       }
@@ -292,8 +294,8 @@ namespace {
 // TinyLinePath give the same pixels as the general paths) and every pixel is written once.
 // Returns false, drawing nothing, for anything else.
 template <typename TPixel, typename TVertex>
-bool DrawTinyCell(TPixel* base, std::ptrdiff_t stride, int width, int height, const TVertex* v, int count, bool fill,
-                  TPixel brush, bool outline, TPixel pen) {
+bool DrawTinyCell(TPixel* base, std::ptrdiff_t stride, const TRect& bounds, const TRect& area, const TVertex* v,
+                  int count, bool fill, TPixel brush, bool outline, TPixel pen) {
   int minX = v[0].X, maxX = v[0].X, minY = v[0].Y, maxY = v[0].Y;
   for (int i = 1; i < count; ++i) {
     minX = v[i].X < minX ? v[i].X : minX;
@@ -301,7 +303,18 @@ bool DrawTinyCell(TPixel* base, std::ptrdiff_t stride, int width, int height, co
     minY = v[i].Y < minY ? v[i].Y : minY;
     maxY = v[i].Y > maxY ? v[i].Y : maxY;
   }
-  if (maxX - minX > 7 || maxY - minY > 7 || minX < 0 || minY < 0 || maxX >= width || maxY >= height) return false;
+  if (maxX - minX > 7 || maxY - minY > 7 || minX < bounds.Left || minY < bounds.Top || maxX >= bounds.Right ||
+      maxY >= bounds.Bottom)
+    return false;
+  // The box's pixels inside the clip rectangle (a cell on the edge of a part of the picture).
+  std::uint64_t clip = ~std::uint64_t{0};
+  if (minX < area.Left || minY < area.Top || maxX >= area.Right || maxY >= area.Bottom) {
+    clip = 0;
+    const int x0 = std::max(area.Left - minX, 0), x1 = std::min(area.Right - minX, 8);
+    const int y0 = std::max(area.Top - minY, 0), y1 = std::min(area.Bottom - minY, 8);
+    if (x0 < x1)
+      for (int r = y0; r < y1; ++r) clip |= ((std::uint64_t{1} << (x1 - x0)) - 1) << (8 * r + x0);
+  }
   // One pass over the edges, each vertex read once, gives both masks.
   std::uint64_t inside = 0, edges = 0;
   int px = v[count - 1].X - minX, py = v[count - 1].Y - minY;
@@ -314,6 +327,8 @@ bool DrawTinyCell(TPixel* base, std::ptrdiff_t stride, int width, int height, co
   }
   if (!fill || count < 3) inside = 0;
   if (!outline) edges = 0;
+  inside &= clip;
+  edges &= clip;
   TPixel* row = base + minY * stride + minX;
   for (std::uint64_t all = inside | edges; all != 0; all >>= 8, edges >>= 8, row += stride) {
     for (unsigned bits = static_cast<unsigned>(all & 0xFF), pens = static_cast<unsigned>(edges & 0xFF); bits != 0; bits &= bits - 1) {
@@ -332,13 +347,14 @@ void TCanvas::DrawPolygon(const TVertex* v, int count) {
   const bool invert = State_.MixMode == TMixMode::Invert;
   const bool fill = State_.Brush.Style == TBrushStyle::Solid;
   const bool outline = State_.Pen.Style == TPenStyle::Solid;
+  const TRect area = Area();
   if (!invert && count <= 16 && (!outline || PenWidth() == 1)) {
     const std::uint32_t brush = fill ? Bitmap_.ValueOf(State_.Brush.Colour) : 0;
     const std::uint32_t pen = outline ? Bitmap_.ValueOf(State_.Pen.Colour) : 0;
     const bool drawn = Bitmap_.IsIndexed()
-                           ? DrawTinyCell(Bitmap_.Data(), Bitmap_.Stride(), Bitmap_.Width(), Bitmap_.Height(), v, count, fill,
+                           ? DrawTinyCell(Bitmap_.Data(), Bitmap_.Stride(), Bitmap_.Bounds(), area, v, count, fill,
                                           static_cast<std::uint8_t>(brush), outline, static_cast<std::uint8_t>(pen))
-                           : DrawTinyCell(Bitmap_.Row32(0), Bitmap_.Stride() / 4, Bitmap_.Width(), Bitmap_.Height(), v, count,
+                           : DrawTinyCell(Bitmap_.Row32(0), Bitmap_.Stride() / 4, Bitmap_.Bounds(), area, v, count,
                                           fill, brush, outline, pen);
     if (drawn) return;
   }
@@ -348,19 +364,19 @@ void TCanvas::DrawPolygon(const TVertex* v, int count) {
       // The common case, written straight into the rows.
       std::uint32_t* base = Bitmap_.Row32(0);
       const std::ptrdiff_t stride = Bitmap_.Stride() / 4;
-      Rasteriser_.Fill(v, count, Bitmap_.Bounds(), [&](int y, int l, int r) {
+      Rasteriser_.Fill(v, count, area, [&](int y, int l, int r) {
         std::uint32_t* row = base + y * stride;
         for (int x = l; x < r; ++x) row[x] = value;
       });
     } else {
-      Rasteriser_.Fill(v, count, Bitmap_.Bounds(), [&](int y, int l, int r) { PaintSpan(y, l, r, value, invert); });
+      Rasteriser_.Fill(v, count, area, [&](int y, int l, int r) { PaintSpan(y, l, r, value, invert); });
     }
   }
   if (State_.Pen.Style == TPenStyle::Solid) {
     const std::uint32_t value = Bitmap_.ValueOf(State_.Pen.Colour);
     const int w = PenWidth();
     bool inside = w == 1;
-    for (int i = 0; i < count && inside; ++i) inside = Bitmap_.Inside(v[i].X, v[i].Y);
+    for (int i = 0; i < count && inside; ++i) inside = area.Contains(v[i].X, v[i].Y);
     if (inside && !invert && !Bitmap_.IsIndexed()) {
       // The common case: a thin outline wholly inside a true-colour picture.
       std::uint32_t* base = Bitmap_.Row32(0);
@@ -395,13 +411,13 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
   const std::uint32_t penValue = Bitmap_.ValueOf(State_.Pen.Colour);
   const std::uint32_t brushValue = Bitmap_.ValueOf(State_.Brush.Colour);
   const int w = pen ? PenWidth() : 0;
-  const int width = Bitmap_.Width();
+  const TRect area = Area();
   auto span = [&](int y, int l, int r, std::uint32_t value) {
-    l = std::max(l, 0);
-    r = std::min(r, width);
+    l = std::max(l, area.Left);
+    r = std::min(r, area.Right);
     if (l < r) PaintSpan(y, l, r, value, invert);
   };
-  const int y0 = std::max(top, 0), y1 = std::min(bottom, Bitmap_.Height());
+  const int y0 = std::max(top, area.Top), y1 = std::min(bottom, area.Bottom);
   for (int y = y0; y < y1; ++y) {
     if (!pen) {
       span(y, left, right, brushValue);
@@ -418,8 +434,9 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
 void TCanvas::FillRect(const TRect& r) {
   if (r.IsEmpty()) return;
   const std::uint32_t value = Bitmap_.ValueOf(State_.Brush.Colour);
-  const int l = std::max(r.Left, 0), rt = std::min(r.Right, Bitmap_.Width());
-  const int t = std::max(r.Top, 0), b = std::min(r.Bottom, Bitmap_.Height());
+  const TRect area = Area();
+  const int l = std::max(r.Left, area.Left), rt = std::min(r.Right, area.Right);
+  const int t = std::max(r.Top, area.Top), b = std::min(r.Bottom, area.Bottom);
   if (l >= rt) return;
   for (int y = t; y < b; ++y) PaintSpan(y, l, rt, value, false);
 }
@@ -434,9 +451,9 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   if (!pen && !brush) return;
   const bool invert = State_.MixMode == TMixMode::Invert;
   const int w = pen ? PenWidth() : 0;
-  const int height = Bitmap_.Height(), width = Bitmap_.Width();
-  const int y0 = std::max(top, 0), y1 = std::min(bottom, height);
-  if (y0 >= y1 || width == 0) return;
+  const TRect area = Area();
+  const int y0 = std::max(top, area.Top), y1 = std::min(bottom, area.Bottom);
+  if (y0 >= y1 || area.IsEmpty()) return;
   if (Poll(1 + std::int64_t{y1 - y0 + 2 * w} * (w + 1))) return;
 
   // Rows whose runs the frame of the visible rows depends on: w rows beyond them each way.
@@ -483,8 +500,8 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   const std::uint32_t penValue = Bitmap_.ValueOf(State_.Pen.Colour);
   const std::uint32_t brushValue = Bitmap_.ValueOf(State_.Brush.Colour);
   auto span = [&](int y, int l, int r, std::uint32_t value) {
-    l = std::max(l, 0);
-    r = std::min(r, width);
+    l = std::max(l, area.Left);
+    r = std::min(r, area.Right);
     if (l < r) PaintSpan(y, l, r, value, invert);
   };
   for (int y = y0; y < y1; ++y) {
@@ -519,7 +536,7 @@ void TCanvas::PaintBar(double x, double y, double length, int offset, int thickn
   };
   TPoint bar[4] = {corner(0, offset), corner(length, offset), corner(length, offset + thickness),
                    corner(0, offset + thickness)};
-  Rasteriser_.Fill(bar, 4, Bitmap_.Bounds(), [&](int row, int l, int r) { PaintSpan(row, l, r, value, false); });
+  Rasteriser_.Fill(bar, 4, Area(), [&](int row, int l, int r) { PaintSpan(row, l, r, value, false); });
 }
 
 bool TCanvas::TextOut(int x, int y, std::string_view text) {
@@ -540,9 +557,9 @@ bool TCanvas::TextOut(int x, int y, std::string_view text) {
     State_ = kept;
   }
 
-  const int width = Bitmap_.Width(), height = Bitmap_.Height();
-  const int rowTop = rotated ? 0 : std::max(y, 0);
-  const int rowBottom = rotated ? height : std::min<std::int64_t>(std::int64_t{y} + font.Height(), height);
+  const TRect area = Area();
+  const int rowTop = rotated ? area.Top : std::max(y, area.Top);
+  const int rowBottom = rotated ? area.Bottom : std::min<std::int64_t>(std::int64_t{y} + font.Height(), area.Bottom);
   const double originX = x + font.Ascent() * s, originY = y + font.Ascent() * c;
   const TColour textColour = PlainOf(Bitmap_.ColourOfValue(textValue));
   std::int64_t pen = 0;
@@ -559,7 +576,7 @@ bool TCanvas::TextOut(int x, int y, std::string_view text) {
       for (int i = 0; i < g.Width; ++i) {
         const int col = gx + i;
         const unsigned a = cov[i];
-        if (a == 0 || col < 0 || col >= width) continue;
+        if (a == 0 || col < area.Left || col >= area.Right) continue;
         if (mono) {
           if (a >= 128) Bitmap_.Row8(row)[col] = static_cast<std::uint8_t>(textValue);
           continue;

@@ -19,6 +19,7 @@
 // - Everything is clipped to the bitmap; coordinates are limited to +-2^28.
 // Colours are matched by the bitmap (exact in true colour, TColourTable rules when indexed).
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,6 +149,22 @@ class TCanvas {
   // Whether the keep-going check said no.
   bool Stopped() const { return Stopped_; }
 
+  // Drawing changes only the pixels inside this rectangle (and the bitmap): lines, polygons,
+  // rectangles, ellipses, fills and text. Parts of one picture drawn by separate canvases on
+  // separate threads, each with its own rectangle, give the picture that one canvas gives.
+  // The whole bitmap unless set.
+  void SetClipRect(const TRect& r) {
+    Clip_ = r;
+    HasClip_ = true;
+  }
+  // Where drawing reaches: the clip rectangle within the bitmap.
+  TRect Area() const {
+    const TRect b = Bitmap_.Bounds();
+    if (!HasClip_) return b;
+    return {std::max(b.Left, Clip_.Left), std::max(b.Top, Clip_.Top), std::min(b.Right, Clip_.Right),
+            std::min(b.Bottom, Clip_.Bottom)};
+  }
+
   // Fills (solid brush) and outlines (solid pen) a polygon of count vertices, closing it from
   // the last vertex to the first. Fewer than 3 vertices fill nothing; fewer than 2 draw nothing.
   void Polygon(const TPoint16* vertices, int count);
@@ -197,6 +214,8 @@ class TCanvas {
   const TFontEngine* Fonts_;
   TFontNotes FontNotes_;
   std::function<bool()> KeepGoing_;
+  TRect Clip_{};
+  bool HasClip_ = false;
   bool Stopped_ = false;
   std::int64_t Work_ = 0;  // units since KeepGoing_ was last asked
   int PixelsPerInch_;

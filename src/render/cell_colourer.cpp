@@ -73,21 +73,19 @@ constexpr bool MatchesPalette(int terrain) {
   return terrain == kTerrainWater || terrain == kTerrainForest || terrain == kTerrainRocks || terrain == kTerrainSnow;
 }
 
+// Trunc(component x m), at most 255, for m = significand / 2^shift.
+std::int64_t Scaled(std::uint8_t component, std::uint64_t significand, int shift) {
+  return std::min<std::int64_t>(static_cast<std::int64_t>((component * significand) >> shift), 255);
+}
+
+}  // namespace
+
 // The brightness factor of a shade, m = Frac(shade / (LightFactor + 100) - 1) / 1.5 + 1, held as
 // a Real48: 1 at LightFactor + 100, about 0.34 just above 0 and about 1.66 just below twice
 // LightFactor + 100, wrapping beyond that. It is kept as the 40-bit fixed-point number that the
 // Real48 holds, m = Significand / 2^Shift exactly, so that Trunc(component x m) is an integer
 // multiply and shift (the same integer, without three float-to-integer conversions).
-struct TShadeFactor {
-  std::uint64_t Significand;
-  int Shift;
-
-  std::int64_t Scale(std::uint8_t component) const {
-    return std::min<std::int64_t>(static_cast<std::int64_t>((component * Significand) >> Shift), 255);
-  }
-};
-
-TShadeFactor ShadeFactor(int shade, int lightFactor) {
+TCellColourer::TFactor TCellColourer::ShadeFactor(int shade, int lightFactor) {
   const int neutral = lightFactor + 100;  // the light factor lies in 0..200
   const long double m = Frac(static_cast<long double>(shade) / neutral - 1.0L) / 1.5L + 1.0L;
   // m lies in (1/3, 5/3); a Real48 keeps 40 significant bits and rounds a tie away from zero.
@@ -97,6 +95,8 @@ TShadeFactor ShadeFactor(int shade, int lightFactor) {
   const auto significand = static_cast<std::uint64_t>(Trunc(m * kScale[shift - 39] + 0.5L));
   return {significand, shift};
 }
+
+namespace {
 
 std::int64_t Nearest(long double x) { return RoundHalfEven(x); }
 
@@ -137,13 +137,27 @@ TCellColourer::TCellColourer(const TMapHeader& header)
   const int altitude = LightAltitude_;
   LightFactor_ = static_cast<std::int16_t>(
       Trunc(100.0L - 100.0L * std::cos(std::abs(altitude) * std::numbers::pi_v<long double> / 180.0L)));
+
+  Shades_.resize(static_cast<std::size_t>(kAspects) * kSlopes);
+  for (int aspect = -1; aspect < kAspects - 1; ++aspect)
+    for (int slope = 0; slope < kSlopes; ++slope)
+      Shades_[static_cast<std::size_t>((aspect + 1) * kSlopes + slope)] = ComputeShade(aspect, slope);
+  for (int shade = 0; shade < 256; ++shade) {
+    Factors_[static_cast<std::size_t>(shade)] = ShadeFactor(shade, LightFactor_);
+  }
 }
 
 std::int16_t TCellColourer::CellShade(const TGridCell& cell) const {
-  const int aspect = cell.Aspect == -1 ? 0 : cell.Aspect;  // a level cell is shaded as if it faced north
+  if (cell.Aspect >= -1 && cell.Aspect < kAspects - 1 && cell.Slope >= 0 && cell.Slope < kSlopes)
+    return Shades_[static_cast<std::size_t>((cell.Aspect + 1) * kSlopes + cell.Slope)];
+  return ComputeShade(cell.Aspect, cell.Slope);
+}
+
+std::int16_t TCellColourer::ComputeShade(int aspect, int slope) const {
+  if (aspect == -1) aspect = 0;  // a level cell is shaded as if it faced north
   // The differences wrap as 16-bit integers do; settings in their ranges never get near that.
   const int d1 = std::abs(int{Wrap16(aspect - 225 + LightAzimuth_)});
-  const int d2 = std::abs(int{Wrap16(cell.Slope - LightAltitude_)});
+  const int d2 = std::abs(int{Wrap16(slope - LightAltitude_)});
   const TShadeCosines& cosine = ShadeCosines();
   const std::int64_t k = Trunc(100.0L * cosine(d2) * cosine(d1));
 
@@ -153,8 +167,9 @@ std::int16_t TCellColourer::CellShade(const TGridCell& cell) const {
 
 TColour TCellColourer::ShadeColour(std::int16_t terrain, std::int16_t shade, bool paletteRelative) const {
   const TColour stored = TerrainColours_[static_cast<std::size_t>(TerrainSlot(terrain))];
-  const TShadeFactor m = ShadeFactor(shade, LightFactor_);
-  return Pack(m.Scale(RedOf(stored)), m.Scale(GreenOf(stored)), m.Scale(BlueOf(stored)), paletteRelative);
+  const TFactor m = shade >= 0 && shade < 256 ? Factors_[static_cast<std::size_t>(shade)] : ShadeFactor(shade, LightFactor_);
+  return Pack(Scaled(RedOf(stored), m.Significand, m.Shift), Scaled(GreenOf(stored), m.Significand, m.Shift),
+              Scaled(BlueOf(stored), m.Significand, m.Shift), paletteRelative);
 }
 
 TColour TCellColourer::TerrainColour(const TGridCell& cell, std::int16_t shade, bool paletteRelative) const {

@@ -3,6 +3,10 @@
 // cell and its shade. Pure: it keeps a copy of what it reads from the header and changes nothing,
 // so that one colourer serves every thread of a picture.
 //
+// The shades of every tilt a cell can have and the brightness factors of every shade are worked out
+// once, when the colourer is made (well under a millisecond), with the same arithmetic as the rules
+// below; a picture's million cells then only look them up.
+//
 // A cell's shade comes from how far its tilt (aspect and slope) is turned away from the light; the
 // shaded schemes colour base terrain by a ramp of that shade and the other terrains by their
 // configured colour scaled by it. The contour schemes colour by height, "GIS Framework" by the
@@ -11,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "gfx/colour.h"
 #include "model/grid_records.h"
@@ -54,12 +59,26 @@ class TCellColourer {
   TColour MonoColour(const TGridCell& cell, int s) const;
   // Base terrain under the two winter schemes: snow above the snow line, brown below it.
   TColour SnowOrGround(const TGridCell& cell, int s, bool paletteRelative) const;
+  // The shade of a tilt as the rule gives it, for tilts outside the table.
+  std::int16_t ComputeShade(int aspect, int slope) const;
+
+  // The brightness factor of a shade as the 40-bit fixed-point number that the six-byte real
+  // holds: m = Significand / 2^Shift exactly.
+  struct TFactor {
+    std::uint64_t Significand;
+    int Shift;
+  };
+  // Frac(shade / (lightFactor + 100) - 1) / 1.5 + 1, held as a six-byte real.
+  static TFactor ShadeFactor(int shade, int lightFactor);
+  static constexpr int kAspects = 361, kSlopes = 90;  // aspect -1..359, slope 0..89
 
   int Scheme_;
   std::array<TColour, 24> TerrainColours_;
   std::int16_t LightAltitude_, LightAzimuth_;
   std::int16_t MinHeight_, MaxHeight_, SnowCover_;
   std::int16_t LightFactor_;
+  std::vector<std::int16_t> Shades_;  // by (aspect + 1) x kSlopes + slope
+  std::array<TFactor, 256> Factors_;  // by shade 0..255
 };
 
 }  // namespace moravane

@@ -46,6 +46,32 @@ class TRowGauge {
   std::optional<TGaugeTracker> Gauge_;
 };
 
+// Calls body(y, scratch) for the rows first..last, with the gauge showing each row as it is reached.
+// With a runner the rows are shared out in batches, each batch with scratch of its own (made by
+// makeScratch), and the gauge shows the rows done between batches.
+template <typename TMakeScratch, typename TBody>
+void EachRow(const TRowRunner& runner, TRowGauge& gauge, std::int64_t first, std::int64_t last,
+             TMakeScratch makeScratch, TBody body) {
+  if (last < first) return;
+  if (!runner) {
+    auto scratch = makeScratch();
+    for (std::int64_t y = first; y <= last; ++y) {
+      gauge.Row(y);
+      body(y, scratch);
+    }
+    return;
+  }
+  gauge.Row(first);
+  runner(
+      last - first + 1,
+      [&](std::int64_t from, std::int64_t to) {
+        auto scratch = makeScratch();
+        for (std::int64_t y = first + from; y < first + to; ++y) body(y, scratch);
+      },
+      [&](std::int64_t done) { gauge.Row(first + done - 1); });
+  gauge.Row(last);
+}
+
 // The offsets 0..n (inclusive) of a rectangle side whose pixels origin + offset lie in [0, size).
 struct TOffsets {
   std::int64_t First;
@@ -125,7 +151,7 @@ class TRowColours {
 };
 
 template <typename TPixel>
-void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status) {
+void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& runner) {
   const std::int64_t w = r.Width(), h = r.Height();
   const std::int64_t hw = w / 2, tw = w / 10;
   const TOffsets rows = VisibleOffsets(r.Top, h, picture.Height());
@@ -145,10 +171,9 @@ void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* st
     else return static_cast<int>((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu));
   };
 
-  TRowColours colours(columns.First, columns.Last, hw, tw);
   TRowGauge gauge(status, h);
-  for (std::int64_t y = rows.First; y <= rows.Last; ++y) {
-    gauge.Row(y);
+  auto rowColours = [&] { return TRowColours(columns.First, columns.Last, hw, tw); };
+  EachRow(runner, gauge, rows.First, rows.Last, rowColours, [&](std::int64_t y, TRowColours& colours) {
     const double g = static_cast<double>(y) / static_cast<double>(h + 1) * 16.0 + 1.0;
     // A sky of height 0 is one row without side lightening.
     const double q = h > 0 ? static_cast<double>(h - y) / static_cast<double>(h) : 0.0;
@@ -164,11 +189,11 @@ void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* st
       if (withClouds && brightnessOf(row[x]) >= sky.Brightness) continue;
       row[x] = static_cast<TPixel>(sky.Value);
     }
-  }
+  });
 }
 
 template <typename TPixel>
-void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status) {
+void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& runner) {
   const std::int64_t w = r.Width(), h = r.Height();
   const std::int64_t g2 = h - 20, hw = w / 2, tw = w / 10;
   const TOffsets columns = VisibleOffsets(r.Left, w, picture.Width());
@@ -179,10 +204,10 @@ void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status) {
   if (g2 > 0) {
     // Row r.Bottom - y is inside the picture for y in [Bottom - (Height - 1), Bottom].
     const std::int64_t yFirst = std::max<std::int64_t>(0, std::int64_t{r.Bottom} - (picture.Height() - 1));
-    const std::int64_t yLast = std::min<std::int64_t>(g2, r.Bottom);
-    TRowColours colours(columns.First, columns.Last, hw, tw);
-    for (std::int64_t y = yFirst; y <= yLast && !columns.Empty(); ++y) {
-      gauge.Row(y);
+    std::int64_t yLast = std::min<std::int64_t>(g2, r.Bottom);
+    auto rowColours = [&] { return TRowColours(columns.First, columns.Last, hw, tw); };
+    if (columns.Empty()) yLast = yFirst - 1;
+    EachRow(runner, gauge, yFirst, yLast, rowColours, [&](std::int64_t y, TRowColours& colours) {
       const double s = static_cast<double>(y) / static_cast<double>(g2 + 1) * 33.0 + 1.0;
       const double q = static_cast<double>(g2 - y) / static_cast<double>(g2);
       const double s16 = 1.6 * s;
@@ -193,7 +218,7 @@ void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status) {
       TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(r.Bottom - y)) + r.Left;
       for (std::int64_t x = columns.First; x <= columns.Last; ++x)
         row[x] = static_cast<TPixel>(colours.At(std::llabs(x - hw)).Value);
-    }
+    });
   } else {
     gauge.Row(0);
   }
@@ -214,7 +239,7 @@ void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status) {
 }
 
 template <typename TPixel>
-void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* status) {
+void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& runner) {
   const std::int64_t w = r.Width(), h = r.Height();
   const std::int64_t hw = w / 2, hw2 = w - hw;
   const int e = Nearest(w * static_cast<long double>(factor) / 2.0L);
@@ -236,8 +261,7 @@ void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* s
   const auto white = static_cast<TPixel>(picture.ValueOf(Rgb(255, 255, 255)));
   const std::int64_t width = picture.Width();
   TRowGauge gauge(status, h);
-  for (std::int64_t y = rows.First; y <= rows.Last; ++y) {
-    gauge.Row(y);
+  EachRow(runner, gauge, rows.First, rows.Last, [] { return 0; }, [&](std::int64_t y, int) {
     // s falls from h / (h + e) in the top row to 0 in the row y = h; with h + e = 0 the one row is
     // that last row.
     const double s = dn != 0 ? Clamp(1.0 - static_cast<double>(y + e) / dn, 0.0, 1.0) : 0.0;
@@ -258,7 +282,7 @@ void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* s
       const int sx = NearestInRange(rightRatio[static_cast<std::size_t>(x - right.First)] * b + hw2);
       row[r.Left + x] = source(sx);
     }
-  }
+  });
 }
 
 bool NegativeSize(const TRect& r) { return r.Width() < 0 || r.Height() < 0; }
@@ -440,26 +464,26 @@ void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions
   showLevel(k);
 }
 
-void CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status) {
+void CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& rows) {
   if (NegativeSize(r)) return;
-  if (picture.IsIndexed()) PerspectiveRows<std::uint8_t>(picture, r, factor, status);
-  else PerspectiveRows<std::uint32_t>(picture, r, factor, status);
+  if (picture.IsIndexed()) PerspectiveRows<std::uint8_t>(picture, r, factor, status, rows);
+  else PerspectiveRows<std::uint32_t>(picture, r, factor, status, rows);
 }
 
-void PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status) {
+void PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& rows) {
   if (NegativeSize(r)) return;
-  if (picture.IsIndexed()) PaintSkyRows<std::uint8_t>(picture, r, withClouds, status);
-  else PaintSkyRows<std::uint32_t>(picture, r, withClouds, status);
+  if (picture.IsIndexed()) PaintSkyRows<std::uint8_t>(picture, r, withClouds, status, rows);
+  else PaintSkyRows<std::uint32_t>(picture, r, withClouds, status, rows);
 }
 
-void PaintGround(TBitmap& picture, const TRect& r, TStatus* status) {
+void PaintGround(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& rows) {
   if (NegativeSize(r)) return;
-  if (picture.IsIndexed()) PaintGroundRows<std::uint8_t>(picture, r, status);
-  else PaintGroundRows<std::uint32_t>(picture, r, status);
+  if (picture.IsIndexed()) PaintGroundRows<std::uint8_t>(picture, r, status, rows);
+  else PaintGroundRows<std::uint32_t>(picture, r, status, rows);
 }
 
 void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth, int virtualHeight,
-                    std::optional<std::uint32_t> seed, TStatus* status) {
+                    std::optional<std::uint32_t> seed, TStatus* status, const TRowRunner& rows) {
   auto stage = [status](const char* text) {
     if (status == nullptr) return;
     status->SetLine2(text);
@@ -483,15 +507,15 @@ void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth
     }
     CloudFractal(picture, sky, 200, 32, seed, status);
     stage("Cloud Perspective Transform");
-    CloudPerspective(picture, sky, 0.3, status);
+    CloudPerspective(picture, sky, 0.3, status, rows);
     stage("Creating Sky");
-    PaintSky(picture, sky, true, status);
+    PaintSky(picture, sky, true, status, rows);
   } else {
     stage("Creating Sky");
-    PaintSky(picture, sky, false, status);
+    PaintSky(picture, sky, false, status, rows);
   }
   stage("Creating Ground");
-  PaintGround(picture, area.Ground, status);
+  PaintGround(picture, area.Ground, status, rows);
 }
 
 }  // namespace moravane

@@ -19,6 +19,7 @@
 // Rows outside the picture are not walked, so a step's gauge shows the percentages of those that are.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,13 @@
 
 namespace moravane {
 
+// Runs rowWork(from, to) over the rows [0, count) in batches, possibly on several threads at once,
+// telling progress(done) on the calling thread how many rows are done between batches. The rows
+// of a step are independent, so the pixels do not depend on how they are shared out. None: one
+// batch after the other on the calling thread.
+using TRowRunner = std::function<void(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& rowWork,
+                                      const std::function<void(std::int64_t done)>& progress)>;
+
 // Paints the background on picture: a sky over the upper half of the area the terrain occupies
 // (from the header's pan and Magnification and the view transform's virtualWidth x
 // virtualHeight), with clouds when CloudDensity is above 0 (grey, grown by CloudFractal from seed
@@ -37,7 +45,7 @@ namespace moravane {
 // status, when there is one, shows the stages ("Generating Background"; "Generating Clouds",
 // "Cloud Perspective Transform", "Creating Sky", "Creating Ground") and their progress.
 void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth, int virtualHeight,
-                    std::optional<std::uint32_t> seed, TStatus* status);
+                    std::optional<std::uint32_t> seed, TStatus* status, const TRowRunner& rows = {});
 
 struct TSkyRectangles {
   TRect Sky;
@@ -85,14 +93,14 @@ void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions
 // place: row y takes its pixels from the columns hw - (hw - x) s (left half) and
 // hw2 + (x - hw2) s (right half), s = 1 - (y + e) / (h + e), e = nearest(w x factor / 2).
 // Pixels are copied as they are stored.
-void CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status);
+void CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& rows = {});
 
 // The sky gradient over r: bluer at the top, paler toward the horizon and toward the sides. With
 // clouds, a pixel keeps its colour where it is at least as bright (red + green + blue) as the sky.
-void PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status);
+void PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& rows = {});
 
 // The ground over r: dark green at the bottom edge to a lighter green near the top, then a haze
 // band of 21 rows from the sky's horizon colour down into the green.
-void PaintGround(TBitmap& picture, const TRect& r, TStatus* status);
+void PaintGround(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& rows = {});
 
 }  // namespace moravane

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
+#include <utility>
 
 #include "gfx/code_page.h"
 #include "model/codes.h"
@@ -108,7 +110,13 @@ void TViewNet::LoadOverlayImage() {
 void TViewNet::PaintBackground(TStatus& status) {
   switch (Header.Background) {
     case kBackgroundFractalSky:
-      DrawFractalSky(Picture_, Header, VirtualWidth, VirtualHeight, SkySeed, &status);
+      DrawFractalSky(Picture_, Header, VirtualWidth, VirtualHeight, SkySeed, &status,
+                     [&](std::int64_t count, const auto& rowWork, const auto& progress) {
+                       Workers_->ForChunks(count, 16, rowWork, [&](std::int64_t done) {
+                         progress(done);
+                         return true;
+                       });
+                     });
       return;
     case kBackgroundBlack: Canvas.SetBrushColour(Rgb(0, 0, 0)); break;
     case kBackgroundWhite: Canvas.SetBrushColour(Rgb(255, 255, 255)); break;
@@ -138,9 +146,22 @@ TResult<void> TViewNet::Render() {
   SetupView(*this, static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
             kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
-  // Every cell's screen polygon, the gauge moving by whole percentages.
+  const int threads =
+      ProjectionThreads > 0 ? ProjectionThreads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  if (!Workers_ || Workers_->Threads() != threads) Workers_ = std::make_unique<TWorkerPool>(threads);
+  const TParts parts = PlanParts(threads);
+  const TCellColourer colourer(Header);
+  LightFactor = colourer.LightFactor();  // the net's record of the light the cells are shaded with
+  const std::size_t cells = static_cast<std::size_t>(std::max<std::int32_t>(CellCount, 0));
+  if (CellColours_.size() < cells) {
+    CellColours_.resize(cells);
+    CellParts_.resize(cells);
+  }
+
+  // Every cell's screen polygon, colour and parts, the gauge moving by whole percentages.
   TProjectionOptions options;
-  options.Threads = ProjectionThreads;
+  options.Threads = threads;
+  options.AfterCells = [&](std::int64_t first, std::int64_t last) { PrepareCells(colourer, parts, first, last); };
   options.OnPercent = [&](int percent) {
     status->ProcessMessages();
     if (!status->Continue()) return false;
@@ -174,11 +195,56 @@ TResult<void> TViewNet::Render() {
 
   PaintBackground(*status);
 
-  if (!DrawView(order, *status)) return cancelled;
+  if (!DrawView(order, parts, *status)) return cancelled;
   return {};
 }
 
-bool TViewNet::DrawView(int order, TStatus& status) {
+TViewNet::TParts TViewNet::PlanParts(int threads) const {
+  // One part on one thread (the cells drawn once each). Otherwise bands of rows cut into columns,
+  // many per thread, so that the threads finish together although the cells crowd into the rows
+  // about the horizon.
+  TParts p;
+  const int rows = std::max(Picture_.Height(), 1), columns = std::max(Picture_.Width(), 1);
+  const int bands = threads <= 1 ? 1 : std::clamp(4 * threads, 1, std::min(rows, 255));
+  const int strips = threads <= 1 ? 1 : std::clamp(8, 1, std::min(columns, 255));
+  p.PartHeight = (rows + bands - 1) / bands;
+  p.PartWidth = (columns + strips - 1) / strips;
+  p.Rows = (rows + p.PartHeight - 1) / p.PartHeight;
+  p.Columns = (columns + p.PartWidth - 1) / p.PartWidth;
+  // A thin outline and the drape's blocks stay within the rows and columns of the polygon's
+  // vertices; a wide outline reaches half its width beyond them.
+  const bool gridPen = Header.ColourScheme == kSchemeWireframe ||
+                       (Header.GridColour >= kGridBlack && Header.GridColour <= kGridWhite);
+  const int penWidth = gridPen ? 1 : std::clamp(Canvas.Pen().Width, 1, TCanvas::kMaxPenWidth);
+  p.Margin = penWidth == 1 ? 0 : penWidth;
+  return p;
+}
+
+void TViewNet::PrepareCells(const TCellColourer& colourer, const TParts& parts, std::int64_t first, std::int64_t last) {
+  const int width = Picture_.Width(), height = Picture_.Height();
+  for (std::int64_t i = first; i < last; ++i) {
+    const TGridCell& cell = *Cells.RecordAtUnchecked(static_cast<std::int32_t>(i - 1));
+    TCellParts& touched = CellParts_[static_cast<std::size_t>(i - 1)];
+    touched = {1, 0, 1, 0};
+    if (cell.VertexCount <= 0 || cell.Terrain < 0) continue;
+    CellColours_[static_cast<std::size_t>(i - 1)] = colourer.CellColour(cell);
+    int left = cell.Vertices[0].X, right = left, top = cell.Vertices[0].Y, bottom = top;
+    for (int k = 1; k < cell.VertexCount; ++k) {
+      left = std::min<int>(left, cell.Vertices[k].X);
+      right = std::max<int>(right, cell.Vertices[k].X);
+      top = std::min<int>(top, cell.Vertices[k].Y);
+      bottom = std::max<int>(bottom, cell.Vertices[k].Y);
+    }
+    left -= parts.Margin, right += parts.Margin, top -= parts.Margin, bottom += parts.Margin;
+    if (right < 0 || left >= width || bottom < 0 || top >= height) continue;
+    touched = {static_cast<std::uint8_t>(std::max(top, 0) / parts.PartHeight),
+               static_cast<std::uint8_t>(std::min(bottom, height - 1) / parts.PartHeight),
+               static_cast<std::uint8_t>(std::max(left, 0) / parts.PartWidth),
+               static_cast<std::uint8_t>(std::min(right, width - 1) / parts.PartWidth)};
+  }
+}
+
+bool TViewNet::DrawView(int order, const TParts& parts, TStatus& status) {
   status.SetLine1("Drawing View");
   status.SetLine2("Initialization");
   status.SetGauge(0);
@@ -198,22 +264,10 @@ bool TViewNet::DrawView(int order, TStatus& status) {
     }
   }
 
-  const TCellColourer colourer(Header);
-  LightFactor = colourer.LightFactor();
-
   status.SetLine2("Drawing Surface");
   status.Refresh();
-
-  // The gauge follows the cells visited, drawn or not.
-  TGaugeTracker gauge(status);
-  std::int32_t visited = 0;
   DrapedImage_ = false;
-  const bool completed = VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
-    if (gauge.Step(++visited, CellCount)) status.Refresh();
-    DrawCell(colourer, index);
-    status.ProcessMessages();
-    return status.Continue();
-  });
+  const bool completed = Workers_->Threads() == 1 ? DrawCells(order, status) : DrawParts(order, parts, status);
   // The overlay image brings its palette to a true-colour picture it was laid over. An indexed
   // picture keeps the palette it was drawn with, since giving it another would recolour everything
   // already painted (the sky behind "Virtual Summer").
@@ -231,21 +285,134 @@ bool TViewNet::DrawView(int order, TStatus& status) {
   return true;
 }
 
-void TViewNet::DrawCell(const TCellColourer& colourer, std::int32_t index) {
-  const TGridCell* cell = GetCell(index);
-  if (cell == nullptr || cell->VertexCount <= 0 || cell->Terrain < 0) return;
+bool TViewNet::DrawCells(int order, TStatus& status) {
+  TGaugeTracker gauge(status);
+  TDrape drape;
+  std::int32_t visited = 0;
+  return VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
+    // The gauge follows the cells visited, drawn or not.
+    if (gauge.Step(++visited, CellCount)) status.Refresh();
+    if (CellParts_[static_cast<std::size_t>(index - 1)].FirstRow <= CellParts_[static_cast<std::size_t>(index - 1)].LastRow)
+      DrawCell(Canvas, drape, Picture_.Bounds(), index);
+    status.ProcessMessages();
+    return status.Continue();
+  });
+}
 
-  if (Header.ColourScheme != kSchemeWireframe) Canvas.SetBrushColour(colourer.CellColour(*cell));
+bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
+  // The cells of each part, in the order of their numbers: counted and then placed by stretches of
+  // numbers, on all threads.
+  const int count = parts.Rows * parts.Columns;
+  const std::int64_t cells = std::max<std::int32_t>(CellCount, 0);
+  const std::int64_t stretches = std::min<std::int64_t>(Workers_->Threads() * 4, std::max<std::int64_t>(cells, 1));
+  const std::int64_t stretch = (cells + stretches - 1) / stretches;
+  PartStarts_.assign(static_cast<std::size_t>(stretches * count + 1), 0);
+  auto at = [&](std::int64_t s, int part) -> std::int64_t& {
+    return PartStarts_[static_cast<std::size_t>(part * stretches + s)];
+  };
+  auto eachCell = [&](std::int64_t s, auto visit) {
+    for (std::int64_t i = s * stretch; i < std::min(cells, (s + 1) * stretch); ++i) {
+      const TCellParts& touched = CellParts_[static_cast<std::size_t>(i)];
+      for (int row = touched.FirstRow; row <= touched.LastRow; ++row)
+        for (int column = touched.FirstColumn; column <= touched.LastColumn; ++column)
+          visit(row * parts.Columns + column, static_cast<std::uint32_t>(i + 1));
+    }
+  };
+  const auto always = [](std::int64_t) { return true; };
+  Workers_->ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {
+    // Counted apart from the other stretches' counts, which lie next to them in memory.
+    std::vector<std::int64_t> counts(static_cast<std::size_t>(count), 0);
+    eachCell(from, [&](int part, std::uint32_t) { ++counts[static_cast<std::size_t>(part)]; });
+    for (int part = 0; part < count; ++part) at(from, part) = counts[static_cast<std::size_t>(part)];
+  }, always);
+  std::int64_t total = 0;
+  for (std::int64_t& n : PartStarts_) total += std::exchange(n, total);  // counts into starts
+  if (PartCells_.size() < static_cast<std::size_t>(total)) PartCells_.resize(static_cast<std::size_t>(total));
+  if ((order == 0 || order == 2) && PartCellsByColumn_.size() < PartCells_.size())
+    PartCellsByColumn_.resize(PartCells_.size());
+  Workers_->ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {
+    std::vector<std::int64_t> next(static_cast<std::size_t>(count));
+    for (int part = 0; part < count; ++part) next[static_cast<std::size_t>(part)] = at(from, part);
+    eachCell(from, [&](int part, std::uint32_t index) {
+      PartCells_[static_cast<std::size_t>(next[static_cast<std::size_t>(part)]++)] = index;
+    });
+  }, always);
 
-  if (cell->HasGap) {
+  // Every part draws its cells in the order's sequence, on a canvas of its own that starts from
+  // this one's pen and brush and changes only the part's pixels: every pixel gets the writes that
+  // drawing the cells one after the other would give it, in the same order.
+  const TCanvasState start = Canvas.Save();
+  const std::int32_t perRow = Header.GridCols - 1;
+  std::atomic<std::int64_t> drawn{0};  // cells of the parts finished
+  std::atomic<bool> stopped{false};
+  TGaugeTracker gauge(status);
+  // The calling thread shows the progress and lets the status see Cancel after each of its cells,
+  // as drawing on one thread does; the others look whether it was cancelled.
+  const std::thread::id caller = std::this_thread::get_id();
+  auto keepGoing = [&](std::int64_t doneInPart) {
+    if (gauge.Step(drawn.load(std::memory_order_relaxed) + doneInPart, std::max<std::int64_t>(total, 1)))
+      status.Refresh();
+    status.ProcessMessages();
+    if (!status.Continue()) stopped.store(true, std::memory_order_relaxed);
+    return !stopped.load(std::memory_order_relaxed);
+  };
+  return Workers_->ForChunks(
+      count, 1,
+      [&](std::int64_t part, std::int64_t) {
+        const std::int64_t begin = PartStarts_[static_cast<std::size_t>(part * stretches)];
+        const std::int64_t end = PartStarts_[static_cast<std::size_t>((part + 1) * stretches)];
+        const std::uint32_t* sequence = PartCells_.data() + begin;
+        if (order == 0 || order == 2) {
+          // By column (rising for order 0, falling for order 2), each column from the first row:
+          // a stable sort of the rising numbers by column, into the part's own stretch of the
+          // second buffer.
+          std::vector<std::int64_t> columnStart(static_cast<std::size_t>(perRow) + 1, 0);
+          auto slot = [&](std::uint32_t index) {
+            const std::int32_t column = static_cast<std::int32_t>((index - 1) % perRow);
+            return static_cast<std::size_t>(order == 0 ? column : perRow - 1 - column);
+          };
+          for (std::int64_t k = 0; k < end - begin; ++k) ++columnStart[slot(sequence[k]) + 1];
+          for (std::size_t c = 1; c < columnStart.size(); ++c) columnStart[c] += columnStart[c - 1];
+          std::uint32_t* sorted = PartCellsByColumn_.data() + begin;
+          for (std::int64_t k = 0; k < end - begin; ++k)
+            sorted[columnStart[slot(sequence[k])]++] = sequence[k];
+          sequence = sorted;
+        }
+        TCanvas canvas(Picture_, &Display_.Fonts(), Display_.PixelsPerInch());
+        canvas.Restore(start);
+        const int row = static_cast<int>(part) / parts.Columns, column = static_cast<int>(part) % parts.Columns;
+        const TRect clip{column * parts.PartWidth, row * parts.PartHeight, (column + 1) * parts.PartWidth,
+                         (row + 1) * parts.PartHeight};
+        canvas.SetClipRect(clip);
+        TDrape drape;
+        const bool onCaller = std::this_thread::get_id() == caller;
+        std::int64_t done = 0;
+        for (std::int64_t k = 0; k < end - begin; ++k) {
+          if (stopped.load(std::memory_order_relaxed)) return;
+          // Order 1 runs the numbers backwards.
+          const std::uint32_t index = order == 1 ? sequence[end - begin - 1 - k] : sequence[k];
+          DrawCell(canvas, drape, clip, static_cast<std::int32_t>(index));
+          ++done;
+          if (onCaller && !keepGoing(done)) return;
+        }
+        drawn.fetch_add(done, std::memory_order_relaxed);
+      },
+      [&](std::int64_t) { return keepGoing(0); });
+}
+
+void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, std::int32_t index) {
+  const TGridCell& cell = *Cells.RecordAtUnchecked(index - 1);
+  if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(CellColours_[static_cast<std::size_t>(index - 1)]);
+
+  if (cell.HasGap) {
     // A cell with a missing height is outlined in black. The grid pen comes back afterwards, so
     // that one gap does not change the outlines of every cell drawn after it.
-    const TPen gridPen = Canvas.Pen();
-    Canvas.SetPenColour(Rgb(0, 0, 0));
-    Canvas.Polygon(cell->Vertices, cell->VertexCount);
-    Canvas.SetPenColour(gridPen.Colour);
+    const TPen gridPen = canvas.Pen();
+    canvas.SetPenColour(Rgb(0, 0, 0));
+    canvas.Polygon(cell.Vertices, cell.VertexCount);
+    canvas.SetPenColour(gridPen.Colour);
   } else {
-    Canvas.Polygon(cell->Vertices, cell->VertexCount);
+    canvas.Polygon(cell.Vertices, cell.VertexCount);
   }
 
   // The overlay image under "BMP Overlay" and "Virtual Summer", then the plan of overlay objects.
@@ -253,12 +420,13 @@ void TViewNet::DrawCell(const TCellColourer& colourer, std::int32_t index) {
   const int row = (index - 1) / perRow;
   const int column = (index - 1) - perRow * row;
   const bool drapeImage = Header.ColourScheme == kSchemeBmpOverlay || Header.ColourScheme == kSchemeVirtualSummer;
-  if (drapeImage && cell->VertexCount >= 3)
-    DrapedImage_ |= Drape_.DrapeCell(Picture_, OverlayImage, Header.AreaSampling != 0, Header.GridCols,
-                                     Header.GridRows, cell->Vertices, cell->VertexCount, column, row, Picture_.Bounds());
+  if (drapeImage && cell.VertexCount >= 3 &&
+      drape.DrapeCell(Picture_, OverlayImage, Header.AreaSampling != 0, Header.GridCols, Header.GridRows,
+                      cell.Vertices, cell.VertexCount, column, row, clip))
+    DrapedImage_.store(true, std::memory_order_relaxed);
   if (DrawsOverlays(Header))
-    Drape_.DrapeCell(Picture_, OverlayPlan_, false, Header.GridCols, Header.GridRows, cell->Vertices,
-                     cell->VertexCount, column, row, Picture_.Bounds());
+    drape.DrapeCell(Picture_, OverlayPlan_, false, Header.GridCols, Header.GridRows, cell.Vertices, cell.VertexCount,
+                    column, row, clip);
 }
 
 void TViewNet::DrawTexts() {

@@ -8,7 +8,10 @@
 //   -> the texts on top.
 // A progress display (TStatus, from StatusFactory) shows the stages and can cancel.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "gfx/canvas.h"
 #include "gfx/log_palette.h"
 #include "model/net.h"
+#include "model/worker_pool.h"
 #include "platform/display.h"
 #include "platform/file_output.h"
 #include "platform/status.h"
@@ -52,8 +56,9 @@ class TViewNet : public TNet {
   // The cloud seed: none takes it from the time of day at every cloud generation (new clouds
   // each render); a fixed value gives the same sky every time.
   std::optional<std::uint32_t> SkySeed;
-  // Threads the projection may use, the calling one included (0: every core). Pictures do not
-  // depend on it.
+  // Threads a render may use, the calling one included (0: every core): for the projection and
+  // the cells' colours, the sky's rows, and the drawing of the cells in parts of the picture. Pictures
+  // do not depend on it.
   int ProjectionThreads = 1;
   // Where a relative OverlayBitmap is looked for when it is not found as given (the map's folder).
   std::string MapDirectory;
@@ -100,10 +105,30 @@ class TViewNet : public TNet {
  private:
   void LoadOverlayImage();
   void PaintBackground(TStatus& status);
+  // How the picture is shared out for drawing: bands of PartHeight rows cut into parts
+  // PartWidth columns wide, each drawn with every cell that can touch it. A cell touches the
+  // pixels of its polygon and Margin more on each side (its outline, the drape's blocks).
+  struct TParts {
+    int Rows = 1, Columns = 1;
+    int PartHeight = 1, PartWidth = 1;
+    int Margin = 0;
+  };
+  // The parts a cell touches: the rows and columns of parts FirstRow..LastRow and
+  // FirstColumn..LastColumn (FirstRow above LastRow: none).
+  struct TCellParts {
+    std::uint8_t FirstRow, LastRow, FirstColumn, LastColumn;
+  };
+  TParts PlanParts(int threads) const;
+  // The colour of each projected cell and the parts it touches, for cells [first, last).
+  void PrepareCells(const TCellColourer& colourer, const TParts& parts, std::int64_t first, std::int64_t last);
   // Draws the cells in the order's sequence, then the texts. False when cancelled.
-  bool DrawView(int order, TStatus& status);
-  // Fills, outlines and drapes one cell.
-  void DrawCell(const TCellColourer& colourer, std::int32_t index);
+  bool DrawView(int order, const TParts& parts, TStatus& status);
+  // The cells one after the other on the picture's canvas, on the calling thread.
+  bool DrawCells(int order, TStatus& status);
+  // The cells part by part on all threads: the same pixels.
+  bool DrawParts(int order, const TParts& parts, TStatus& status);
+  // Fills, outlines and drapes one cell on a canvas that draws one part of the picture (clip).
+  void DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, std::int32_t index);
   // Draws every text item onto the picture, with the reference size.
   void DrawTexts();
   // The reference size of texts: ControlSize, or the picture's size when that is 0 x 0.
@@ -113,9 +138,17 @@ class TViewNet : public TNet {
 
   TLogPalette Palette_;  // the scheme's, given to the picture
   TBitmap OverlayPlan_;  // the overlay objects in plan view, draped over every cell
-  TDrape Drape_;
-  bool DrapedImage_ = false;  // the overlay image was laid over a cell of this picture
+  std::atomic<bool> DrapedImage_{false};  // the overlay image was laid over a cell of this picture
   TProjector Projector_;
+  std::unique_ptr<TWorkerPool> Workers_;  // for the parts of the picture and the sky's rows
+  // Of every projected cell (by its number - 1): its colour and the parts it touches.
+  std::vector<TColour> CellColours_;
+  std::vector<TCellParts> CellParts_;
+  // The cells of every part in the order of their numbers, kept from picture to picture: the
+  // stretch s of part p starts at PartStarts_[p x stretches + s].
+  std::vector<std::uint32_t> PartCells_;
+  std::vector<std::uint32_t> PartCellsByColumn_;  // the same sorted by column, for orders 0 and 2
+  std::vector<std::int64_t> PartStarts_;
   std::vector<std::string> Warnings_;
 };
 

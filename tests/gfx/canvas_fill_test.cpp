@@ -2,6 +2,7 @@
 // the fill, rectangles and ellipses inside their rectangles, and inverting.
 
 #include <cmath>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -360,6 +361,65 @@ TEST(CanvasState, GuardRestoresPenBrushFontAndModes) {
   EXPECT_EQ(canvas.TextColour(), kBlack);
   EXPECT_EQ(canvas.BackgroundMode(), TBackgroundMode::Opaque);
   EXPECT_EQ(canvas.PenPos(), (TPoint{1, 2}));
+}
+
+TEST(CanvasClip, BandsDrawnApartGiveTheWholePicture) {
+  // The same random figures (polygons small and large with thin and wide outlines, lines, wide
+  // polylines, rectangles, ellipses, fills, inverting ones too) drawn once on the whole picture
+  // and once in horizontal bands, each band's canvas clipped to it and drawing every figure.
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> coordinate(-40, 200), size(1, 12), pen(1, 9), choice(0, 99);
+  struct TFigure {
+    int Kind;
+    std::vector<TPoint> Points;
+    TPen Pen;
+    TBrush Brush;
+    TMixMode Mix;
+  };
+  std::vector<TFigure> figures;
+  for (int i = 0; i < 400; ++i) {
+    TFigure f;
+    f.Kind = choice(random) % 6;
+    const TPoint at{coordinate(random), coordinate(random)};
+    const int spread = choice(random) < 70 ? size(random) : 80;  // mostly cells of a dense grid
+    const int n = f.Kind == 0 ? 3 + choice(random) % 6 : (f.Kind == 3 ? 2 + choice(random) % 5 : 2);
+    for (int k = 0; k < n; ++k)
+      f.Points.push_back({at.X + coordinate(random) % (spread + 1), at.Y + coordinate(random) % (spread + 1)});
+    f.Pen = {Rgb(choice(random), 40, 200), choice(random) < 80 ? 1 : pen(random),
+             choice(random) < 15 ? TPenStyle::Clear : TPenStyle::Solid};
+    f.Brush = {Rgb(250, choice(random), 30), choice(random) < 10 ? TBrushStyle::Hollow : TBrushStyle::Solid};
+    f.Mix = choice(random) < 10 ? TMixMode::Invert : TMixMode::CopyPen;
+    figures.push_back(std::move(f));
+  }
+  auto draw = [&](TCanvas& c) {
+    for (const TFigure& f : figures) {
+      c.SetPen(f.Pen);
+      c.SetBrush(f.Brush);
+      c.SetMixMode(f.Mix);
+      const std::vector<TPoint>& p = f.Points;
+      switch (f.Kind) {
+        case 0: c.Polygon(p.data(), static_cast<int>(p.size())); break;
+        case 1: c.MoveTo(p[0].X, p[0].Y), c.LineTo(p[1].X, p[1].Y); break;
+        case 2: c.Rectangle(p[0].X, p[0].Y, p[1].X, p[1].Y); break;
+        case 3: c.MoveTo(p[0].X, p[0].Y), c.PolylineTo(p.data() + 1, static_cast<int>(p.size()) - 1); break;
+        case 4: c.Ellipse(p[0].X, p[0].Y, p[1].X, p[1].Y); break;
+        default: c.FillRect({p[0].X, p[0].Y, p[1].X, p[1].Y}); break;
+      }
+    }
+  };
+  for (TPixelFormat format : {TPixelFormat::TrueColour, TPixelFormat::Indexed8}) {
+    TBitmap whole(170, 150, format), banded(170, 150, format);
+    TCanvas all(whole);
+    draw(all);
+    for (int top = 0; top < 150;) {
+      const int bottom = std::min(150, top + 1 + choice(random) % 23);
+      TCanvas band(banded);
+      band.SetClipRect({0, top, 170, bottom});
+      draw(band);
+      top = bottom;
+    }
+    EXPECT_EQ(test::CountDifferences(whole, banded), 0) << (format == TPixelFormat::Indexed8 ? "indexed" : "true colour");
+  }
 }
 
 }  // namespace
