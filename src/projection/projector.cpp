@@ -468,9 +468,7 @@ struct TProjector::TRun {
     Net.VertexArena.EnsureLanes(static_cast<std::size_t>(threads));
     if (Frame.Usable() && PointsHeld > 0) {
       try {
-        if (Owner.PointStates_.size() < static_cast<std::size_t>(PointsHeld))
-          Owner.PointStates_.resize(static_cast<std::size_t>(PointsHeld));
-        States = Owner.PointStates_.data();
+        States = Owner.PointStates_.Reserve(static_cast<std::size_t>(PointsHeld));
       } catch (const std::bad_alloc&) {
         States = nullptr;  // every cell then computes its own corners: slower, the same polygons
       }

@@ -30,6 +30,7 @@
 
 #include "gfx/geometry.h"
 #include "model/net.h"
+#include "projection/scratch_array.h"
 #include "projection/view_tables.h"
 
 namespace moravane {
@@ -65,7 +66,7 @@ class TProjector {
   // Cells of the last projection left without a polygon because no memory was available.
   std::int64_t FailedCells() const { return FailedCells_; }
   // Bytes of working storage held between pictures.
-  std::size_t WorkingBytes() const { return PointStates_.capacity() * sizeof(TPointState) + Tables_.BytesReserved(); }
+  std::size_t WorkingBytes() const { return PointStates_.Capacity() * sizeof(TPointState) + Tables_.BytesReserved(); }
 
  private:
   // What the cells need of one grid point: its outcode against the view pyramid and, when it lies
@@ -79,7 +80,7 @@ class TProjector {
   struct TRun;   // one call of Project
   class TPool;   // the helper threads, kept from one picture to the next
 
-  std::vector<TPointState> PointStates_;
+  TScratchArray<TPointState> PointStates_;
   TViewTables Tables_;
   std::unique_ptr<TPool> Pool_;
   std::int64_t FailedCells_ = 0;

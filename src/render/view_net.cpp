@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -143,6 +144,20 @@ TResult<void> TViewNet::Render() {
   const TCameraAngles angles = view.Value();
 
   status->SetLine2("Calculating Transformation");
+  // Starting the font library takes a while (it reads its configuration and its cache of faces): it
+  // does so beside the projection, making the texts' fonts at the sizes they are drawn at.
+  std::future<void> fonts;
+  if (Header.DrawMapText && !Texts.empty()) {
+    std::vector<TLogFont> wanted;
+    for (const auto& text : Texts) {
+      TLogFont font = text->LogFont;
+      font.Height = static_cast<std::int16_t>(std::clamp(Display_.PixelsPerInch() * text->PointSize / 72, -32768, 32767));
+      wanted.push_back(font);
+    }
+    fonts = std::async(std::launch::async, [this, wanted = std::move(wanted)] {
+      for (const TLogFont& font : wanted) (void)Display_.Fonts().Create(font);
+    });
+  }
   SetupView(*this, static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
             kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
@@ -153,10 +168,8 @@ TResult<void> TViewNet::Render() {
   const TCellColourer colourer(Header);
   LightFactor = colourer.LightFactor();  // the net's record of the light the cells are shaded with
   const std::size_t cells = static_cast<std::size_t>(std::max<std::int32_t>(CellCount, 0));
-  if (CellColours_.size() < cells) {
-    CellColours_.resize(cells);
-    CellParts_.resize(cells);
-  }
+  CellColours_.Reserve(cells);
+  CellParts_.Reserve(cells);
 
   // Every cell's screen polygon, colour and parts, the gauge moving by whole percentages.
   TProjectionOptions options;
@@ -195,7 +208,7 @@ TResult<void> TViewNet::Render() {
 
   PaintBackground(*status);
 
-  if (!DrawView(order, parts, *status)) return cancelled;
+  if (!DrawView(order, parts, *status, fonts)) return cancelled;
   return {};
 }
 
@@ -224,10 +237,10 @@ void TViewNet::PrepareCells(const TCellColourer& colourer, const TParts& parts, 
   const int width = Picture_.Width(), height = Picture_.Height();
   for (std::int64_t i = first; i < last; ++i) {
     const TGridCell& cell = *Cells.RecordAtUnchecked(static_cast<std::int32_t>(i - 1));
-    TCellParts& touched = CellParts_[static_cast<std::size_t>(i - 1)];
+    TCellParts& touched = CellParts_.Data()[i - 1];
     touched = {1, 0, 1, 0};
     if (cell.VertexCount <= 0 || cell.Terrain < 0) continue;
-    CellColours_[static_cast<std::size_t>(i - 1)] = colourer.CellColour(cell);
+    CellColours_.Data()[i - 1] = colourer.CellColour(cell);
     int left = cell.Vertices[0].X, right = left, top = cell.Vertices[0].Y, bottom = top;
     for (int k = 1; k < cell.VertexCount; ++k) {
       left = std::min<int>(left, cell.Vertices[k].X);
@@ -244,7 +257,7 @@ void TViewNet::PrepareCells(const TCellColourer& colourer, const TParts& parts, 
   }
 }
 
-bool TViewNet::DrawView(int order, const TParts& parts, TStatus& status) {
+bool TViewNet::DrawView(int order, const TParts& parts, TStatus& status, std::future<void>& fonts) {
   status.SetLine1("Drawing View");
   status.SetLine2("Initialization");
   status.SetGauge(0);
@@ -280,6 +293,7 @@ bool TViewNet::DrawView(int order, const TParts& parts, TStatus& status) {
   if (Header.DrawMapText) {
     status.SetLine2("Adding Text");
     status.Refresh();
+    if (fonts.valid()) fonts.wait();
     DrawTexts();
   }
   return true;
@@ -292,8 +306,8 @@ bool TViewNet::DrawCells(int order, TStatus& status) {
   return VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
     // The gauge follows the cells visited, drawn or not.
     if (gauge.Step(++visited, CellCount)) status.Refresh();
-    if (CellParts_[static_cast<std::size_t>(index - 1)].FirstRow <= CellParts_[static_cast<std::size_t>(index - 1)].LastRow)
-      DrawCell(Canvas, drape, Picture_.Bounds(), index);
+    const TCellParts& touched = CellParts_.Data()[index - 1];
+    if (touched.FirstRow <= touched.LastRow) DrawCell(Canvas, drape, Picture_.Bounds(), index);
     status.ProcessMessages();
     return status.Continue();
   });
@@ -312,7 +326,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
   };
   auto eachCell = [&](std::int64_t s, auto visit) {
     for (std::int64_t i = s * stretch; i < std::min(cells, (s + 1) * stretch); ++i) {
-      const TCellParts& touched = CellParts_[static_cast<std::size_t>(i)];
+      const TCellParts& touched = CellParts_.Data()[i];
       for (int row = touched.FirstRow; row <= touched.LastRow; ++row)
         for (int column = touched.FirstColumn; column <= touched.LastColumn; ++column)
           visit(row * parts.Columns + column, static_cast<std::uint32_t>(i + 1));
@@ -327,14 +341,13 @@ bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
   }, always);
   std::int64_t total = 0;
   for (std::int64_t& n : PartStarts_) total += std::exchange(n, total);  // counts into starts
-  if (PartCells_.size() < static_cast<std::size_t>(total)) PartCells_.resize(static_cast<std::size_t>(total));
-  if ((order == 0 || order == 2) && PartCellsByColumn_.size() < PartCells_.size())
-    PartCellsByColumn_.resize(PartCells_.size());
+  std::uint32_t* partCells = PartCells_.Reserve(static_cast<std::size_t>(total));
+  std::uint32_t* byColumn = order == 0 || order == 2 ? PartCellsByColumn_.Reserve(static_cast<std::size_t>(total)) : nullptr;
   Workers_->ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {
     std::vector<std::int64_t> next(static_cast<std::size_t>(count));
     for (int part = 0; part < count; ++part) next[static_cast<std::size_t>(part)] = at(from, part);
     eachCell(from, [&](int part, std::uint32_t index) {
-      PartCells_[static_cast<std::size_t>(next[static_cast<std::size_t>(part)]++)] = index;
+      partCells[next[static_cast<std::size_t>(part)]++] = index;
     });
   }, always);
 
@@ -361,7 +374,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
       [&](std::int64_t part, std::int64_t) {
         const std::int64_t begin = PartStarts_[static_cast<std::size_t>(part * stretches)];
         const std::int64_t end = PartStarts_[static_cast<std::size_t>((part + 1) * stretches)];
-        const std::uint32_t* sequence = PartCells_.data() + begin;
+        const std::uint32_t* sequence = partCells + begin;
         if (order == 0 || order == 2) {
           // By column (rising for order 0, falling for order 2), each column from the first row:
           // a stable sort of the rising numbers by column, into the part's own stretch of the
@@ -373,7 +386,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
           };
           for (std::int64_t k = 0; k < end - begin; ++k) ++columnStart[slot(sequence[k]) + 1];
           for (std::size_t c = 1; c < columnStart.size(); ++c) columnStart[c] += columnStart[c - 1];
-          std::uint32_t* sorted = PartCellsByColumn_.data() + begin;
+          std::uint32_t* sorted = byColumn + begin;
           for (std::int64_t k = 0; k < end - begin; ++k)
             sorted[columnStart[slot(sequence[k])]++] = sequence[k];
           sequence = sorted;
@@ -402,7 +415,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
 
 void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, std::int32_t index) {
   const TGridCell& cell = *Cells.RecordAtUnchecked(index - 1);
-  if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(CellColours_[static_cast<std::size_t>(index - 1)]);
+  if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(CellColours_.Data()[index - 1]);
 
   if (cell.HasGap) {
     // A cell with a missing height is outlined in black. The grid pen comes back afterwards, so

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/file_output.h"
 #include "platform/status.h"
 #include "projection/projector.h"
+#include "projection/scratch_array.h"
 #include "render/drape.h"
 #include "util/result.h"
 
@@ -121,8 +123,9 @@ class TViewNet : public TNet {
   TParts PlanParts(int threads) const;
   // The colour of each projected cell and the parts it touches, for cells [first, last).
   void PrepareCells(const TCellColourer& colourer, const TParts& parts, std::int64_t first, std::int64_t last);
-  // Draws the cells in the order's sequence, then the texts. False when cancelled.
-  bool DrawView(int order, const TParts& parts, TStatus& status);
+  // Draws the cells in the order's sequence, then the texts (once the fonts being made beside the
+  // drawing are ready). False when cancelled.
+  bool DrawView(int order, const TParts& parts, TStatus& status, std::future<void>& fonts);
   // The cells one after the other on the picture's canvas, on the calling thread.
   bool DrawCells(int order, TStatus& status);
   // The cells part by part on all threads: the same pixels.
@@ -142,12 +145,12 @@ class TViewNet : public TNet {
   TProjector Projector_;
   std::unique_ptr<TWorkerPool> Workers_;  // for the parts of the picture and the sky's rows
   // Of every projected cell (by its number - 1): its colour and the parts it touches.
-  std::vector<TColour> CellColours_;
-  std::vector<TCellParts> CellParts_;
+  TScratchArray<TColour> CellColours_;
+  TScratchArray<TCellParts> CellParts_;
   // The cells of every part in the order of their numbers, kept from picture to picture: the
   // stretch s of part p starts at PartStarts_[p x stretches + s].
-  std::vector<std::uint32_t> PartCells_;
-  std::vector<std::uint32_t> PartCellsByColumn_;  // the same sorted by column, for orders 0 and 2
+  TScratchArray<std::uint32_t> PartCells_;
+  TScratchArray<std::uint32_t> PartCellsByColumn_;  // the same sorted by column, for orders 0 and 2
   std::vector<std::int64_t> PartStarts_;
   std::vector<std::string> Warnings_;
 };
