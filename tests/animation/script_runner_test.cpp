@@ -12,9 +12,14 @@
 
 #include "model/codes.h"
 #include "support/map_fixture.h"
+#include "support/test_files.h"
 
 namespace moravane {
 namespace {
+
+using testing::FileNames;
+using testing::FileText;
+using testing::FreshFolder;
 
 namespace fs = std::filesystem;
 
@@ -64,23 +69,8 @@ TFrameBuffer Circle(int n) {
   return script;
 }
 
-std::string FreshDir(const std::string& name) {
-  const std::string dir = testing::TestOutputDir() + "/" + name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class ScriptRunner : public ::testing::Test {
  protected:
@@ -99,7 +89,7 @@ TEST_F(ScriptRunner, OnePicturePerFrameButTheLastNamedByPrefixAndNumber) {
     std::set<std::string> Names;
   };
   for (const TCase& c : {TCase{2, "fly", {"fly000.bmp"}}, TCase{3, "", {"000.bmp", "001.bmp"}}}) {
-    const std::string dir = FreshDir("runner_names");
+    const std::string dir = FreshFolder("runner_names");
     TScriptRun run;
     run.Prefix = c.Prefix;
     std::vector<int> seen;
@@ -108,7 +98,7 @@ TEST_F(ScriptRunner, OnePicturePerFrameButTheLastNamedByPrefixAndNumber) {
     ASSERT_TRUE(report.Outcome) << report.Outcome.Error().Message();
     EXPECT_EQ(report.Written, c.Frames - 1);
     EXPECT_EQ(seen.size(), c.Names.size());
-    EXPECT_EQ(Names(dir), c.Names);
+    EXPECT_EQ(FileNames(dir), c.Names);
   }
   // The net keeps the last picture's camera, with the next frame's height as the target's.
   const TFrameBuffer script = Circle(3);
@@ -124,7 +114,7 @@ TEST_F(ScriptRunner, OnePicturePerFrameButTheLastNamedByPrefixAndNumber) {
 }
 
 TEST_F(ScriptRunner, RefusalsAndScriptsWithoutPictures) {
-  const std::string dir = FreshDir("runner_refusals");
+  const std::string dir = FreshFolder("runner_refusals");
   TRunReport single = Run(Circle(1), dir);
   EXPECT_EQ(single.Outcome.Error().Message(), "No valid script loaded");
   TScriptRun run;
@@ -144,7 +134,7 @@ TEST_F(ScriptRunner, RefusalsAndScriptsWithoutPictures) {
   none = Run(Circle(3), dir, run);
   EXPECT_TRUE(none.Outcome);
   EXPECT_EQ(none.Written, 0);
-  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_TRUE(FileNames(dir).empty());
 }
 
 TEST(ScriptRunnerFiles, SeveralJobsAndSlicesWriteTheSameFilesAsOneJob) {
@@ -156,7 +146,7 @@ TEST(ScriptRunnerFiles, SeveralJobsAndSlicesWriteTheSameFilesAsOneJob) {
     MakeScene(net);
     net.Header.Background = static_cast<std::int16_t>(background);
     net.Header.GridColour = static_cast<std::int16_t>(background == 99 ? 9 : kGridNone);
-    const std::string whole = FreshDir("runner_whole"), jobs = FreshDir("runner_jobs"), slices = FreshDir("runner_slices");
+    const std::string whole = FreshFolder("runner_whole"), jobs = FreshFolder("runner_jobs"), slices = FreshFolder("runner_slices");
     TScriptRun run;
     run.Prefix = "f";
     auto runIn = [&](const std::string& dir) {
@@ -173,13 +163,13 @@ TEST(ScriptRunnerFiles, SeveralJobsAndSlicesWriteTheSameFilesAsOneJob) {
     run.First = 3;
     run.Last = -1;
     runIn(slices);
-    ASSERT_EQ(Names(whole).size(), 8u);
-    EXPECT_EQ(Names(jobs), Names(whole));
-    EXPECT_EQ(Names(slices), Names(whole));
-    for (const std::string& name : Names(whole)) {
-      const std::string expected = Bytes(whole + "/" + name);
-      EXPECT_TRUE(Bytes(jobs + "/" + name) == expected) << background << " " << name;
-      EXPECT_TRUE(Bytes(slices + "/" + name) == expected) << background << " " << name;
+    ASSERT_EQ(FileNames(whole).size(), 8u);
+    EXPECT_EQ(FileNames(jobs), FileNames(whole));
+    EXPECT_EQ(FileNames(slices), FileNames(whole));
+    for (const std::string& name : FileNames(whole)) {
+      const std::string expected = FileText(whole + "/" + name);
+      EXPECT_TRUE(FileText(jobs + "/" + name) == expected) << background << " " << name;
+      EXPECT_TRUE(FileText(slices + "/" + name) == expected) << background << " " << name;
     }
   }
 }
@@ -190,7 +180,7 @@ TEST_F(ScriptRunner, At721FramesTheLastPictureIs719) {
   script.LastFrame = MaxFrames - 1;
   Net.Header.Background = kBackgroundWhite;
   Net.Header.DrawMapText = 0;
-  const std::string dir = FreshDir("runner_721");
+  const std::string dir = FreshFolder("runner_721");
   TScriptRun run;
   run.Prefix = "x";
   run.Extension = ".png";
@@ -198,14 +188,14 @@ TEST_F(ScriptRunner, At721FramesTheLastPictureIs719) {
   const TRunReport report = Run(script, dir, run);
   ASSERT_TRUE(report.Outcome) << report.Outcome.Error().Message();
   EXPECT_EQ(report.Written, 720);
-  const std::set<std::string> names = Names(dir);
+  const std::set<std::string> names = FileNames(dir);
   EXPECT_EQ(names.size(), 720u);
   EXPECT_TRUE(names.count("x719.png"));
 }
 
 TEST_F(ScriptRunner, ACancelStopsAfterThePicturesAlreadySaved) {
   for (int jobs : {1, 3}) {
-    const std::string dir = FreshDir("runner_cancel");
+    const std::string dir = FreshFolder("runner_cancel");
     TStatus* progress = nullptr;
     TScriptRun run;
     run.Folder = dir;
@@ -230,11 +220,11 @@ TEST_F(ScriptRunner, ACancelStopsAfterThePicturesAlreadySaved) {
       EXPECT_TRUE(report.Outcome) << report.Outcome.Error().Message();
     }
     // Every file there is a whole picture of the run: no half-written or temporary file.
-    const std::set<std::string> names = Names(dir);
+    const std::set<std::string> names = FileNames(dir);
     EXPECT_EQ(names.size(), static_cast<std::size_t>(report.Written)) << jobs;
     for (const std::string& name : names) {
       EXPECT_EQ(name.size(), 8u) << name;
-      EXPECT_EQ(Bytes(dir + "/" + name).size(), 54u + 828 * 200) << name;  // rows of 4-byte multiples
+      EXPECT_EQ(FileText(dir + "/" + name).size(), 54u + 828 * 200) << name;  // rows of 4-byte multiples
     }
     if (jobs == 1) {
       EXPECT_EQ(names, (std::set<std::string>{"c000.bmp"}));
@@ -247,7 +237,7 @@ TEST_F(ScriptRunner, WhatThePicturesWereDrawnWithoutIsSaidOnce) {
   for (int jobs : {1, 3}) {
     TScriptRun run;
     run.Jobs = jobs;
-    const TRunReport report = Run(Circle(6), FreshDir("runner_warnings"), run);
+    const TRunReport report = Run(Circle(6), FreshFolder("runner_warnings"), run);
     ASSERT_TRUE(report.Outcome) << report.Outcome.Error().Message();
     ASSERT_EQ(report.Warnings.size(), 1u) << jobs;
     EXPECT_NE(report.Warnings[0].find("No Such Face Anywhere"), std::string::npos) << report.Warnings[0];
@@ -258,7 +248,7 @@ TEST_F(ScriptRunner, AFrameThatCannotBeDrawnStopsTheRun) {
   TFrameBuffer script = Circle(5);
   script.Frames[2] = {10, 10, script.Frames[3].CameraZ, 10, 10};  // the target is the camera itself
   for (int jobs : {1, 2}) {
-    const std::string dir = FreshDir("runner_bad_frame");
+    const std::string dir = FreshFolder("runner_bad_frame");
     TScriptRun run;
     run.Jobs = jobs;
     const TRunReport report = Run(script, dir, run);
@@ -267,9 +257,9 @@ TEST_F(ScriptRunner, AFrameThatCannotBeDrawnStopsTheRun) {
     const std::string message = report.Outcome.Error().Message();
     EXPECT_EQ(message.rfind("frame 2: the camera", 0), 0u) << message;
     EXPECT_NE(message.find("is at the target"), std::string::npos) << message;
-    EXPECT_FALSE(Names(dir).count("002.bmp"));
+    EXPECT_FALSE(FileNames(dir).count("002.bmp"));
     if (jobs == 1) {
-      EXPECT_EQ(Names(dir), (std::set<std::string>{"000.bmp", "001.bmp"}));
+      EXPECT_EQ(FileNames(dir), (std::set<std::string>{"000.bmp", "001.bmp"}));
     }
   }
 }

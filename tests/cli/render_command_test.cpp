@@ -15,6 +15,7 @@
 #include "cli/cli_fixture.h"
 #include "platform/picture_file.h"
 #include "support/map_fixture.h"
+#include "support/test_files.h"
 
 namespace moravane {
 namespace {
@@ -23,13 +24,10 @@ namespace fs = std::filesystem;
 
 using TRun = testing::TCliRun;
 using testing::Cli;
+using testing::FileText;
 
 std::string Out(const std::string& name) { return testing::OutputFile(name); }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class RenderCommand : public ::testing::Test {
  protected:

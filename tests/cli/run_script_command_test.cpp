@@ -18,6 +18,7 @@
 #include "cli/cli_fixture.h"
 #include "platform/picture_file.h"
 #include "support/map_fixture.h"
+#include "support/test_files.h"
 
 extern char** environ;
 
@@ -28,26 +29,14 @@ namespace fs = std::filesystem;
 
 using TRun = testing::TCliRun;
 using testing::Cli;
+using testing::FileNames;
+using testing::FileText;
 
 std::string Out(const std::string& name) { return testing::OutputFile(name); }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
 
-std::string FreshDir(const std::string& name) {
-  const std::string dir = Out(name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+std::string FreshDir(const std::string& name) { return testing::FreshFolder(name + "_" + std::to_string(getpid())); }
 
 // Whether a program is on PATH.
 bool Installed(const std::string& program) {
@@ -174,11 +163,11 @@ TEST_F(FilmCommands, SlicesRunByGnuParallelEqualAWholeRun) {
                    "--frames", "{}", ":::", "0:39", "40:"}),
             0);
   // Every picture of the whole run, byte for byte, and nothing else anywhere.
-  const std::set<std::string> names = Names(whole);
+  const std::set<std::string> names = FileNames(whole);
   ASSERT_EQ(names.size(), 69u);
-  EXPECT_EQ(Names(sliced), names);
+  EXPECT_EQ(FileNames(sliced), names);
   for (const std::string& name : names) EXPECT_TRUE(FileText(sliced + "/" + name) == FileText(whole + "/" + name)) << name;
-  EXPECT_EQ(Names(parent), (std::set<std::string>{"whole", "sliced"}));
+  EXPECT_EQ(FileNames(parent), (std::set<std::string>{"whole", "sliced"}));
 }
 
 TEST_F(FilmCommands, TheTasksOfASlurmJobArrayTogetherWriteTheWholeRun) {
@@ -193,9 +182,9 @@ TEST_F(FilmCommands, TheTasksOfASlurmJobArrayTogetherWriteTheWholeRun) {
                      MORAVANE_SOURCE_DIR "/examples/render-film-slurm.sh", Map, Script, array}),
               0)
         << task;
-  const std::set<std::string> names = Names(whole);
+  const std::set<std::string> names = FileNames(whole);
   ASSERT_EQ(names.size(), 69u);
-  EXPECT_EQ(Names(array), names);
+  EXPECT_EQ(FileNames(array), names);
   for (const std::string& name : names) EXPECT_TRUE(FileText(array + "/" + name) == FileText(whole + "/" + name)) << name;
 }
 
@@ -207,7 +196,7 @@ TEST_F(FilmCommands, VideoWithFfmpegOrAClearMessageWithout) {
     const TRun r = Cli(args);
     ASSERT_EQ(r.Exit, 0) << r.Out;
     EXPECT_EQ(FileText(film).substr(4, 4), "ftyp");  // an MP4 file
-    EXPECT_EQ(Names(dir + "/frames").size(), 20u);   // the pictures only: ffmpeg's work is gone
+    EXPECT_EQ(FileNames(dir + "/frames").size(), 20u);   // the pictures only: ffmpeg's work is gone
   }
   // Without ffmpeg on the path nothing is rendered and the message says what is missing.
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -233,7 +222,7 @@ TEST(FilmInterrupt, CtrlCStopsAfterThePicturesWritten) {
   EXPECT_GE(written, 2);
   EXPECT_LT(written, 349);
   // Whole pictures only, as many as it says.
-  const std::set<std::string> names = Names(dir + "/frames");
+  const std::set<std::string> names = FileNames(dir + "/frames");
   EXPECT_EQ(names.size(), static_cast<std::size_t>(written));
   for (const std::string& name : names) EXPECT_TRUE(ReadBmpFile(dir + "/frames/" + name)) << name;
 }

@@ -1,0 +1,16 @@
+#pragma once
+// Looking at the files a test made: a file's whole text, the names in a folder, a fresh folder.
+
+#include <set>
+#include <string>
+
+namespace moravane::testing {
+
+// The whole of a file as bytes in a string (empty when it cannot be read).
+std::string FileText(const std::string& path);
+// The names of everything in a folder, sorted.
+std::set<std::string> FileNames(const std::string& folder);
+// An empty folder of that name under the test output folder (emptied when it was there).
+std::string FreshFolder(const std::string& name);
+
+}  // namespace moravane::testing
