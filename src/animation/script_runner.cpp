@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "animation/view_net_copy.h"
+#include "util/usable_cores.h"
 
 namespace moravane {
 namespace {
@@ -151,7 +152,7 @@ TRunReport RunOnNet(TViewNet& net, const TFrameBuffer& script, const TScriptRun&
 
 TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, int first, int last,
                        int jobs, TRunProgress& progress) {
-  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int cores = UsableCores();
   const int threadsPerJob = std::max(1, cores / jobs);
 
   std::atomic<int> next{first};

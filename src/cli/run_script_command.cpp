@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -22,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/file_input.h"
 #include "platform/file_output.h"
+#include "util/usable_cores.h"
 
 extern char** environ;
 
@@ -183,7 +183,7 @@ int RunRunScript(const TRunScriptArgs& a) {
   fs::create_directories(a.Out, made);
   if (made) return Fail(a.Out + ": cannot make the folder: " + made.message());
   run.Folder = a.Out;
-  run.Jobs = a.Jobs > 0 ? a.Jobs : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  run.Jobs = ThreadsOrCores(a.Jobs);
   // No picture may replace the map, the script or the overlay image.
   std::vector<std::string> inputs{a.Map, a.Script};
   if (const std::string overlay = net.Header.OverlayBitmap.Str(); !overlay.empty()) {

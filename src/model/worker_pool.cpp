@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <atomic>
 
+#include "util/usable_cores.h"
+
 namespace moravane {
 
 int TWorkerPool::ThreadsFor(std::int64_t records, int wanted) {
   // A thread costs tens of microseconds to start: worth it for a share of some 64 thousand
   // records or more.
   constexpr std::int64_t kRecordsPerThread = std::int64_t{1} << 16;
-  if (wanted <= 0) wanted = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  wanted = ThreadsOrCores(wanted);
   return static_cast<int>(std::clamp<std::int64_t>(records / kRecordsPerThread, 1, wanted));
 }
 

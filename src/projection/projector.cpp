@@ -18,6 +18,7 @@
 #include "projection/cell_polygon.h"
 #include "projection/projection_frame.h"
 #include "util/numeric.h"
+#include "util/usable_cores.h"
 
 namespace moravane {
 
@@ -516,8 +517,7 @@ bool TProjector::Project(TNet& net, double distance, long double zScale, const T
     ~TIdle() { Busy = false; }
   } idle{Busy_};
 #endif
-  int threads = options.Threads > 0 ? options.Threads : static_cast<int>(std::thread::hardware_concurrency());
-  threads = Clamp(threads, 1, kMaxThreads);
+  int threads = Clamp(ThreadsOrCores(options.Threads), 1, kMaxThreads);
   // Small nets are not worth waking threads for.
   const std::int64_t cells = std::max<std::int32_t>(net.CellCount, 0);
   threads = static_cast<int>(std::min<std::int64_t>(threads, std::max<std::int64_t>(1, cells / kCellChunk)));

@@ -36,7 +36,7 @@
 namespace moravane {
 
 struct TProjectionOptions {
-  // Threads to project with, the calling thread included; 0 takes every core.
+  // Threads to project with, the calling thread included; 0 takes every core it may run on.
   int Threads = 1;
   // Called on the calling thread with each new whole percentage; false stops the projection.
   // None: the projection runs to the end.

@@ -17,6 +17,7 @@
 #include "render/fractal_sky.h"
 #include "render/overlay_plan.h"
 #include "render/palette.h"
+#include "util/usable_cores.h"
 
 namespace moravane {
 namespace {
@@ -161,8 +162,7 @@ TResult<void> TViewNet::Render() {
   SetupView(*this, static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
             kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
-  const int threads =
-      ProjectionThreads > 0 ? ProjectionThreads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const int threads = ThreadsOrCores(ProjectionThreads);
   if (!Workers_ || Workers_->Threads() != threads) Workers_ = std::make_unique<TWorkerPool>(threads);
   const TParts parts = PlanParts(threads);
   const TCellColourer colourer(Header);
