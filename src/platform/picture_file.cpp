@@ -41,8 +41,8 @@ TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path, const
 }
 
 TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
-                           const TRowProgress& progress) {
-  return WriteEncoded([&] { return EncodePng(bitmap, progress); }, path, options);
+                           const TRowProgress& progress, const TChunkRunner& runner) {
+  return WriteEncoded([&] { return EncodePng(bitmap, progress, runner); }, path, options);
 }
 
 bool IsPngName(const std::string& path) {
@@ -53,8 +53,8 @@ bool IsPngName(const std::string& path) {
 }
 
 TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
-                               const TRowProgress& progress) {
-  return IsPngName(path) ? WritePngFile(bitmap, path, options, progress)
+                               const TRowProgress& progress, const TChunkRunner& runner) {
+  return IsPngName(path) ? WritePngFile(bitmap, path, options, progress, runner)
                          : WriteBmpFile(bitmap, path, options, progress);
 }
 

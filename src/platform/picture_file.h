@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gfx/bitmap.h"
+#include "gfx/chunk_runner.h"
 #include "gfx/row_progress.h"
 #include "platform/file_output.h"
 #include "util/result.h"
@@ -19,12 +20,13 @@ TResult<TBitmap> ReadBmpFile(const std::string& path);
 // and may stop the writing (an error of kind Cancelled, and nothing is left behind).
 TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {},
                            const TRowProgress& progress = {});
-// Writes the bitmap as a PNG file; the progress as for WriteBmpFile.
+// Writes the bitmap as a PNG file; the progress as for WriteBmpFile. The runner shares the
+// compression out among threads (png_file.h).
 TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {},
-                           const TRowProgress& progress = {});
+                           const TRowProgress& progress = {}, const TChunkRunner& runner = {});
 // PNG when the name ends in ".png" (any case), a Windows bitmap otherwise.
 TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {},
-                               const TRowProgress& progress = {});
+                               const TRowProgress& progress = {}, const TChunkRunner& runner = {});
 // Whether a name asks for PNG: it ends in ".png", in any case.
 bool IsPngName(const std::string& path);
 

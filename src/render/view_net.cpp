@@ -71,12 +71,20 @@ TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions opti
   status->SetLine1("Saving Picture");
   status->SetLine2(path);
   TGaugeTracker gauge(*status);
-  return WritePictureFile(Picture_, path, options, [&](int done, int rows) {
-    status->ProcessMessages();
-    if (!status->Continue()) return false;
-    if (gauge.Step(done, rows)) status->Refresh();
-    return true;
-  });
+  // The threads of the last render compress the rows.
+  TChunkRunner runner;
+  if (Workers_) runner = [this](auto count, auto chunk, const auto& work, const auto& between) {
+    return Workers_->ForChunks(count, chunk, work, between);
+  };
+  return WritePictureFile(
+      Picture_, path, options,
+      [&](int done, int rows) {
+        status->ProcessMessages();
+        if (!status->Continue()) return false;
+        if (gauge.Step(done, rows)) status->Refresh();
+        return true;
+      },
+      runner);
 }
 
 void TViewNet::Warn(std::string warning) {
