@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "model/map_header.h"
+#include "model/worker_pool.h"
 #include "render/fractal_sky.h"
+#include "util/usable_cores.h"
 
 namespace {
 
@@ -51,5 +53,22 @@ void BM_SkyRows(benchmark::State& state) {
 }
 // 0: PaintSky over clouds; 1: CloudPerspective; 2: PaintGround.
 BENCHMARK(BM_SkyRows)->ArgName("step")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The clouds' fractal over the sky of the picture, its rows painted as a wave on the threads (1:
+// one row after the other); every thread count paints the same pixels.
+void BM_CloudFractal(benchmark::State& state) {
+  TBitmap picture(kWidth, kHeight);
+  TWorkerPool pool(static_cast<int>(state.range(0)));
+  const TRowRunner wave = [&](std::int64_t count, const auto& work, const auto&) {
+    pool.ForChunks(count, 1, work, [](std::int64_t) { return true; });
+  };
+  for (auto _ : state) {
+    picture.Fill(Rgb(160, 160, 160));
+    CloudFractal(picture, kSky, 200, 32, 12345u, nullptr, state.range(0) > 1 ? wave : TRowRunner{});
+    benchmark::DoNotOptimize(picture.Data());
+  }
+  state.counters["threads"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_CloudFractal)->ArgName("threads")->Arg(1)->Arg(UsableCores())->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

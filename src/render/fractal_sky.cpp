@@ -7,8 +7,10 @@
 #include "render/fractal_sky.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 #include <type_traits>
 
 #include "gfx/canvas.h"
@@ -61,14 +63,16 @@ void EachRow(const TRowRunner& runner, TRowGauge& gauge, std::int64_t first, std
     }
     return;
   }
+  constexpr std::int64_t kBatch = 16;
+  const std::int64_t rows = last - first + 1;
   gauge.Row(first);
   runner(
-      last - first + 1,
+      (rows + kBatch - 1) / kBatch,
       [&](std::int64_t from, std::int64_t to) {
         auto scratch = makeScratch();
-        for (std::int64_t y = first + from; y < first + to; ++y) body(y, scratch);
+        for (std::int64_t y = first + from * kBatch; y < first + std::min(rows, to * kBatch); ++y) body(y, scratch);
       },
-      [&](std::int64_t done) { gauge.Row(first + done - 1); });
+      [&](std::int64_t done) { gauge.Row(first + std::min(rows, done * kBatch) - 1); });
   gauge.Row(last);
 }
 
@@ -285,6 +289,13 @@ void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* s
   });
 }
 
+// A hint to the processor that the thread is waiting in a loop.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 bool NegativeSize(const TRect& r) { return r.Width() < 0 || r.Height() < 0; }
 
 // The red, green and blue sums of pixels (x0, y0), (x0, y2), (x2, y0), (x2, y2), straight from the
@@ -339,27 +350,60 @@ int NoiseOffset(TSkyRandom& random, std::uint32_t n, int half) {
 
 // One level of the fractal over r: blocks in rows from the top, each row from the left; every block
 // takes the mean of the four pixels one block before and after it plus its random offset.
+//
+// A block's samples lie in the block rows just above and below it and in the block columns just
+// left and right of it (its own row or column where a sample is kept inside the rectangle): what
+// the row above painted at this level, what the row below still holds from the level before. So
+// the rows may be painted at the same time as a wave, each row a little behind the one above it:
+// block c of a row begins once the row above has finished its blocks up to c + 1, and then every
+// sample reads what it reads when the rows are painted one after the other. Each row takes its
+// offsets from its own stretch of the generator's draws, four per block, as it would in turn.
 template <typename TPixel>
-void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32_t rnd, int half, TSkyRandom& random) {
+void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32_t rnd, int half, TSkyRandom& random,
+                const TRowRunner& runner) {
   const std::int64_t w = r.Width(), h = r.Height();
   const std::int64_t bw = block.Width, bh = block.Height;
   const std::int64_t blockRows = h > 0 ? (h + bh - 1) / bh : 0;
   const std::int64_t blockColumns = w > 0 ? (w + bw - 1) / bw : 0;
+  const TSkyRandom levelStart = random;
+  random.Skip(4 * static_cast<std::uint64_t>(blockRows) * static_cast<std::uint64_t>(blockColumns));
   // Blocks wholly outside the picture paint nothing and their samples change nothing, so they are
-  // passed over; the generator is stepped past their draws all the same, four per block, so that
-  // the blocks that show get the offsets they would get in a picture that shows them all.
+  // passed over; the generator is stepped past their draws all the same, so that the blocks that
+  // show get the offsets they would get in a picture that shows them all.
   const TBlockRange rows = VisibleBlocks(r.Top, h, bh, blockRows, picture.Height());
   const TBlockRange columns = VisibleBlocks(r.Left, w, bw, blockColumns, picture.Width());
-  if (rows.First == rows.End || columns.First == columns.End) {
-    random.Skip(4 * static_cast<std::uint64_t>(blockRows) * static_cast<std::uint64_t>(blockColumns));
-    return;
-  }
+  if (rows.First == rows.End || columns.First == columns.End) return;
 
   const TCornerReader<TPixel> corners(picture);
   const int width = picture.Width(), height = picture.Height();
+  // With a runner, the columns each visible row has finished (from columns.First on), for the row
+  // below it to wait for; each on a cache line of its own, since its row moves it at every block.
+  struct alignas(64) TProgress {
+    std::atomic<std::int64_t> Finished;
+  };
+  std::vector<TProgress> finished(runner ? static_cast<std::size_t>(rows.End - rows.First) : 0);
+  for (TProgress& f : finished) f.Finished.store(columns.First, std::memory_order_relaxed);
+  // A row that catches up with the one above it waits until that is a little ahead again (or done),
+  // so that it looks at the other row's progress now and then rather than at every block; a little,
+  // so that many rows can be on their way at once.
+  const std::int64_t lead = std::min<std::int64_t>(blockColumns / 32, 16);
+  // The waits are a few microseconds long: spun, and only on a processor shared with other threads
+  // (a long wait) given up to them.
+  auto awaitAbove = [&](const std::atomic<std::int64_t>& above, std::int64_t needed) {
+    for (int spins = 0; above.load(std::memory_order_acquire) < needed; ++spins) {
+      if (spins < 4096) CpuRelax();
+      else std::this_thread::yield();
+    }
+  };
 
-  random.Skip(4 * static_cast<std::uint64_t>(rows.First) * static_cast<std::uint64_t>(blockColumns));
-  for (std::int64_t j = rows.First; j < rows.End; ++j) {
+  auto paintRow = [&](std::int64_t j) {
+    TSkyRandom draws = levelStart;
+    draws.Skip(4 * (static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(blockColumns) +
+                    static_cast<std::uint64_t>(columns.First)));
+    std::atomic<std::int64_t>* above =
+        runner && j > rows.First ? &finished[static_cast<std::size_t>(j - rows.First - 1)].Finished : nullptr;
+    std::atomic<std::int64_t>* mine = runner ? &finished[static_cast<std::size_t>(j - rows.First)].Finished : nullptr;
+    std::int64_t aboveSeen = columns.First;  // what the row above had finished when last looked at
     const std::int64_t y = j * bh;
     // Sample rows one block above and below, kept inside the rectangle (the upper one from row 1).
     std::int64_t y2 = y + bh, y0 = y - bh;
@@ -369,14 +413,20 @@ void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32
     // The block's rows inside the picture.
     const auto top = static_cast<int>(std::max<std::int64_t>(r.Top + y, 0));
     const auto bottom = static_cast<int>(std::min<std::int64_t>(r.Top + std::min(y + bh, h), height));
-    random.Skip(4 * static_cast<std::uint64_t>(columns.First));
     for (std::int64_t i = columns.First; i < columns.End; ++i) {
+      if (above != nullptr && aboveSeen < std::min(i + 2, columns.End)) {
+        aboveSeen = above->load(std::memory_order_acquire);
+        if (aboveSeen < std::min(i + 2, columns.End)) {
+          awaitAbove(*above, std::min(i + 2 + lead, columns.End));
+          aboveSeen = above->load(std::memory_order_acquire);
+        }
+      }
       const std::int64_t x = i * bw;
       std::int64_t x2 = x + bw, x0 = x - bw;
       if (x2 >= w) x2 = w - 1;
       if (x0 < 1) x0 = 1;
       const auto sx2 = static_cast<int>(r.Left + x2), sx0 = static_cast<int>(r.Left + x0);
-      const int offset = NoiseOffset(random, rnd, half);
+      const int offset = NoiseOffset(draws, rnd, half);
       // BlockAverage of red, green and blue, from one reading of the four pixels.
       const TCornerSums sums = corners.Sums(sx2, sx0, sy2, sy0);
       const auto value = static_cast<TPixel>(picture.ValueOf(
@@ -387,10 +437,21 @@ void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32
         TPixel* row = PixelRow<TPixel>(picture, py);
         std::fill(row + left, row + right, value);
       }
+      if (mine != nullptr) mine->store(i + 1, std::memory_order_release);
     }
-    random.Skip(4 * static_cast<std::uint64_t>(blockColumns - columns.End));
+  };
+  if (!runner) {
+    for (std::int64_t j = rows.First; j < rows.End; ++j) paintRow(j);
+    return;
   }
-  random.Skip(4 * static_cast<std::uint64_t>(blockRows - rows.End) * static_cast<std::uint64_t>(blockColumns));
+  // The rows are handed out from the top, one at a time, each to a thread that paints it at once,
+  // so the row a thread waits for is always being painted.
+  runner(
+      rows.End - rows.First,
+      [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t j = rows.First + from; j < rows.First + to; ++j) paintRow(j);
+      },
+      [](std::int64_t) {});
 }
 
 }  // namespace
@@ -443,7 +504,7 @@ int BlockAverage(const TBitmap& picture, TColourComponent component, int x2, int
 }
 
 void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
-                  TStatus* status) {
+                  TStatus* status, const TRowRunner& rows) {
   const TCloudLevels levels = CloudLevels(r.Width(), r.Height(), divisions);
   auto showLevel = [&](int k) {
     if (status == nullptr) return;
@@ -457,8 +518,8 @@ void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions
     const auto rnd = static_cast<std::uint32_t>(std::max(0, Nearest(amplitude / static_cast<long double>(k))));
     const int half = Nearest(amplitude / (2.0L * k));
     showLevel(k);
-    if (picture.IsIndexed()) CloudLevel<std::uint8_t>(picture, r, block, rnd, half, random);
-    else CloudLevel<std::uint32_t>(picture, r, block, rnd, half, random);
+    if (picture.IsIndexed()) CloudLevel<std::uint8_t>(picture, r, block, rnd, half, random, rows);
+    else CloudLevel<std::uint32_t>(picture, r, block, rnd, half, random, rows);
     ++k;
   }
   showLevel(k);
@@ -505,7 +566,7 @@ void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth
       canvas.SetBrushColour(grey);
       canvas.Rectangle(sky);
     }
-    CloudFractal(picture, sky, 200, 32, seed, status);
+    CloudFractal(picture, sky, 200, 32, seed, status, rows);
     stage("Cloud Perspective Transform");
     CloudPerspective(picture, sky, 0.3, status, rows);
     stage("Creating Sky");

@@ -31,10 +31,11 @@
 
 namespace moravane {
 
-// Runs rowWork(from, to) over the rows [0, count) in batches, possibly on several threads at once,
-// telling progress(done) on the calling thread how many rows are done between batches. The rows
-// of a step are independent, so the pixels do not depend on how they are shared out. None: one
-// batch after the other on the calling thread.
+// Runs work(from, to) over the items [0, count) (rows, or batches of rows) one or a few at a time,
+// possibly on several threads at once, telling progress(done) on the calling thread how many are
+// done between them. Items are handed out in rising order, and a thread works the items it took
+// at once (the rows of the clouds wait for the row above them). The pixels do not depend on how the
+// items are shared out. None: one after the other on the calling thread.
 using TRowRunner = std::function<void(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& rowWork,
                                       const std::function<void(std::int64_t done)>& progress)>;
 
@@ -85,9 +86,11 @@ int BlockAverage(const TBitmap& picture, TColourComponent component, int x2, int
 // The block-refining plasma fractal over r, from what r holds (a uniform grey): each level halves
 // the blocks, and each block takes the mean of the four pixels one block before and after it plus
 // a random offset that falls as amplitude / level. The seed is fixedSeed, or the time of day when
-// there is none. The gauge shows the level reached.
+// there is none. The gauge shows the level reached. With a runner the rows of a level are painted
+// at once as a wave, each behind the one above it (its threads must run at the same time, as a
+// worker pool's do); the pixels are the same as one row after the other.
 void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
-                  TStatus* status);
+                  TStatus* status, const TRowRunner& rows = {});
 
 // Stretches each row of r about its middle, more and more toward the bottom (the horizon), in
 // place: row y takes its pixels from the columns hw - (hw - x) s (left half) and

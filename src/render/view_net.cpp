@@ -122,7 +122,7 @@ void TViewNet::PaintBackground(TStatus& status) {
     case kBackgroundFractalSky:
       DrawFractalSky(Picture_, Header, VirtualWidth, VirtualHeight, SkySeed, &status,
                      [&](std::int64_t count, const auto& rowWork, const auto& progress) {
-                       Workers_->ForChunks(count, 16, rowWork, [&](std::int64_t done) {
+                       Workers_->ForChunks(count, 1, rowWork, [&](std::int64_t done) {
                          progress(done);
                          return true;
                        });

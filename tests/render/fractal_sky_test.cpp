@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/canvas.h"
+#include "model/worker_pool.h"
 #include "support/scripted_status.h"
 #include "platform/display.h"
 #include "support/map_fixture.h"
@@ -414,6 +415,42 @@ TEST(CloudFractalTest, ClippedBlocksGiveTheSamePixels) {
     for (int y = 0; y < 100; ++y)
       for (int x = 0; x < 200; ++x)
         ASSERT_EQ(fast.GetPixel(x, y), slow.GetPixel(x, y)) << x << "," << y << " of " << r.Left << "," << r.Top;
+  }
+}
+
+TEST(CloudFractalTest, RowsPaintedAsAWaveOnSeveralThreadsGiveThePixelsOfOneRowAfterTheOther) {
+  // Blocks of 2 x 1 and larger ones, rectangles cut by the picture, a tall and a wide one, both
+  // pixel formats, several seeds and thread counts.
+  struct TCase {
+    TRect Sky;
+    TPixelFormat Format;
+    std::uint32_t Seed;
+  } cases[] = {{{0, 0, 800, 300}, TPixelFormat::TrueColour, 1u},
+               {{-150, -37, 500, 183}, TPixelFormat::TrueColour, 2024u},
+               {{3, 0, 40, 290}, TPixelFormat::TrueColour, 0xDEADBEEFu},
+               {{0, 5, 797, 41}, TPixelFormat::Indexed8, 77u},
+               {{0, 0, 640, 240}, TPixelFormat::Indexed8, 5u}};
+  for (int threads : {2, 3, 16}) {
+    TWorkerPool pool(threads);
+    const TRowRunner wave = [&](std::int64_t count, const auto& work, const auto& progress) {
+      pool.ForChunks(count, 1, work, [&](std::int64_t done) {
+        progress(done);
+        return true;
+      });
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, seed " + std::to_string(c.Seed));
+      TBitmap one(820, 310, c.Format), many(820, 310, c.Format);
+      TLogPalette greys;
+      for (int i = 10; i < 246; ++i) greys.Entries[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
+      one.SetPalette(greys);
+      many.SetPalette(greys);
+      one.Fill(Rgb(160, 160, 160));
+      many.Fill(Rgb(160, 160, 160));
+      CloudFractal(one, c.Sky, 200, 32, c.Seed, nullptr);
+      CloudFractal(many, c.Sky, 200, 32, c.Seed, nullptr, wave);
+      ASSERT_TRUE(std::equal(one.Data(), one.Data() + one.Stride() * one.Height(), many.Data()));
+    }
   }
 }
 
