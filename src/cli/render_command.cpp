@@ -7,6 +7,10 @@
 #include <iostream>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "cli/commands.h"
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
@@ -170,6 +174,11 @@ int RunRender(const TRenderArgs& a) {
   if (!ParseSize(a.Size, width, height))
     return Fail("--size: expected WxH with sides 1..16384, got \"" + a.Size + "\"", kExitUsage);
 
+  // The process makes one picture: large blocks freed go back to the system at once, instead of
+  // being kept by the allocator for blocks to come that never do.
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   TViewNet net(a.Display == "8bit" ? TDisplay::Palette256() : TDisplay::TrueColour());
   TInterruptGuard interrupt;  // from the load to the end of the save
   net.Threads = a.Threads;    // the load keeps to --threads as the picture does
@@ -183,6 +192,7 @@ int RunRender(const TRenderArgs& a) {
   ProposeHeights(net.Header);
   net.SkySeed = a.Seed;
   net.ProjectionThreads = a.Threads;
+  net.KeepWorkingStorage = false;  // one picture: each stage's storage goes once it is done
   net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();
   if (!net.SetPictureSize(width, height))
     return Fail("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large",

@@ -22,7 +22,7 @@ bool TBitmap::SetSize(int width, int height) {
 
   std::ptrdiff_t stride = IsIndexed() ? (width + 3) / 4 * 4 : std::ptrdiff_t{width} * 4;
   std::uint32_t white = ValueOf(Rgb(255, 255, 255));
-  std::vector<std::uint32_t> words;
+  decltype(Words_) words;
   if (IsIndexed()) words.assign(static_cast<std::size_t>(stride / 4 * height), white * 0x01010101u);
   else words.assign(static_cast<std::size_t>(stride / 4 * height), white);
 

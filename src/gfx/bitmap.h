@@ -19,6 +19,7 @@
 #include "gfx/geometry.h"
 #include "gfx/log_palette.h"
 #include "gfx/system_colours.h"
+#include "util/large_pages.h"
 
 namespace moravane {
 
@@ -114,7 +115,8 @@ class TBitmap {
   int Height_ = 0;
   std::ptrdiff_t Stride_ = 0;
   TPixelFormat Format_ = TPixelFormat::TrueColour;
-  std::vector<std::uint32_t> Words_;  // both formats, so rows stay 4-byte aligned
+  // Both formats, so rows stay 4-byte aligned; a large picture's in large pages.
+  std::vector<std::uint32_t, TLargePageAllocator<std::uint32_t>> Words_;
   TSystemColours System_ = StandardSystemColours();
   TColourTable Table_;
 };

@@ -17,6 +17,7 @@
 #include "model/status_poll.h"
 #include "platform/file_input.h"
 #include "platform/file_output.h"
+#include "util/large_pages.h"
 #include "util/numeric.h"
 
 namespace moravane {
@@ -72,7 +73,8 @@ class TMapReader {
   TWorkerPool* Pool_ = nullptr;  // the net's, once the grid's size is known
   TStatusPoll Poll_;
   std::int64_t Stepped_ = 0;  // the records of the current section the gauge has been moved through
-  std::vector<std::int16_t> Heights_;  // the heights section, read before the grid is built
+  // The heights section, read before the grid is built; its storage then takes the terrain codes.
+  std::vector<std::int16_t, TLargePageAllocator<std::int16_t>> Heights_;
   std::int32_t TerrainCount_ = 0;
 
   static TError Damaged(std::string reason, std::int64_t offset) {
@@ -255,7 +257,6 @@ TResult<void> TMapReader::StoreHeights() {
       },
       [&](std::int64_t done) { return Progress(done, count); });
   if (!whole || !Progress(count, count)) return Cancelled();  // the heights stored so far stay
-  Heights_ = {};
   TRange all;
   for (const TRange& r : ranges) {
     all.Max = std::max(all.Max, r.Max);
@@ -270,7 +271,9 @@ TResult<void> TMapReader::ReadTerrains() {
   Stage("Loading Terrains");
   Stepped_ = 0;
   const std::int64_t count = TerrainCount_ > 0 ? TerrainCount_ : 0;
-  std::vector<std::int16_t> codes(static_cast<std::size_t>(count));
+  // Into the heights' storage: its pages are in memory already.
+  std::vector<std::int16_t, TLargePageAllocator<std::int16_t>> codes = std::move(Heights_);
+  codes.resize(static_cast<std::size_t>(count));
   if (TResult<void> r = ReadField(codes.data(), codes.size() * 2, "the terrain codes"); !r) return r;
   const std::int16_t cols = Net_.Header.GridCols;
   const TCellValueTables values(Net_.Header.CellSpacing);

@@ -16,9 +16,9 @@
 #include <new>
 #include <type_traits>
 
-#include <sys/mman.h>
 
 #include "model/grid_records.h"
+#include "util/large_pages.h"
 
 namespace moravane {
 
@@ -33,7 +33,6 @@ class TRecordCollection {
   static constexpr std::int32_t kErrEmptyStore = -4;
   // The largest capacity a collection takes: 2^27 records.
   static constexpr std::int32_t kMaxLimit = std::int32_t{1} << 27;
-  static constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
   // Starts empty with room for initialLimit records, growing by delta when an append finds it
   // full. The first room is obtained with the first record (a grid made in bulk never needs
@@ -127,11 +126,10 @@ class TRecordCollection {
     const std::size_t bytes = static_cast<std::size_t>(limit) * sizeof(Record);
     void* grown = nullptr;
     if (bytes >= 2 * kLargePage && limit >= 2 * std::int64_t{Limit_}) {
-      // A grid's worth of records: a new block on large-page bounds, so that the system can make
-      // it ready with a few dozen page faults instead of thousands.
-      grown = std::aligned_alloc(kLargePage, (bytes + kLargePage - 1) / kLargePage * kLargePage);
+      // A grid's worth of records: a new block in large pages, which the system makes ready with
+      // a few dozen page faults instead of thousands.
+      grown = AllocateLarge(bytes);
       if (grown == nullptr) return false;
-      ::madvise(grown, bytes, MADV_HUGEPAGE);
       if (Count_ > 0) std::memcpy(grown, Records_, static_cast<std::size_t>(Count_) * sizeof(Record));
       std::free(Records_);
     } else {

@@ -447,7 +447,6 @@ struct TProjector::TRun {
         const std::int64_t held = std::min(to - 1, CellsHeld);
         for (std::int64_t i = from; i <= held; ++i)
           if (!ProjectOne(i, stage.PointsTo, lane)) ++failed;
-        if (Options.AfterCells && from <= held) Options.AfterCells(from, held + 1);
         stage.Done[static_cast<std::size_t>(k)] = 1;
         CellsDone.fetch_add(to - from, std::memory_order_release);
         if (thread == 0) Report(stage.ReportsTo);

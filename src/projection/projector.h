@@ -41,10 +41,6 @@ struct TProjectionOptions {
   // Called on the calling thread with each new whole percentage; false stops the projection.
   // None: the projection runs to the end.
   std::function<bool(int percent)> OnPercent;
-  // Called on whichever thread projected them with the cells [first, last) (1-based) as soon as
-  // their polygons are made, for work on each cell that belongs in the same parallel pass (its
-  // colour); chunks come in any order, each once. None: nothing more is done.
-  std::function<void(std::int64_t first, std::int64_t last)> AfterCells;
 };
 
 class TProjector {
@@ -65,6 +61,9 @@ class TProjector {
 
   // Cells of the last projection left without a polygon because no memory was available.
   std::int64_t FailedCells() const { return FailedCells_; }
+  // Gives back the points' working storage held between pictures (the next projection takes it
+  // anew).
+  void ReleaseWorkingStorage() { PointStates_.Release(); }
   // Bytes of working storage held between pictures.
   std::size_t WorkingBytes() const { return PointStates_.Capacity() * sizeof(TPointState) + Tables_.BytesReserved(); }
 

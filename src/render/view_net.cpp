@@ -175,14 +175,10 @@ TResult<void> TViewNet::Render() {
   const TParts parts = PlanParts(threads);
   const TCellColourer colourer(Header);
   LightFactor = colourer.LightFactor();  // the net's record of the light the cells are shaded with
-  const std::size_t cells = static_cast<std::size_t>(std::max<std::int32_t>(CellCount, 0));
-  CellColours_.Reserve(cells);
-  CellParts_.Reserve(cells);
 
-  // Every cell's screen polygon, colour and parts, the gauge moving by whole percentages.
+  // Every cell's screen polygon, the gauge moving by whole percentages.
   TProjectionOptions options;
   options.Threads = threads;
-  options.AfterCells = [&](std::int64_t first, std::int64_t last) { PrepareCells(colourer, parts, first, last); };
   options.OnPercent = [&](int percent) {
     status->ProcessMessages();
     if (!status->Continue()) return false;
@@ -192,6 +188,7 @@ TResult<void> TViewNet::Render() {
   };
   const TError cancelled = TError::Cancel("rendering was cancelled");
   if (!Projector_.Project(*this, static_cast<double>(angles.Distance), ZScaleOf(Header), options)) return cancelled;
+  if (!KeepWorkingStorage) Projector_.ReleaseWorkingStorage();
 
   const int order = DrawingOrder(angles.Azimuth);
 
@@ -216,7 +213,13 @@ TResult<void> TViewNet::Render() {
 
   PaintBackground(*status);
 
-  if (!DrawView(order, parts, *status, fonts)) return cancelled;
+  const bool drawn = DrawView(order, parts, colourer, *status, fonts);
+  if (!KeepWorkingStorage) {
+    PartCells_.Release();
+    PartCellsByColumn_.Release();
+    OverlayPlan_.SetSize(0, 0);
+  }
+  if (!drawn) return cancelled;
   return {};
 }
 
@@ -241,31 +244,27 @@ TViewNet::TParts TViewNet::PlanParts(int threads) const {
   return p;
 }
 
-void TViewNet::PrepareCells(const TCellColourer& colourer, const TParts& parts, std::int64_t first, std::int64_t last) {
+TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, const TParts& parts) const {
+  constexpr TCellParts none{1, 0, 1, 0};
+  if (cell.VertexCount <= 0 || cell.Terrain < 0) return none;
   const int width = Picture_.Width(), height = Picture_.Height();
-  for (std::int64_t i = first; i < last; ++i) {
-    const TGridCell& cell = *Cells.RecordAtUnchecked(static_cast<std::int32_t>(i - 1));
-    TCellParts& touched = CellParts_.Data()[i - 1];
-    touched = {1, 0, 1, 0};
-    if (cell.VertexCount <= 0 || cell.Terrain < 0) continue;
-    CellColours_.Data()[i - 1] = colourer.CellColour(cell);
-    int left = cell.Vertices[0].X, right = left, top = cell.Vertices[0].Y, bottom = top;
-    for (int k = 1; k < cell.VertexCount; ++k) {
-      left = std::min<int>(left, cell.Vertices[k].X);
-      right = std::max<int>(right, cell.Vertices[k].X);
-      top = std::min<int>(top, cell.Vertices[k].Y);
-      bottom = std::max<int>(bottom, cell.Vertices[k].Y);
-    }
-    left -= parts.Margin, right += parts.Margin, top -= parts.Margin, bottom += parts.Margin;
-    if (right < 0 || left >= width || bottom < 0 || top >= height) continue;
-    touched = {static_cast<std::uint8_t>(std::max(top, 0) / parts.PartHeight),
-               static_cast<std::uint8_t>(std::min(bottom, height - 1) / parts.PartHeight),
-               static_cast<std::uint8_t>(std::max(left, 0) / parts.PartWidth),
-               static_cast<std::uint8_t>(std::min(right, width - 1) / parts.PartWidth)};
+  int left = cell.Vertices[0].X, right = left, top = cell.Vertices[0].Y, bottom = top;
+  for (int k = 1; k < cell.VertexCount; ++k) {
+    left = std::min<int>(left, cell.Vertices[k].X);
+    right = std::max<int>(right, cell.Vertices[k].X);
+    top = std::min<int>(top, cell.Vertices[k].Y);
+    bottom = std::max<int>(bottom, cell.Vertices[k].Y);
   }
+  left -= parts.Margin, right += parts.Margin, top -= parts.Margin, bottom += parts.Margin;
+  if (right < 0 || left >= width || bottom < 0 || top >= height) return none;
+  return {static_cast<std::uint8_t>(std::max(top, 0) / parts.PartHeight),
+          static_cast<std::uint8_t>(std::min(bottom, height - 1) / parts.PartHeight),
+          static_cast<std::uint8_t>(std::max(left, 0) / parts.PartWidth),
+          static_cast<std::uint8_t>(std::min(right, width - 1) / parts.PartWidth)};
 }
 
-bool TViewNet::DrawView(int order, const TParts& parts, TStatus& status, std::future<void>& fonts) {
+bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status,
+                        std::future<void>& fonts) {
   status.SetLine1("Drawing View");
   status.SetLine2("Initialization");
   status.SetGauge(0);
@@ -288,7 +287,8 @@ bool TViewNet::DrawView(int order, const TParts& parts, TStatus& status, std::fu
   status.SetLine2("Drawing Surface");
   status.Refresh();
   DrapedImage_ = false;
-  const bool completed = Workers_->Threads() == 1 ? DrawCells(order, status) : DrawParts(order, parts, status);
+  const bool completed = Workers_->Threads() == 1 ? DrawCells(order, parts, colourer, status)
+                                                    : DrawParts(order, parts, colourer, status);
   // The overlay image brings its palette to a true-colour picture it was laid over. An indexed
   // picture keeps the palette it was drawn with, since giving it another would recolour everything
   // already painted (the sky behind "Virtual Summer").
@@ -307,21 +307,21 @@ bool TViewNet::DrawView(int order, const TParts& parts, TStatus& status, std::fu
   return true;
 }
 
-bool TViewNet::DrawCells(int order, TStatus& status) {
+bool TViewNet::DrawCells(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status) {
   TGaugeTracker gauge(status);
   TDrape drape;
   std::int32_t visited = 0;
   return VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
     // The gauge follows the cells visited, drawn or not.
     if (gauge.Step(++visited, CellCount)) status.Refresh();
-    const TCellParts& touched = CellParts_.Data()[index - 1];
-    if (touched.FirstRow <= touched.LastRow) DrawCell(Canvas, drape, Picture_.Bounds(), index);
+    const TCellParts touched = TouchedParts(*Cells.RecordAtUnchecked(index - 1), parts);
+    if (touched.FirstRow <= touched.LastRow) DrawCell(Canvas, drape, Picture_.Bounds(), colourer, index);
     status.ProcessMessages();
     return status.Continue();
   });
 }
 
-bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
+bool TViewNet::DrawParts(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status) {
   // The cells of each part, in the order of their numbers: counted and then placed by stretches of
   // numbers, on all threads.
   const int count = parts.Rows * parts.Columns;
@@ -334,7 +334,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
   };
   auto eachCell = [&](std::int64_t s, auto visit) {
     for (std::int64_t i = s * stretch; i < std::min(cells, (s + 1) * stretch); ++i) {
-      const TCellParts& touched = CellParts_.Data()[i];
+      const TCellParts touched = TouchedParts(*Cells.RecordAtUnchecked(static_cast<std::int32_t>(i)), parts);
       for (int row = touched.FirstRow; row <= touched.LastRow; ++row)
         for (int column = touched.FirstColumn; column <= touched.LastColumn; ++column)
           visit(row * parts.Columns + column, static_cast<std::uint32_t>(i + 1));
@@ -412,7 +412,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
           if (stopped.load(std::memory_order_relaxed)) return;
           // Order 1 runs the numbers backwards.
           const std::uint32_t index = order == 1 ? sequence[end - begin - 1 - k] : sequence[k];
-          DrawCell(canvas, drape, clip, static_cast<std::int32_t>(index));
+          DrawCell(canvas, drape, clip, colourer, static_cast<std::int32_t>(index));
           ++done;
           if (onCaller && !keepGoing(done)) return;
         }
@@ -421,9 +421,10 @@ bool TViewNet::DrawParts(int order, const TParts& parts, TStatus& status) {
       [&](std::int64_t) { return keepGoing(0); });
 }
 
-void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, std::int32_t index) {
+void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer,
+                        std::int32_t index) {
   const TGridCell& cell = *Cells.RecordAtUnchecked(index - 1);
-  if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(CellColours_.Data()[index - 1]);
+  if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(colourer.CellColour(cell));
 
   if (cell.HasGap) {
     // A cell with a missing height is outlined in black. The grid pen comes back afterwards, so

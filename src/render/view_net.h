@@ -70,6 +70,12 @@ class TViewNet : public TNet {
   // parameters editor sets it whenever it closes with OK.
   bool ReloadOverlay = true;
 
+  // Whether a render keeps its working storage for the next one (the grid points' screen positions,
+  // the cells of each part of the picture, the overlay objects' plan), as the desktop program and
+  // a film do. A process that makes one picture lets each go once it is done with it, so that
+  // less memory is in use at once.
+  bool KeepWorkingStorage = true;
+
   // --- What carries from one render to the next ------------------------------------------------
   // The image draped by "BMP Overlay" and "Virtual Summer", as last loaded.
   TBitmap OverlayImage;
@@ -121,17 +127,19 @@ class TViewNet : public TNet {
     std::uint8_t FirstRow, LastRow, FirstColumn, LastColumn;
   };
   TParts PlanParts(int threads) const;
-  // The colour of each projected cell and the parts it touches, for cells [first, last).
-  void PrepareCells(const TCellColourer& colourer, const TParts& parts, std::int64_t first, std::int64_t last);
+  // The parts a projected cell touches; none for a cell that is not drawn or lies off the picture.
+  TCellParts TouchedParts(const TGridCell& cell, const TParts& parts) const;
   // Draws the cells in the order's sequence, then the texts (once the fonts being made beside the
   // drawing are ready). False when cancelled.
-  bool DrawView(int order, const TParts& parts, TStatus& status, std::future<void>& fonts);
+  bool DrawView(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status,
+                std::future<void>& fonts);
   // The cells one after the other on the picture's canvas, on the calling thread.
-  bool DrawCells(int order, TStatus& status);
+  bool DrawCells(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status);
   // The cells part by part on all threads: the same pixels.
-  bool DrawParts(int order, const TParts& parts, TStatus& status);
-  // Fills, outlines and drapes one cell on a canvas that draws one part of the picture (clip).
-  void DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, std::int32_t index);
+  bool DrawParts(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status);
+  // Fills (in the colourer's colour), outlines and drapes one cell on a canvas that draws one part
+  // of the picture (clip).
+  void DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer, std::int32_t index);
   // Draws every text item onto the picture, with the reference size.
   void DrawTexts();
   // The reference size of texts: ControlSize, or the picture's size when that is 0 x 0.
@@ -144,9 +152,6 @@ class TViewNet : public TNet {
   std::atomic<bool> DrapedImage_{false};  // the overlay image was laid over a cell of this picture
   TProjector Projector_;
   std::unique_ptr<TWorkerPool> Workers_;  // for the parts of the picture and the sky's rows
-  // Of every projected cell (by its number - 1): its colour and the parts it touches.
-  TScratchArray<TColour> CellColours_;
-  TScratchArray<TCellParts> CellParts_;
   // The cells of every part in the order of their numbers, kept from picture to picture: the
   // stretch s of part p starts at PartStarts_[p x stretches + s].
   TScratchArray<std::uint32_t> PartCells_;

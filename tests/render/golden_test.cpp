@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TGoldenCase>& info) { return std::string(info.param.Name); });
 
 // Every scheme under every background on both kinds of display, with the grid pen, overlays,
-// texts and the overlay image draped: the same picture, byte for byte, on 1, 2, 3 and 16 threads.
+// texts and the overlay image draped: the same picture, byte for byte, on 1, 2, 3 and 16 threads,
+// and when each picture lets its working storage go (as a process making one picture does).
 TEST(ThreadedPicture, IsTheOneThreadPictureWhateverTheThreads) {
   const std::string imageName = testing::TestOutputDir() + "/threads_checker.bmp";
   TBitmap image(64, 64, TPixelFormat::Indexed8);
@@ -113,10 +114,16 @@ TEST(ThreadedPicture, IsTheOneThreadPictureWhateverTheThreads) {
         h.CameraY = h.TargetY + 900 * std::sin(azimuth * std::numbers::pi / 180);
         h.CameraZ = h.TargetZ + 500;
         std::vector<std::uint8_t> first;
-        for (int threads : {1, 2, 3, 16}) {
+        const struct {
+          int Threads;
+          bool Keep;
+        } runs[] = {{1, true}, {2, true}, {3, true}, {16, true}, {16, false}, {1, false}};
+        for (const auto [threads, keep] : runs) {
           SCOPED_TRACE(::testing::Message() << (indexed ? "indexed" : "true colour") << ", scheme " << scheme
-                                          << ", background " << background << ", " << threads << " threads");
+                                          << ", background " << background << ", " << threads << " threads"
+                                          << (keep ? "" : ", storage let go"));
           net.ProjectionThreads = threads;
+          net.KeepWorkingStorage = keep;
           net.ReloadOverlay = true;
           TCanvasState state;
           state.Pen = {Rgb(90, 20, 120), 5, TPenStyle::Solid};
