@@ -235,6 +235,10 @@ TViewNet::TParts TViewNet::PlanParts(int threads) const {
   p.PartWidth = (columns + strips - 1) / strips;
   p.Rows = (rows + p.PartHeight - 1) / p.PartHeight;
   p.Columns = (columns + p.PartWidth - 1) / p.PartWidth;
+  p.RowPart.resize(static_cast<std::size_t>(rows));
+  for (int y = 0; y < rows; ++y) p.RowPart[static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(y / p.PartHeight);
+  p.ColumnPart.resize(static_cast<std::size_t>(columns));
+  for (int x = 0; x < columns; ++x) p.ColumnPart[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x / p.PartWidth);
   // A thin outline and the drape's blocks stay within the rows and columns of the polygon's
   // vertices; a wide outline reaches half its width beyond them.
   const bool gridPen = Header.ColourScheme == kSchemeWireframe ||
@@ -246,8 +250,8 @@ TViewNet::TParts TViewNet::PlanParts(int threads) const {
 
 TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, const TParts& parts) const {
   constexpr TCellParts none{1, 0, 1, 0};
-  if (cell.VertexCount <= 0 || cell.Terrain < 0) return none;
   const int width = Picture_.Width(), height = Picture_.Height();
+  if (cell.VertexCount <= 0 || cell.Terrain < 0 || width <= 0 || height <= 0) return none;
   int left = cell.Vertices[0].X, right = left, top = cell.Vertices[0].Y, bottom = top;
   for (int k = 1; k < cell.VertexCount; ++k) {
     left = std::min<int>(left, cell.Vertices[k].X);
@@ -257,10 +261,11 @@ TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, const TParts&
   }
   left -= parts.Margin, right += parts.Margin, top -= parts.Margin, bottom += parts.Margin;
   if (right < 0 || left >= width || bottom < 0 || top >= height) return none;
-  return {static_cast<std::uint8_t>(std::max(top, 0) / parts.PartHeight),
-          static_cast<std::uint8_t>(std::min(bottom, height - 1) / parts.PartHeight),
-          static_cast<std::uint8_t>(std::max(left, 0) / parts.PartWidth),
-          static_cast<std::uint8_t>(std::min(right, width - 1) / parts.PartWidth)};
+  if (parts.Rows == 1 && parts.Columns == 1) return {0, 0, 0, 0};  // drawn whole, on one thread
+  return {parts.RowPart[static_cast<std::size_t>(std::max(top, 0))],
+          parts.RowPart[static_cast<std::size_t>(std::min(bottom, height - 1))],
+          parts.ColumnPart[static_cast<std::size_t>(std::max(left, 0))],
+          parts.ColumnPart[static_cast<std::size_t>(std::min(right, width - 1))]};
 }
 
 bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status,

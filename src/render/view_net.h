@@ -120,6 +120,8 @@ class TViewNet : public TNet {
     int Rows = 1, Columns = 1;
     int PartHeight = 1, PartWidth = 1;
     int Margin = 0;
+    // The row of parts of each row of pixels and the column of parts of each column of pixels.
+    std::vector<std::uint8_t> RowPart, ColumnPart;
   };
   // The parts a cell touches: the rows and columns of parts FirstRow..LastRow and
   // FirstColumn..LastColumn (FirstRow above LastRow: none).
