@@ -1,6 +1,8 @@
 #include "render/view_net.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -173,6 +175,25 @@ TResult<void> TViewNet::Render() {
   const int threads = ThreadsOrCores(ProjectionThreads);
   if (!Workers_ || Workers_->Threads() != threads) Workers_ = std::make_unique<TWorkerPool>(threads);
   const TParts parts = PlanParts(threads);
+
+  // The overlay objects' plan is drawn on one thread, which may take long (wide pens of many
+  // points). A render on several threads draws it beside the projection; every way out of the
+  // render stops it and waits for it.
+  std::atomic<bool> stopPlan{false};
+  std::future<bool> plan;
+  struct TPlanWait {
+    std::atomic<bool>& Stop;
+    std::future<bool>& Plan;
+    ~TPlanWait() {
+      Stop.store(true, std::memory_order_relaxed);
+      if (Plan.valid()) Plan.wait();
+    }
+  } planWait{stopPlan, plan};
+  if (DrawsOverlays(Header) && threads > 1)
+    plan = std::async(std::launch::async, [this, &stopPlan] {
+      return DrawOverlayPlan(OverlayPlan_, Overlays, Header.GridCols, Header.GridRows,
+                             [&stopPlan] { return !stopPlan.load(std::memory_order_relaxed); });
+    });
   const TCellColourer colourer(Header);
   LightFactor = colourer.LightFactor();  // the net's record of the light the cells are shaded with
 
@@ -204,12 +225,19 @@ TResult<void> TViewNet::Render() {
     Picture_.SetPalette(Palette_);
   }
 
-  // The overlay objects may take long (wide pens of many points); Cancel works within them.
-  if (DrawsOverlays(Header) && !DrawOverlayPlan(OverlayPlan_, Overlays, Header.GridCols, Header.GridRows, [&] {
-        status->ProcessMessages();
-        return status->Continue();
-      }))
+  // Cancel works within the overlay objects: the status is looked at while they are drawn.
+  if (plan.valid()) {
+    while (plan.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+      status->ProcessMessages();
+      if (!status->Continue()) stopPlan.store(true, std::memory_order_relaxed);
+    }
+    if (!plan.get()) return cancelled;
+  } else if (DrawsOverlays(Header) && !DrawOverlayPlan(OverlayPlan_, Overlays, Header.GridCols, Header.GridRows, [&] {
+               status->ProcessMessages();
+               return status->Continue();
+             })) {
     return cancelled;
+  }
 
   PaintBackground(*status);
 

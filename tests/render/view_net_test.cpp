@@ -430,39 +430,44 @@ TEST(ViewNet, TextsInFontsThatAreNotThereAreWarningsOfTheirRender) {
 
 TEST(ViewNet, CancelWorksWithinTheOverlayObjects) {
   // Four pens of 32 767 points across the plan, 200 pixels wide: the cancel that comes at the first
-  // look during the overlay objects stops the render there, before the background is painted.
-  TViewNet net;
-  MakeScene(net, 33);
-  net.Header.DrawOverlays = 1;
-  std::mt19937 random(5);
-  std::uniform_real_distribution<double> anywhere(0, 32);
-  for (int k = 0; k < 4; ++k) {
-    auto pen = std::make_unique<TGraphPen>();
-    pen->Record.PenWidth = 200;
-    for (int i = 0; i < 32767; ++i) pen->Points.push_back({Real48::From(anywhere(random)), Real48::From(anywhere(random))});
-    net.Overlays.push_back(std::move(pen));
+  // look during the overlay objects stops the render there, before the background is painted; on
+  // one thread, and on four, where the objects are drawn beside the projection.
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    TViewNet net;
+    net.ProjectionThreads = threads;
+    MakeScene(net, 33);
+    net.Header.DrawOverlays = 1;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> anywhere(0, 32);
+    for (int k = 0; k < 4; ++k) {
+      auto pen = std::make_unique<TGraphPen>();
+      pen->Record.PenWidth = 200;
+      for (int i = 0; i < 32767; ++i) pen->Points.push_back({Real48::From(anywhere(random)), Real48::From(anywhere(random))});
+      net.Overlays.push_back(std::move(pen));
+    }
+    // How often the projection looks (once for every percentage it shows): the overlay objects
+    // look after that, while the second line still shows the projection's stage.
+    auto count = std::make_shared<TStatusLog>();
+    net.StatusFactory = TScriptedStatus::Factory(count);
+    net.Header.DrawOverlays = 0;
+    ASSERT_TRUE(net.Render());
+    const TBitmap before = net.Picture;
+    long long projection = 0;
+    bool projecting = false;
+    for (const std::string& e : count->Events) {
+      if (e.rfind("line", 0) == 0) projecting = e == "line2:Calculating Transformation";
+      projection += projecting && e.rfind("gauge:", 0) == 0;
+    }
+    net.Header.DrawOverlays = 1;
+    net.Header.Background = kBackgroundBlack;
+    auto log = std::make_shared<TStatusLog>();
+    net.StatusFactory = TScriptedStatus::Factory(log, projection, "Calculating Transformation");
+    const TResult<void> r = net.Render();
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.Error().IsCancelled());
+    EXPECT_TRUE(SamePixels(net.Picture, before));
   }
-  // How often the projection looks (once for every percentage it shows): the overlay objects
-  // look after that, while the second line still shows the projection's stage.
-  auto count = std::make_shared<TStatusLog>();
-  net.StatusFactory = TScriptedStatus::Factory(count);
-  net.Header.DrawOverlays = 0;
-  ASSERT_TRUE(net.Render());
-  const TBitmap before = net.Picture;
-  long long projection = 0;
-  bool projecting = false;
-  for (const std::string& e : count->Events) {
-    if (e.rfind("line", 0) == 0) projecting = e == "line2:Calculating Transformation";
-    projection += projecting && e.rfind("gauge:", 0) == 0;
-  }
-  net.Header.DrawOverlays = 1;
-  net.Header.Background = kBackgroundBlack;
-  auto log = std::make_shared<TStatusLog>();
-  net.StatusFactory = TScriptedStatus::Factory(log, projection, "Calculating Transformation");
-  const TResult<void> r = net.Render();
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.Error().IsCancelled());
-  EXPECT_TRUE(SamePixels(net.Picture, before));
 }
 
 TEST(ViewNet, ACancelledSaveLeavesNothing) {
