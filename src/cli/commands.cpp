@@ -1,7 +1,9 @@
 #include "cli/commands.h"
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/info.h"
@@ -60,6 +62,20 @@ int RunGenerate(const TGenerateArgs& args) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<bool> EndProcessWhenDone{false};
+}  // namespace
+
+void SetEndProcessWhenDone(bool end) { EndProcessWhenDone.store(end); }
+
+int CommandDone(int exitStatus) {
+  if (!EndProcessWhenDone.load()) return exitStatus;
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(exitStatus);
+}
 
 int Fail(const std::string& message, int exitStatus) {
   std::cerr << "moravane-cli: " << message << "\n";

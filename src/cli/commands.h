@@ -17,6 +17,14 @@ inline constexpr int kExitCancelled = 130;
 
 int Main(int argc, char** argv);
 
+// Set by the program's own main: a command that has done all its work (its files written, its
+// report printed) then ends the process at once with its exit status instead of taking apart what
+// it built, which for a render's million-cell net and its threads takes milliseconds that the
+// system spends faster at exit. Off for commands run inside another program (the tests).
+void SetEndProcessWhenDone(bool end);
+// Returns the exit status, or ends the process with it (the standard streams flushed) when set.
+int CommandDone(int exitStatus);
+
 // Prints "moravane-cli: message" on standard error and returns the exit status.
 int Fail(const std::string& message, int exitStatus = kExitFailed);
 // The exit status of a failed command: kExitCancelled when the user stopped it, else kExitFailed.

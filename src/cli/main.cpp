@@ -1,3 +1,6 @@
 #include "cli/commands.h"
 
-int main(int argc, char** argv) { return moravane::cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  moravane::cli::SetEndProcessWhenDone(true);
+  return moravane::cli::Main(argc, argv);
+}

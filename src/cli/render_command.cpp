@@ -211,7 +211,7 @@ int RunRender(const TRenderArgs& a) {
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "
               << (net.Picture.IsIndexed() ? "256 colours" : "true colour") << ")\n";
-  return kExitOk;
+  return CommandDone(kExitOk);
 }
 
 }  // namespace moravane::cli
