@@ -347,8 +347,10 @@ bool TViewNet::DrawCells(int order, const TParts& parts, const TCellColourer& co
   return VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
     // The gauge follows the cells visited, drawn or not.
     if (gauge.Step(++visited, CellCount)) status.Refresh();
-    const TCellParts touched = TouchedParts(*Cells.RecordAtUnchecked(index - 1), parts);
-    if (touched.FirstRow <= touched.LastRow) DrawCell(Canvas, drape, Picture_.Bounds(), colourer, index);
+    if (index <= Cells.Count()) {  // a cell the net holds a record of
+      const TCellParts touched = TouchedParts(*Cells.RecordAtUnchecked(index - 1), parts);
+      if (touched.FirstRow <= touched.LastRow) DrawCell(Canvas, drape, Picture_.Bounds(), colourer, index);
+    }
     status.ProcessMessages();
     return status.Continue();
   });
@@ -358,7 +360,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, const TCellColourer& co
   // The cells of each part, in the order of their numbers: counted and then placed by stretches of
   // numbers, on all threads.
   const int count = parts.Rows * parts.Columns;
-  const std::int64_t cells = std::max<std::int32_t>(CellCount, 0);
+  const std::int64_t cells = std::clamp<std::int64_t>(CellCount, 0, Cells.Count());  // those with records
   const std::int64_t stretches = std::min<std::int64_t>(Workers_->Threads() * 4, std::max<std::int64_t>(cells, 1));
   const std::int64_t stretch = (cells + stretches - 1) / stretches;
   PartStarts_.assign(static_cast<std::size_t>(stretches * count + 1), 0);
