@@ -31,10 +31,11 @@ std::int32_t TNet::CornerIndex(int k, std::int16_t cols, const TGridCell& cell) 
   }
 }
 
-TWorkerPool& TNet::Workers(std::int64_t records) {
-  const int wanted = TWorkerPool::ThreadsFor(records, Threads);
-  if (wanted == 1) return SingleThread_;
-  if (Workers_ == nullptr || Workers_->Threads() != wanted) Workers_ = std::make_unique<TWorkerPool>(wanted);
+TWorkerPool& TNet::Workers(std::int64_t records) { return PoolOf(TWorkerPool::ThreadsFor(records, Threads)); }
+
+TWorkerPool& TNet::PoolOf(int threads) {
+  if (threads <= 1) return SingleThread_;
+  if (Workers_ == nullptr || Workers_->Threads() != threads) Workers_ = std::make_unique<TWorkerPool>(threads);
   return *Workers_;
 }
 

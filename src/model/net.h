@@ -53,6 +53,10 @@ class TNet : public T3DObject {
   // The threads worth using for so many records (at most Threads); the net keeps them, idle,
   // for its later work.
   TWorkerPool& Workers(std::int64_t records);
+  // The net's threads, as many as asked for (at least one): the same ones for loading and for
+  // drawing, so that a process starts each of its threads once. Valid until Workers or PoolOf
+  // asks for another number of them.
+  TWorkerPool& PoolOf(int threads);
 
   // Computes NetScale and HeightDivisor from the extents.
   virtual void DeriveScale();

@@ -75,8 +75,8 @@ TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions opti
   TGaugeTracker gauge(*status);
   // The threads of the last render compress the rows.
   TChunkRunner runner;
-  if (Workers_) runner = [this](auto count, auto chunk, const auto& work, const auto& between) {
-    return Workers_->ForChunks(count, chunk, work, between);
+  if (RenderThreads_ > 1) runner = [&pool = PoolOf(RenderThreads_)](auto count, auto chunk, const auto& work, const auto& between) {
+    return pool.ForChunks(count, chunk, work, between);
   };
   return WritePictureFile(
       Picture_, path, options,
@@ -173,7 +173,8 @@ TResult<void> TViewNet::Render() {
             kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
   const int threads = ThreadsOrCores(ProjectionThreads);
-  if (!Workers_ || Workers_->Threads() != threads) Workers_ = std::make_unique<TWorkerPool>(threads);
+  Workers_ = &PoolOf(threads);
+  RenderThreads_ = threads;
   const TParts parts = PlanParts(threads);
 
   // The overlay objects' plan is drawn on one thread, which may take long (wide pens of many
