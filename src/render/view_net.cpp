@@ -75,7 +75,7 @@ TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions opti
   TGaugeTracker gauge(*status);
   // The threads of the last render compress the rows.
   TChunkRunner runner;
-  if (RenderThreads_ > 1) runner = [&pool = PoolOf(RenderThreads_)](auto count, auto chunk, const auto& work, const auto& between) {
+  if (RenderThreads_ > 1) runner = [&pool = Workers()](auto count, auto chunk, const auto& work, const auto& between) {
     return pool.ForChunks(count, chunk, work, between);
   };
   return WritePictureFile(
@@ -124,7 +124,7 @@ void TViewNet::PaintBackground(TStatus& status) {
     case kBackgroundFractalSky:
       DrawFractalSky(Picture_, Header, VirtualWidth, VirtualHeight, SkySeed, &status,
                      [&](std::int64_t count, const auto& rowWork, const auto& progress) {
-                       Workers_->ForChunks(count, 1, rowWork, [&](std::int64_t done) {
+                       Workers().ForChunks(count, 1, rowWork, [&](std::int64_t done) {
                          progress(done);
                          return true;
                        });
@@ -173,7 +173,6 @@ TResult<void> TViewNet::Render() {
             kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
   const int threads = ThreadsOrCores(ProjectionThreads);
-  Workers_ = &PoolOf(threads);
   RenderThreads_ = threads;
   const TParts parts = PlanParts(threads);
 
@@ -290,7 +289,6 @@ TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, const TParts&
   }
   left -= parts.Margin, right += parts.Margin, top -= parts.Margin, bottom += parts.Margin;
   if (right < 0 || left >= width || bottom < 0 || top >= height) return none;
-  if (parts.Rows == 1 && parts.Columns == 1) return {0, 0, 0, 0};  // drawn whole, on one thread
   return {parts.RowPart[static_cast<std::size_t>(std::max(top, 0))],
           parts.RowPart[static_cast<std::size_t>(std::min(bottom, height - 1))],
           parts.ColumnPart[static_cast<std::size_t>(std::max(left, 0))],
@@ -321,7 +319,7 @@ bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& col
   status.SetLine2("Drawing Surface");
   status.Refresh();
   DrapedImage_ = false;
-  const bool completed = Workers_->Threads() == 1 ? DrawCells(order, parts, colourer, status)
+  const bool completed = Workers().Threads() == 1 ? DrawCells(order, parts, colourer, status)
                                                     : DrawParts(order, parts, colourer, status);
   // The overlay image brings its palette to a true-colour picture it was laid over. An indexed
   // picture keeps the palette it was drawn with, since giving it another would recolour everything
@@ -362,7 +360,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, const TCellColourer& co
   // numbers, on all threads.
   const int count = parts.Rows * parts.Columns;
   const std::int64_t cells = std::clamp<std::int64_t>(CellCount, 0, Cells.Count());  // those with records
-  const std::int64_t stretches = std::min<std::int64_t>(Workers_->Threads() * 4, std::max<std::int64_t>(cells, 1));
+  const std::int64_t stretches = std::min<std::int64_t>(Workers().Threads() * 4, std::max<std::int64_t>(cells, 1));
   const std::int64_t stretch = (cells + stretches - 1) / stretches;
   PartStarts_.assign(static_cast<std::size_t>(stretches * count + 1), 0);
   auto at = [&](std::int64_t s, int part) -> std::int64_t& {
@@ -377,7 +375,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, const TCellColourer& co
     }
   };
   const auto always = [](std::int64_t) { return true; };
-  Workers_->ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {
+  Workers().ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {
     // Counted apart from the other stretches' counts, which lie next to them in memory.
     std::vector<std::int64_t> counts(static_cast<std::size_t>(count), 0);
     eachCell(from, [&](int part, std::uint32_t) { ++counts[static_cast<std::size_t>(part)]; });
@@ -387,7 +385,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, const TCellColourer& co
   for (std::int64_t& n : PartStarts_) total += std::exchange(n, total);  // counts into starts
   std::uint32_t* partCells = PartCells_.Reserve(static_cast<std::size_t>(total));
   std::uint32_t* byColumn = order == 0 || order == 2 ? PartCellsByColumn_.Reserve(static_cast<std::size_t>(total)) : nullptr;
-  Workers_->ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {
+  Workers().ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {
     std::vector<std::int64_t> next(static_cast<std::size_t>(count));
     for (int part = 0; part < count; ++part) next[static_cast<std::size_t>(part)] = at(from, part);
     eachCell(from, [&](int part, std::uint32_t index) {
@@ -413,7 +411,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, const TCellColourer& co
     if (!status.Continue()) stopped.store(true, std::memory_order_relaxed);
     return !stopped.load(std::memory_order_relaxed);
   };
-  return Workers_->ForChunks(
+  return Workers().ForChunks(
       count, 1,
       [&](std::int64_t part, std::int64_t) {
         const std::int64_t begin = PartStarts_[static_cast<std::size_t>(part * stretches)];

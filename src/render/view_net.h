@@ -153,10 +153,10 @@ class TViewNet : public TNet {
   TBitmap OverlayPlan_;  // the overlay objects in plan view, draped over every cell
   std::atomic<bool> DrapedImage_{false};  // the overlay image was laid over a cell of this picture
   TProjector Projector_;
-  // The net's threads for the parts of the picture, the sky's rows and the picture file, while a
-  // render runs; the number of them the last render used (0: none yet).
-  TWorkerPool* Workers_ = nullptr;
+  // The threads the last render used (0: none yet): the net's, for the parts of the picture, the
+  // sky's rows and the picture file.
   int RenderThreads_ = 0;
+  TWorkerPool& Workers() { return PoolOf(RenderThreads_); }
   // The cells of every part in the order of their numbers, kept from picture to picture: the
   // stretch s of part p starts at PartStarts_[p x stretches + s].
   TScratchArray<std::uint32_t> PartCells_;
