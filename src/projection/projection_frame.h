@@ -22,6 +22,9 @@
 
 namespace moravane {
 
+class TViewTables;
+struct TPointState;
+
 class TProjectionFrame {
  public:
   // The frame of the net's current view transform (SetupView) for a camera at distance from the
@@ -98,6 +101,9 @@ class TProjectionFrame {
   bool PanFits() const { return PanFits_; }
 
  private:
+  friend void StatesOfPoints(const TViewTables&, const TProjectionFrame&, const TGridPoint*, std::int64_t,
+                             TPointState*);
+
   // A perspective factor this large cannot come from a placed point (its distance and the screen
   // are bounded), only from a degenerate division; such a point is dropped.
   static constexpr double kLargestFactor = 0x1p100;

@@ -281,25 +281,25 @@ struct TProjector::TRun {
       PaceLimit.wait(limit, std::memory_order_acquire);
   }
 
-  // Points in batches, in steps: into view space, into the normalised pyramid, outcodes, onto the
-  // screen. Each step is a short loop of independent iterations, so the processor overlaps the
-  // long chains of dependent operations (the sums, the divisions) of many points.
+  // Points with the tables four at a time (StatesOfPoints). Without them in batches, in steps: into
+  // the normalised pyramid, outcodes, onto the screen; each step a short loop of independent
+  // iterations, so that the processor overlaps the long chains of dependent operations of many
+  // points.
   template <bool Tables>
   void ComputePoints(std::int64_t from, std::int64_t to) {
-    constexpr std::int64_t kBatch = 64;
-    TVector3 view[kBatch];
-    TViewPoint normal[kBatch];
-    for (std::int64_t base = from; base < to; base += kBatch) {
-      const std::int64_t n = std::min(kBatch, to - base);
-      TPointState* states = States + base;
-      for (std::int64_t i = 0; i < n; ++i) {
-        const TGridPoint& p = Point(base + i);
-        view[i] = Tables ? Owner.Tables_.ViewFromMap(p) : Frame.ViewFromMap(p);
+    if constexpr (Tables) {
+      StatesOfPoints(Owner.Tables_, Frame, &Point(from), to - from, States + from);
+    } else {
+      constexpr std::int64_t kBatch = 64;
+      TViewPoint normal[kBatch];
+      for (std::int64_t base = from; base < to; base += kBatch) {
+        const std::int64_t n = std::min(kBatch, to - base);
+        TPointState* states = States + base;
+        for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.NormalisedFromMap(Point(base + i));
+        for (std::int64_t i = 0; i < n; ++i) states[i].Code = OutCode3D(normal[i]);
+        for (std::int64_t i = 0; i < n; ++i)
+          states[i].Placed = states[i].Code == 0 && Frame.ScreenFromNormalised(normal[i], states[i].Pixel);
       }
-      for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.NormalisedFromView(view[i].X, view[i].Y, view[i].Z);
-      for (std::int64_t i = 0; i < n; ++i) states[i].Code = OutCode3D(normal[i]);
-      for (std::int64_t i = 0; i < n; ++i)
-        states[i].Placed = states[i].Code == 0 && Frame.ScreenFromNormalised(normal[i], states[i].Pixel);
     }
   }
 

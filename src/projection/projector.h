@@ -30,6 +30,7 @@
 
 #include "gfx/geometry.h"
 #include "model/net.h"
+#include "projection/point_batch.h"
 #include "projection/scratch_array.h"
 #include "projection/view_tables.h"
 
@@ -68,14 +69,6 @@ class TProjector {
   std::size_t WorkingBytes() const { return PointStates_.Capacity() * sizeof(TPointState) + Tables_.BytesReserved(); }
 
  private:
-  // What the cells need of one grid point: its outcode against the view pyramid and, when it lies
-  // inside, its pixel (Placed is 0 for a point at the camera).
-  struct TPointState {
-    TPoint16 Pixel;
-    std::uint8_t Code;
-    std::uint8_t Placed;
-  };
-
   struct TRun;   // one call of Project
   class TPool;   // the helper threads, kept from one picture to the next
 

@@ -15,6 +15,8 @@
 
 namespace moravane {
 
+struct TPointState;
+
 class TViewTables {
  public:
   // The coordinate values present, lowest and highest.
@@ -63,7 +65,7 @@ class TViewTables {
     return X_.capacity() * sizeof(TXTerms) + Y_.capacity() * sizeof(TYTerms) + Z_.capacity() * sizeof(TZTerms);
   }
 
- private:
+ // What each table holds per coordinate value, one entry for each row of the view matrix.
   struct TXTerms {
     double First[3];  // held as Real48s
   };
@@ -73,6 +75,10 @@ class TViewTables {
   struct TZTerms {
     TSplit Third[3];
   };
+
+ private:
+  friend void StatesOfPoints(const TViewTables&, const TProjectionFrame&, const TGridPoint*, std::int64_t,
+                             TPointState*);
 
   const TProjectionFrame* Frame_ = nullptr;
   bool HasHeight_[3] = {};

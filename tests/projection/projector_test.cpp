@@ -142,6 +142,51 @@ TRandomView RandomView(std::mt19937_64& random, int extent, int amplitude) {
   return v;
 }
 
+TEST(StatesOfPoints, FourAtATimeAsOneAtATime) {
+  // Every point of random views, in runs that start and end anywhere (the last points of a run
+  // that are not a whole four go one at a time), against the one-point path.
+  auto net = HillNet(37, 41, 2000, 600);
+  std::mt19937_64 random(20261224);
+  const std::int32_t count = net->Points.Count();
+  const TGridPoint* points = net->Points.Data();
+  std::size_t placed = 0, outside = 0;
+  for (int view = 0; view < 60; ++view) {
+    const TRandomView v = RandomView(random, 2000, 600);
+    const TCameraAngles angles = ApplyView(*net, v.View);
+    if (angles.Distance == 0) continue;
+    const TProjectionFrame frame(*net, static_cast<double>(angles.Distance), v.ZScale);
+    if (!frame.Usable()) continue;
+    TViewTables::TRange x, y, z;
+    for (std::int32_t i = 0; i < count; ++i) {
+      x.Add(points[i].X);
+      y.Add(points[i].Y);
+      z.Add(points[i].Z);
+    }
+    TViewTables tables;
+    ASSERT_TRUE(tables.Prepare(frame, x, y, z));
+    tables.Fill(0, tables.EntryCount());
+    std::vector<TPointState> states(static_cast<std::size_t>(count));
+    for (std::int32_t from = 0; from < count;) {
+      const std::int32_t to = std::min(count, from + std::uniform_int_distribution<std::int32_t>(0, 300)(random));
+      StatesOfPoints(tables, frame, points + from, to - from, states.data() + from);
+      from = to;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+      const TPointState want = StateOfPoint(tables, frame, points[i]);
+      const TPointState& got = states[static_cast<std::size_t>(i)];
+      ASSERT_EQ(got.Code, want.Code) << "view " << view << ", point " << i;
+      ASSERT_EQ(got.Placed, want.Placed) << "view " << view << ", point " << i;
+      if (want.Placed) {
+        ASSERT_EQ(got.Pixel, want.Pixel) << "view " << view << ", point " << i;
+      }
+      placed += want.Placed;
+      outside += want.Code != 0;
+    }
+  }
+  EXPECT_GT(placed, 10000u);
+  EXPECT_GT(outside, 10000u);
+}
+
 TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
   // 182 x 182 cells: enough for 16 threads to take part.
   auto net = HillNet(183, 183, 2000, 600);
