@@ -1,5 +1,6 @@
 #include "model/vertex_arena.h"
 
+#include <algorithm>
 #include <cassert>
 #include <new>
 
@@ -49,13 +50,21 @@ void TVertexArena::EnsureLanes(std::size_t count) {
 TPoint16* TVertexArena::TakeBlock() {
   std::lock_guard lock(Mutex_);
   if (BlocksInUse_ == Blocks_.size()) {
+    // As many new blocks as there are, from one up to a large page of them.
+    constexpr std::size_t kBlockBytes = kBlockVertices * sizeof(TPoint16);
+    const std::size_t count = std::clamp<std::size_t>(Blocks_.size(), 1, kLargePage / kBlockBytes);
     try {
-      Blocks_.push_back(std::make_unique_for_overwrite<TPoint16[]>(kBlockVertices));
+      Blocks_.reserve(Blocks_.size() + count);
+      Slabs_.reserve(Slabs_.size() + 1);
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
+    auto* slab = static_cast<TPoint16*>(AllocateLarge(count * kBlockBytes));
+    if (slab == nullptr) return nullptr;
+    Slabs_.emplace_back(slab);
+    for (std::size_t k = 0; k < count; ++k) Blocks_.push_back(slab + k * kBlockVertices);
   }
-  return Blocks_[BlocksInUse_++].get();
+  return Blocks_[BlocksInUse_++];
 }
 
 void TVertexArena::Reset() {

@@ -1,7 +1,9 @@
 #pragma once
 // TVertexArena: the storage that the cells' screen polygons live in. A picture projects every cell
 // again, so instead of one heap array per cell the arena hands out arrays from large blocks and
-// takes them all back at once with Reset; the blocks stay for the next picture.
+// takes them all back at once with Reset; the blocks stay for the next picture. Blocks are made
+// several at a time once the arena has a few: up to a large page's worth of them side by side,
+// which the system makes ready much faster than the small pages they would otherwise fill.
 //
 // The arena has lanes: each lane fills a block of its own, so that threads projecting different
 // cells at the same time never share one. A lane is used by one thread at a time; lanes are made
@@ -22,13 +24,15 @@
 #include <vector>
 
 #include "gfx/geometry.h"
+#include "util/large_pages.h"
 
 namespace moravane {
 
 class TVertexArena {
  public:
-  // Vertices per block (256 KiB); no array is larger than a block.
-  static constexpr std::size_t kBlockVertices = std::size_t{1} << 16;
+  // Vertices per block (64 KiB); no array is larger than a block. Small, since each lane's last
+  // block of a picture is partly filled.
+  static constexpr std::size_t kBlockVertices = std::size_t{1} << 14;
 
   // Aligned to a cache line of its own: each thread's lane changes with every array it hands out.
   class alignas(64) TLane {
@@ -108,7 +112,8 @@ class TVertexArena {
 
   std::vector<TLane> Lanes_;
   mutable std::mutex Mutex_;  // guards the stock
-  std::vector<std::unique_ptr<TPoint16[]>> Blocks_;
+  std::vector<std::unique_ptr<TPoint16, TFreeDeleter>> Slabs_;  // blocks side by side
+  std::vector<TPoint16*> Blocks_;                                // every block of the slabs
   std::size_t BlocksInUse_ = 0;
 };
 
