@@ -303,6 +303,102 @@ struct TProjector::TRun {
     }
   }
 
+  // The polygons of cells first..last (1-based), as ProjectOne makes them; returns how many could
+  // not be stored. Cells side by side in a grid row share two corners, so along a row each cell
+  // takes the right-hand corners of the one before as its left-hand ones, and the inside cells of a
+  // stretch of the row go into one array of the arena, taken at once, each cell's vertices straight
+  // after those of the cell before (as one allocation per cell would place them too).
+  std::int64_t ProjectCells(std::int64_t first, std::int64_t last, std::int64_t ready, TVertexArena::TLane& lane) {
+    std::int64_t failed = 0;
+    const std::int64_t cols = Frame.GridCols(), perRow = cols - 1;
+    if (States == nullptr || !Frame.Usable() || !Frame.PanFits() || perRow < 1) {
+      for (std::int64_t i = first; i <= last; ++i) failed += !ProjectOne(i, ready, lane);
+      return failed;
+    }
+    const TClipRect clip = Frame.Clip();
+    const std::uint32_t width = static_cast<std::uint32_t>(clip.Right - clip.Left - 1);
+    const std::uint32_t height = static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
+    const int clipLeft = clip.Left + 1, clipTop = clip.Top + 1;
+    const std::int16_t ox = static_cast<std::int16_t>(Frame.PanX()), oy = static_cast<std::int16_t>(Frame.PanY());
+    TGridCell* const cells = Net.Cells.Data();
+    const TPointState* const states = States;
+    const std::int64_t held = std::min(ready, PointsHeld);  // points whose state may be read
+
+    // One corner as the cells need it: its pixel, whether it is inside the view and placed, and
+    // whether it lies strictly inside the clip rectangle.
+    struct TCorner {
+      TPoint16 Pixel;
+      bool Placed;
+      bool Inside;
+    };
+    auto corner = [&](std::int64_t point) {  // 0-based
+      const TPointState& s = states[point];
+      const bool placed = (s.Code == 0) & (s.Placed != 0);
+      const bool inside = (static_cast<std::uint32_t>(s.Pixel.X - clipLeft) < width) &
+                          (static_cast<std::uint32_t>(s.Pixel.Y - clipTop) < height);
+      return TCorner{s.Pixel, placed, inside};
+    };
+    constexpr std::int64_t kStretch = 1024;  // cells per array: 4096 vertices at most
+    for (std::int64_t i = first; i <= last;) {
+      const std::int64_t row = (i - 1) / perRow, column = (i - 1) % perRow;
+      const std::int64_t end = std::min({last, i + (perRow - 1 - column), i + kStretch - 1});
+      TPoint16* target = lane.Allocate(static_cast<std::size_t>(4 * (end - i + 1)));
+      if (target == nullptr) {
+        for (; i <= end; ++i) failed += !ProjectOne(i, ready, lane);
+        continue;
+      }
+      std::size_t unused = static_cast<std::size_t>(4 * (end - i + 1));
+      std::int64_t point = row * cols + column;  // the cell's first corner, 0-based
+      TCorner top{}, bottom{};                   // its left-hand corners, once known
+      const std::int64_t start = i;
+      bool general = false;  // cell i is to be done the general way
+      for (; i <= end; ++i, ++point) {
+        TGridCell& cell = cells[i - 1];
+        // Where a grid built row by row puts it, with every corner ready.
+        if (cell.FirstPoint != point + 1 || point + cols + 1 >= held) {
+          general = true;
+          break;
+        }
+        if (i == start) {
+          top = corner(point);
+          bottom = corner(point + cols);
+        }
+        const TCorner p1 = top, p2 = corner(point + 1), p3 = corner(point + cols + 1), p4 = bottom;
+        top = p2;
+        bottom = p3;
+        // As ProjectInside: the outline 2, 3, 4, 1 without repeats, every point it keeps strictly
+        // inside the clip rectangle.
+        const bool keep2 = p2.Pixel != p1.Pixel, keep3 = p3.Pixel != p2.Pixel, keep4 = p4.Pixel != p3.Pixel,
+                   keep1 = p1.Pixel != p4.Pixel;
+        const bool clear = p1.Placed & p2.Placed & p3.Placed & p4.Placed & (p2.Inside | !keep2) &
+                           (p3.Inside | !keep3) & (p4.Inside | !keep4) & (p1.Inside | !keep1);
+        if (!clear) {
+          general = true;
+          break;
+        }
+        auto shifted = [&](TPoint16 p) {
+          return TPoint16{static_cast<std::int16_t>(p.X + ox), static_cast<std::int16_t>(p.Y + oy)};
+        };
+        int m = 0;
+        target[m] = shifted(p2.Pixel);
+        m += keep2;
+        target[m] = shifted(p3.Pixel);
+        m += keep3;
+        target[m] = shifted(p4.Pixel);
+        m += keep4;
+        target[m] = shifted(p1.Pixel);
+        m += keep1;
+        cell.Vertices = m > 0 ? target : nullptr;
+        cell.VertexCount = static_cast<std::int16_t>(m);
+        target += m;
+        unused -= static_cast<std::size_t>(m);
+      }
+      lane.GiveBack(unused);
+      if (general) failed += !ProjectOne(i++, ready, lane);
+    }
+    return failed;
+  }
+
   // The polygon of one cell, as ProjectCell makes it. Points 0..ready - 1 have their state.
   bool ProjectOne(std::int64_t index, std::int64_t ready, TVertexArena::TLane& lane) {
     TGridCell& cell = *Net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(index - 1));
@@ -445,8 +541,7 @@ struct TProjector::TRun {
         if (thread != 0) AwaitPace(from);
         if (Stop.load(std::memory_order_relaxed)) break;  // the rest of the stage stays undone
         const std::int64_t held = std::min(to - 1, CellsHeld);
-        for (std::int64_t i = from; i <= held; ++i)
-          if (!ProjectOne(i, stage.PointsTo, lane)) ++failed;
+        if (from <= held) failed += ProjectCells(from, held, stage.PointsTo, lane);
         stage.Done[static_cast<std::size_t>(k)] = 1;
         CellsDone.fetch_add(to - from, std::memory_order_release);
         if (thread == 0) Report(stage.ReportsTo);
