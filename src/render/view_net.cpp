@@ -276,6 +276,38 @@ TViewNet::TParts TViewNet::PlanParts(int threads) const {
   return p;
 }
 
+namespace {
+
+// Whether a cell is drawn and its polygon's box, widened by margin, meets the picture: what
+// TouchedParts finds of a picture in one part, without looking up the parts.
+bool OnPicture(const TGridCell& cell, int margin, const TRect& picture) {
+  const int count = cell.VertexCount;
+  if (count <= 0 || cell.Terrain < 0 || picture.IsEmpty()) return false;
+  const TPoint16* v = cell.Vertices;
+  int left, right, top, bottom;
+  if (count <= 4) {
+    // The vertices 0, 1, 2, 3 with the last repeated: no loop whose end a branch would guess.
+    const TPoint16 a = v[0], b = v[count > 1 ? 1 : 0], c = v[count > 2 ? 2 : 0], d = v[count > 3 ? 3 : 0];
+    left = std::min<int>(std::min(a.X, b.X), std::min(c.X, d.X));
+    right = std::max<int>(std::max(a.X, b.X), std::max(c.X, d.X));
+    top = std::min<int>(std::min(a.Y, b.Y), std::min(c.Y, d.Y));
+    bottom = std::max<int>(std::max(a.Y, b.Y), std::max(c.Y, d.Y));
+  } else {
+    left = right = v[0].X;
+    top = bottom = v[0].Y;
+    for (int k = 1; k < count; ++k) {
+      left = std::min<int>(left, v[k].X);
+      right = std::max<int>(right, v[k].X);
+      top = std::min<int>(top, v[k].Y);
+      bottom = std::max<int>(bottom, v[k].Y);
+    }
+  }
+  return right + margin >= picture.Left && left - margin < picture.Right && bottom + margin >= picture.Top &&
+         top - margin < picture.Bottom;
+}
+
+}  // namespace
+
 TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, const TParts& parts) const {
   constexpr TCellParts none{1, 0, 1, 0};
   const int width = Picture_.Width(), height = Picture_.Height();
@@ -319,8 +351,11 @@ bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& col
   status.SetLine2("Drawing Surface");
   status.Refresh();
   DrapedImage_ = false;
-  const bool completed = Workers().Threads() == 1 ? DrawCells(order, parts, colourer, status)
-                                                    : DrawParts(order, parts, colourer, status);
+  // A polygon of fewer than three vertices fills nothing and one of a single vertex draws nothing,
+  // so cells that would paint nothing are left out.
+  const int fewest = Canvas.Pen().Style == TPenStyle::Solid ? 2 : 3;
+  const bool completed = Workers().Threads() == 1 ? DrawCells(order, parts, fewest, colourer, status)
+                                                    : DrawParts(order, parts, fewest, colourer, status);
   // The overlay image brings its palette to a true-colour picture it was laid over. An indexed
   // picture keeps the palette it was drawn with, since giving it another would recolour everything
   // already painted (the sky behind "Virtual Summer").
@@ -339,23 +374,32 @@ bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& col
   return true;
 }
 
-bool TViewNet::DrawCells(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status) {
+bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCellColourer& colourer,
+                         TStatus& status) {
   TGaugeTracker gauge(status);
   TDrape drape;
-  std::int32_t visited = 0;
+  const std::int64_t count = std::max<std::int32_t>(CellCount, 0);
+  std::int64_t visited = 0, nextPercent = 0;  // the gauge moves when visited reaches nextPercent
+  const TRect picture = Picture_.Bounds();
   return VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
     // The gauge follows the cells visited, drawn or not.
-    if (gauge.Step(++visited, CellCount)) status.Refresh();
+    if (++visited >= nextPercent) {
+      if (gauge.Step(visited, count)) status.Refresh();
+      // The first cell of the next percentage.
+      nextPercent = count > 0 ? ((visited * 100 / count + 1) * count + 99) / 100 : INT64_MAX;
+    }
     if (index <= Cells.Count()) {  // a cell the net holds a record of
-      const TCellParts touched = TouchedParts(*Cells.RecordAtUnchecked(index - 1), parts);
-      if (touched.FirstRow <= touched.LastRow) DrawCell(Canvas, drape, Picture_.Bounds(), colourer, index);
+      const TGridCell& cell = *Cells.RecordAtUnchecked(index - 1);
+      if (cell.VertexCount >= fewest && OnPicture(cell, parts.Margin, picture))
+        DrawCell(Canvas, drape, picture, colourer, index);
     }
     status.ProcessMessages();
     return status.Continue();
   });
 }
 
-bool TViewNet::DrawParts(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status) {
+bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCellColourer& colourer,
+                         TStatus& status) {
   // The cells of each part, in the order of their numbers: counted and then placed by stretches of
   // numbers, on all threads.
   const int count = parts.Rows * parts.Columns;
@@ -368,7 +412,9 @@ bool TViewNet::DrawParts(int order, const TParts& parts, const TCellColourer& co
   };
   auto eachCell = [&](std::int64_t s, auto visit) {
     for (std::int64_t i = s * stretch; i < std::min(cells, (s + 1) * stretch); ++i) {
-      const TCellParts touched = TouchedParts(*Cells.RecordAtUnchecked(static_cast<std::int32_t>(i)), parts);
+      const TGridCell& cell = *Cells.RecordAtUnchecked(static_cast<std::int32_t>(i));
+      if (cell.VertexCount < fewest) continue;
+      const TCellParts touched = TouchedParts(cell, parts);
       for (int row = touched.FirstRow; row <= touched.LastRow; ++row)
         for (int column = touched.FirstColumn; column <= touched.LastColumn; ++column)
           visit(row * parts.Columns + column, static_cast<std::uint32_t>(i + 1));

@@ -135,10 +135,11 @@ class TViewNet : public TNet {
   // drawing are ready). False when cancelled.
   bool DrawView(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status,
                 std::future<void>& fonts);
-  // The cells one after the other on the picture's canvas, on the calling thread.
-  bool DrawCells(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status);
+  // The cells one after the other on the picture's canvas, on the calling thread; cells of fewer
+  // than fewest vertices are left out (they would paint nothing).
+  bool DrawCells(int order, const TParts& parts, int fewest, const TCellColourer& colourer, TStatus& status);
   // The cells part by part on all threads: the same pixels.
-  bool DrawParts(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status);
+  bool DrawParts(int order, const TParts& parts, int fewest, const TCellColourer& colourer, TStatus& status);
   // Fills (in the colourer's colour), outlines and drapes one cell on a canvas that draws one part
   // of the picture (clip).
   void DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer, std::int32_t index);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/picture_file.h"
+#include "projection/camera_angles.h"
 #include "model/codes.h"
 #include "support/scripted_status.h"
 #include "render/drawing_order.h"
@@ -239,6 +240,46 @@ TEST(ViewNet, BackgroundsAndTheGridPen) {
     net.Header.Background = 150;
     ASSERT_TRUE(net.Render());
     EXPECT_EQ(net.Picture.GetPixel(0, 0), Rgb(128, 128, 128));
+  }
+}
+
+TEST(ViewNet, CellsShrunkToAPointOrALineDrawWhatTheirPolygonsDraw) {
+  // A large grid far away: most cells cover less than a pixel, and many keep only one or two
+  // distinct vertices. The picture is what drawing every cell's polygon in the drawing order gives,
+  // with and without the grid's lines, on one thread and on four.
+  for (const std::int16_t grid : {kGridBlack, kGridNone}) {
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(::testing::Message() << "grid " << grid << ", " << threads << " threads");
+      TViewNet net;
+      MakeScene(net, 129);
+      net.Header.ColourScheme = kSchemeBmpOverlay;  // white cells
+      net.Header.GridColour = grid;
+      net.Header.Background = kBackgroundSkyBlue;
+      net.Header.CameraX = 900;
+      net.Header.CameraY = -700;
+      net.Header.CameraZ = 150;
+      net.ProjectionThreads = threads;
+      ASSERT_TRUE(net.Render());
+
+      int shrunk = 0;
+      TBitmap expected = net.Picture;
+      TCanvas canvas(expected);
+      canvas.SetBrushColour(PaletteRgb(178, 187, 218));
+      canvas.FillRect(expected.Bounds());
+      canvas.SetBrushColour(Rgb(255, 255, 255));
+      if (grid == kGridBlack) canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
+      else canvas.SetPenStyle(TPenStyle::Clear);
+      const TCameraAngles angles = ViewAngles(CameraOf(net.Header), TargetOf(net.Header)).Value();
+      VisitCells(DrawingOrder(angles.Azimuth), net.Header.GridCols, net.Header.GridRows, net.CellCount,
+                 [&](std::int32_t index) {
+                   const TGridCell& cell = *net.GetCell(index);
+                   shrunk += cell.VertexCount == 1 || cell.VertexCount == 2;
+                   canvas.Polygon(cell.Vertices, cell.VertexCount);
+                   return true;
+                 });
+      EXPECT_GT(shrunk, 1000);
+      EXPECT_TRUE(SamePixels(net.Picture, expected));
+    }
   }
 }
 
