@@ -70,6 +70,8 @@ class TVertexArena {
     // Hands the last count vertices of the latest allocation back, for a caller that allocated
     // for the most it could need before it knew how many it would use.
     void GiveBack(std::size_t count) { Used_ -= count; }
+    // Vertices that the next allocation can have without taking a new block (0 before the first).
+    std::size_t Room() const { return Block_ == nullptr ? 0 : kBlockVertices - Used_; }
 
    private:
     friend class TVertexArena;

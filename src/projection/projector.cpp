@@ -341,7 +341,10 @@ struct TProjector::TRun {
     constexpr std::int64_t kStretch = 1024;  // cells per array: 4096 vertices at most
     for (std::int64_t i = first; i <= last;) {
       const std::int64_t row = (i - 1) / perRow, column = (i - 1) % perRow;
-      const std::int64_t end = std::min({last, i + (perRow - 1 - column), i + kStretch - 1});
+      // As many cells as the lane's block has room for, so that blocks are filled to the end.
+      const std::int64_t room = static_cast<std::int64_t>(lane.Room()) / 4;
+      const std::int64_t end =
+          std::min({last, i + (perRow - 1 - column), i + (room > 0 ? std::min(room, kStretch) : kStretch) - 1});
       TPoint16* target = lane.Allocate(static_cast<std::size_t>(4 * (end - i + 1)));
       if (target == nullptr) {
         for (; i <= end; ++i) failed += !ProjectOne(i, ready, lane);
