@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/codes.h"
 #include "params/propose_heights.h"
 #include "render/view_net.h"
+#include "util/usable_cores.h"
 
 namespace moravane::cli {
 namespace {
@@ -182,7 +184,14 @@ int RunRender(const TRenderArgs& a) {
   TViewNet net(a.Display == "8bit" ? TDisplay::Palette256() : TDisplay::TrueColour());
   TInterruptGuard interrupt;  // from the load to the end of the save
   net.Threads = a.Threads;    // the load keeps to --threads as the picture does
-  if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
+  net.ProjectionThreads = a.Threads;
+  // With cores to spare, the render's threads and the font library start beside the load (the
+  // future waits for them when it goes).
+  std::future<void> started;
+  if (ThreadsOrCores(a.Threads) > 1) started = std::async(std::launch::async, [&net] { net.StartForRender(); });
+  TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet);
+  if (started.valid()) started.wait();
+  if (!loaded) return ExitStatusOf(loaded.Error());
 
   try {
     ApplyOverrides(a, net.Header);
@@ -191,7 +200,6 @@ int RunRender(const TRenderArgs& a) {
   }
   ProposeHeights(net.Header);
   net.SkySeed = a.Seed;
-  net.ProjectionThreads = a.Threads;
   net.KeepWorkingStorage = false;  // one picture: each stage's storage goes once it is done
   net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();
   if (!net.SetPictureSize(width, height))

@@ -89,18 +89,26 @@ TFontEngine::~TFontEngine() {
   Shared_->Fonts.clear();
 }
 
+void TFontEngine::StartLocked() const {
+  if (Shared_->Initialised) return;
+  Shared_->Initialised = true;
+  if (FT_Init_FreeType(&Shared_->Library) != 0) {
+    Shared_->Library = nullptr;
+    Shared_->InitError = "FreeType could not be started";
+  } else if ((Shared_->Config = FcInitLoadConfigAndFonts()) == nullptr) {
+    Shared_->InitError = "fontconfig could not load its configuration";
+  }
+}
+
+void TFontEngine::Start() const {
+  std::lock_guard<std::recursive_mutex> lock(Shared_->Mutex);
+  StartLocked();
+}
+
 TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFont) const {
   using TFontResult = TResult<std::shared_ptr<const TFont>>;
   std::unique_lock<std::recursive_mutex> lock(Shared_->Mutex);
-  if (!Shared_->Initialised) {
-    Shared_->Initialised = true;
-    if (FT_Init_FreeType(&Shared_->Library) != 0) {
-      Shared_->Library = nullptr;
-      Shared_->InitError = "FreeType could not be started";
-    } else if ((Shared_->Config = FcInitLoadConfigAndFonts()) == nullptr) {
-      Shared_->InitError = "fontconfig could not load its configuration";
-    }
-  }
+  StartLocked();
   if (!Shared_->InitError.empty()) return TFontResult::Fail(Shared_->InitError);
 
   const std::string key(reinterpret_cast<const char*>(&logFont), sizeof logFont);

@@ -35,10 +35,16 @@ class TFontEngine {
   // The font for the record, or why none could be made (no usable face, a size out of range).
   // Const: the engine only fills its guarded cache.
   TResult<std::shared_ptr<const TFont>> Create(const TLogFont& logFont) const;
+  // Starts FreeType and fontconfig (which reads its configuration and its cache of faces) ahead
+  // of the first Create, which would otherwise do it.
+  void Start() const;
 
   struct TShared;
 
  private:
+  // Starts the libraries once; the caller holds the mutex.
+  void StartLocked() const;
+
   std::shared_ptr<TShared> Shared_;
 };
 

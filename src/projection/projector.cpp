@@ -623,6 +623,10 @@ bool TProjector::Project(TNet& net, double distance, long double zScale, const T
   return run.Run(threads);
 }
 
+void TProjector::StartThreads(int threads) {
+  Pool_->Ensure(Clamp(ThreadsOrCores(threads), 1, kMaxThreads) - 1);
+}
+
 bool ProjectAllCells(TNet& net, double distance, long double zScale, const TProjectionOptions& options) {
   TProjector projector;
   return projector.Project(net, distance, zScale, options);

@@ -60,6 +60,10 @@ class TProjector {
   // another projection, two threads on one projector, another projector on the same net).
   bool Project(TNet& net, double distance, long double zScale, const TProjectionOptions& options = {});
 
+  // Starts the helper threads that projections on so many threads (0: every core) will use, ahead
+  // of the first of them, which would otherwise start them. Not while a projection runs.
+  void StartThreads(int threads);
+
   // Cells of the last projection left without a polygon because no memory was available.
   std::int64_t FailedCells() const { return FailedCells_; }
   // Gives back the points' working storage held between pictures (the next projection takes it
