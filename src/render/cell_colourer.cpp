@@ -138,10 +138,21 @@ TCellColourer::TCellColourer(const TMapHeader& header)
   LightFactor_ = static_cast<std::int16_t>(
       Trunc(100.0L - 100.0L * std::cos(std::abs(altitude) * std::numbers::pi_v<long double> / 180.0L)));
 
+  // The shades of every tilt, as ComputeShade gives them: 100 cos(d2) for each slope first, then
+  // times cos(d1) for each aspect, in the rule's order of the products.
   Shades_.resize(static_cast<std::size_t>(kAspects) * kSlopes);
-  for (int aspect = -1; aspect < kAspects - 1; ++aspect)
-    for (int slope = 0; slope < kSlopes; ++slope)
-      Shades_[static_cast<std::size_t>((aspect + 1) * kSlopes + slope)] = ComputeShade(aspect, slope);
+  const TShadeCosines& cosine = ShadeCosines();
+  std::array<long double, kSlopes> bySlope;
+  for (int slope = 0; slope < kSlopes; ++slope)
+    bySlope[static_cast<std::size_t>(slope)] = 100.0L * cosine(std::abs(int{Wrap16(slope - LightAltitude_)}));
+  for (int aspect = -1; aspect < kAspects - 1; ++aspect) {
+    const long double c1 = cosine(std::abs(int{Wrap16(std::max(aspect, 0) - 225 + LightAzimuth_)}));
+    std::int16_t* row = Shades_.data() + static_cast<std::size_t>(aspect + 1) * kSlopes;
+    for (int slope = 0; slope < kSlopes; ++slope) {
+      const std::int64_t k = Trunc(bySlope[static_cast<std::size_t>(slope)] * c1);
+      row[slope] = static_cast<std::int16_t>(std::min<std::int64_t>(LightFactor_ + 100 - k, 255));
+    }
+  }
   for (int shade = 0; shade < 256; ++shade) {
     Factors_[static_cast<std::size_t>(shade)] = ShadeFactor(shade, LightFactor_);
   }
