@@ -357,7 +357,12 @@ int NoiseOffset(TSkyRandom& random, std::uint32_t n, int half) {
 // the rows may be painted at the same time as a wave, each row a little behind the one above it:
 // block c of a row begins once the row above has finished its blocks up to c + 1, and then every
 // sample reads what it reads when the rows are painted one after the other. Each row takes its
-// offsets from its own stretch of the generator's draws, four per block, as it would in turn.
+// offsets from its own stretch of the generator's draws, four per block, as it would in turn. A
+// thread paints a stretch of rows as such a wave by itself, so that threads wait on each other
+// only at the ends of their stretches.
+// Rows of blocks that one thread paints together in a level (fewer threads waiting on each other).
+constexpr int kBandRows = 8;
+
 template <typename TPixel>
 void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32_t rnd, int half, TSkyRandom& random,
                 const TRowRunner& runner) {
@@ -396,60 +401,86 @@ void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32
     }
   };
 
-  auto paintRow = [&](std::int64_t j) {
-    TSkyRandom draws = levelStart;
-    draws.Skip(4 * (static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(blockColumns) +
-                    static_cast<std::uint64_t>(columns.First)));
+  // Rows rows.First + from .. rows.First + to - 1 on one thread. One row is painted block by block
+  // from the left; several rows together as a slanted front, each row two blocks behind the one
+  // above it, so that every block is painted after the blocks of the row above that it reads and
+  // before the blocks of the row below read it, as one row after the other would have it. Only
+  // the first row waits for the row above it (another thread's), and only the last one tells the
+  // row below how far it has come.
+  auto paintRows = [&](std::int64_t from, std::int64_t to) {
+    struct TRowState {
+      TSkyRandom Draws{0};
+      int SampleBelow = 0, SampleAbove = 0;  // the sample rows one block below and above, in the picture
+      int Top = 0, Bottom = 0;               // the block's rows inside the picture
+    };
+    TRowState state[kBandRows];
+    const int n = static_cast<int>(to - from);
+    for (int k = 0; k < n; ++k) {
+      const std::int64_t j = rows.First + from + k;
+      TRowState& row = state[k];
+      row.Draws = levelStart;
+      row.Draws.Skip(4 * (static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(blockColumns) +
+                          static_cast<std::uint64_t>(columns.First)));
+      const std::int64_t y = j * bh;
+      // Sample rows one block above and below, kept inside the rectangle (the upper one from row 1).
+      std::int64_t y2 = y + bh, y0 = y - bh;
+      if (y2 >= h) y2 = h - 1;
+      if (y0 < 1) y0 = 1;
+      row.SampleBelow = static_cast<int>(r.Top + y2);
+      row.SampleAbove = static_cast<int>(r.Top + y0);
+      row.Top = static_cast<int>(std::max<std::int64_t>(r.Top + y, 0));
+      row.Bottom = static_cast<int>(std::min<std::int64_t>(r.Top + std::min(y + bh, h), height));
+    }
+    const std::int64_t first = rows.First + from;
     std::atomic<std::int64_t>* above =
-        runner && j > rows.First ? &finished[static_cast<std::size_t>(j - rows.First - 1)].Finished : nullptr;
-    std::atomic<std::int64_t>* mine = runner ? &finished[static_cast<std::size_t>(j - rows.First)].Finished : nullptr;
+        runner && first > rows.First ? &finished[static_cast<std::size_t>(first - rows.First - 1)].Finished : nullptr;
+    std::atomic<std::int64_t>* mine =
+        runner ? &finished[static_cast<std::size_t>(first + n - 1 - rows.First)].Finished : nullptr;
     std::int64_t aboveSeen = columns.First;  // what the row above had finished when last looked at
-    const std::int64_t y = j * bh;
-    // Sample rows one block above and below, kept inside the rectangle (the upper one from row 1).
-    std::int64_t y2 = y + bh, y0 = y - bh;
-    if (y2 >= h) y2 = h - 1;
-    if (y0 < 1) y0 = 1;
-    const auto sy2 = static_cast<int>(r.Top + y2), sy0 = static_cast<int>(r.Top + y0);
-    // The block's rows inside the picture.
-    const auto top = static_cast<int>(std::max<std::int64_t>(r.Top + y, 0));
-    const auto bottom = static_cast<int>(std::min<std::int64_t>(r.Top + std::min(y + bh, h), height));
-    for (std::int64_t i = columns.First; i < columns.End; ++i) {
-      if (above != nullptr && aboveSeen < std::min(i + 2, columns.End)) {
-        aboveSeen = above->load(std::memory_order_acquire);
-        if (aboveSeen < std::min(i + 2, columns.End)) {
-          awaitAbove(*above, std::min(i + 2 + lead, columns.End));
+    const std::int64_t steps = (columns.End - columns.First) + 2 * (n - 1);
+    for (std::int64_t step = 0; step < steps; ++step) {
+      for (int k = 0; k < n; ++k) {
+        const std::int64_t i = columns.First + step - 2 * k;
+        if (i < columns.First || i >= columns.End) continue;
+        if (k == 0 && above != nullptr && aboveSeen < std::min(i + 2, columns.End)) {
           aboveSeen = above->load(std::memory_order_acquire);
+          if (aboveSeen < std::min(i + 2, columns.End)) {
+            awaitAbove(*above, std::min(i + 2 + lead, columns.End));
+            aboveSeen = above->load(std::memory_order_acquire);
+          }
         }
+        TRowState& row = state[k];
+        const std::int64_t x = i * bw;
+        std::int64_t x2 = x + bw, x0 = x - bw;
+        if (x2 >= w) x2 = w - 1;
+        if (x0 < 1) x0 = 1;
+        const auto sx2 = static_cast<int>(r.Left + x2), sx0 = static_cast<int>(r.Left + x0);
+        const int offset = NoiseOffset(row.Draws, rnd, half);
+        // BlockAverage of red, green and blue, from one reading of the four pixels.
+        const TCornerSums sums = corners.Sums(sx2, sx0, row.SampleBelow, row.SampleAbove);
+        const auto value = static_cast<TPixel>(picture.ValueOf(
+            PaletteRgb(MeanPlus(sums.Red, offset), MeanPlus(sums.Green, offset), MeanPlus(sums.Blue, offset))));
+        const auto left = static_cast<int>(std::max<std::int64_t>(r.Left + x, 0));
+        const auto right = static_cast<int>(std::min<std::int64_t>(r.Left + std::min(x + bw, w), width));
+        for (int py = row.Top; py < row.Bottom; ++py) {
+          TPixel* line = PixelRow<TPixel>(picture, py);
+          std::fill(line + left, line + right, value);
+        }
+        if (k == n - 1 && mine != nullptr) mine->store(i + 1, std::memory_order_release);
       }
-      const std::int64_t x = i * bw;
-      std::int64_t x2 = x + bw, x0 = x - bw;
-      if (x2 >= w) x2 = w - 1;
-      if (x0 < 1) x0 = 1;
-      const auto sx2 = static_cast<int>(r.Left + x2), sx0 = static_cast<int>(r.Left + x0);
-      const int offset = NoiseOffset(draws, rnd, half);
-      // BlockAverage of red, green and blue, from one reading of the four pixels.
-      const TCornerSums sums = corners.Sums(sx2, sx0, sy2, sy0);
-      const auto value = static_cast<TPixel>(picture.ValueOf(
-          PaletteRgb(MeanPlus(sums.Red, offset), MeanPlus(sums.Green, offset), MeanPlus(sums.Blue, offset))));
-      const auto left = static_cast<int>(std::max<std::int64_t>(r.Left + x, 0));
-      const auto right = static_cast<int>(std::min<std::int64_t>(r.Left + std::min(x + bw, w), width));
-      for (int py = top; py < bottom; ++py) {
-        TPixel* row = PixelRow<TPixel>(picture, py);
-        std::fill(row + left, row + right, value);
-      }
-      if (mine != nullptr) mine->store(i + 1, std::memory_order_release);
     }
   };
   if (!runner) {
-    for (std::int64_t j = rows.First; j < rows.End; ++j) paintRow(j);
+    for (std::int64_t j = 0; j < rows.End - rows.First; ++j) paintRows(j, j + 1);
     return;
   }
-  // The rows are handed out from the top, one at a time, each to a thread that paints it at once,
-  // so the row a thread waits for is always being painted.
+  // The rows are handed out from the top, kBandRows at a time, each stretch to a thread that paints
+  // it at once, so the row a thread waits for is always being painted.
+  const std::int64_t count = rows.End - rows.First, bands = (count + kBandRows - 1) / kBandRows;
   runner(
-      rows.End - rows.First,
+      bands,
       [&](std::int64_t from, std::int64_t to) {
-        for (std::int64_t j = rows.First + from; j < rows.First + to; ++j) paintRow(j);
+        for (std::int64_t b = from; b < to; ++b) paintRows(b * kBandRows, std::min(count, (b + 1) * kBandRows));
       },
       [](std::int64_t) {});
 }
