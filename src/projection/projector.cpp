@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -11,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -28,6 +26,22 @@ constexpr std::int64_t kPointChunk = 4096;
 constexpr std::int64_t kCellChunk = 2048;
 constexpr std::int64_t kEntryChunk = 4096;
 constexpr int kMaxThreads = 256;
+
+// A hint to the processor that the thread is waiting in a loop.
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until ready() holds: briefly spun, then with the processor given up meanwhile.
+template <typename TReady>
+void AwaitThat(TReady ready) {
+  for (int spins = 0; !ready(); ++spins) {
+    if (spins < 1024) Relax();
+    else std::this_thread::yield();
+  }
+}
 
 // A moment at which the projection reports: after cell Cell, the percentage Percent.
 struct TReport {
@@ -95,6 +109,7 @@ struct TStage {
   std::int64_t PointsFrom = 0, PointsTo = 0;
   std::size_t ReportsTo = 0;
   TChunks Points, Cells;
+  std::atomic<std::int64_t> PointsDone{0};  // point chunks finished
   std::vector<std::uint8_t> Done;
 };
 
@@ -136,18 +151,23 @@ class TProjector::TPool {
     return static_cast<int>(Threads_.size());
   }
 
+  // Only the helpers that joined in by the time part 0 is done are waited for: the task is written
+  // so that it is done whoever takes part, and a helper that has not even woken by then (a busy
+  // machine is slow to run a thread it woke) must not hold up the picture.
   void Run(int helpers, const std::function<void(int)>& task) {
     {
       std::lock_guard lock(Mutex_);
       Task_ = &task;
       Active_ = helpers;
-      Pending_ = helpers;
+      Open_ = true;
       ++Generation_;
     }
     Wake_.notify_all();
     task(0);
     std::unique_lock lock(Mutex_);
-    Done_.wait(lock, [this] { return Pending_ == 0; });
+    Open_ = false;
+    Done_.wait(lock, [this] { return Busy_ == 0; });
+    Task_ = nullptr;
   }
 
  private:
@@ -157,12 +177,13 @@ class TProjector::TPool {
       Wake_.wait(lock, [&] { return Quit_ || Generation_ != seen; });
       if (Quit_) return;
       seen = Generation_;
-      if (index > Active_) continue;  // not needed for this picture
+      if (!Open_ || index > Active_) continue;  // too late, or not needed for this picture
       const std::function<void(int)>* task = Task_;
+      ++Busy_;
       lock.unlock();
       (*task)(index);
       lock.lock();
-      if (--Pending_ == 0) Done_.notify_one();
+      if (--Busy_ == 0) Done_.notify_one();
     }
   }
 
@@ -171,8 +192,9 @@ class TProjector::TPool {
   std::vector<std::thread> Threads_;
   const std::function<void(int)>* Task_ = nullptr;
   std::uint64_t Generation_ = 0;
-  int Active_ = 0;
-  int Pending_ = 0;
+  int Active_ = 0;     // helpers 1..Active_ take part in the task
+  bool Open_ = false;  // whether helpers may still join the task
+  int Busy_ = 0;       // helpers in the task
   bool Quit_ = false;
 };
 
@@ -188,10 +210,13 @@ struct TProjector::TRun {
   bool UseTables = false;
   std::vector<TReport> Reports;
   std::deque<TStage> Stages;
-  std::vector<TViewTables::TRange> Ranges;  // three per thread
+  std::vector<TViewTables::TRange> Ranges;  // three per chunk of the points' scan
   std::vector<std::int64_t> Failed;         // one per thread
-  std::optional<std::barrier<>> Sync;
   TChunks ScanChunks, TableChunks;
+  // Each step waits for the chunks of the one before it to be finished, not for every thread to
+  // arrive: a thread that comes late finds the steps before it done and joins the one under way.
+  std::atomic<std::int64_t> ScanDone{0}, TablesDone{0};  // chunks finished
+  std::atomic<bool> TablesPlanned{false};                 // TableChunks set, by thread 0
   std::atomic<std::int64_t> CellsDone{0};  // cells projected so far, in any order
   std::atomic<bool> Stop{false};           // set by thread 0 when a report stops the projection
   // The helpers begin no chunk whose first cell lies beyond this: a lead over the cell of the last
@@ -499,31 +524,42 @@ struct TProjector::TRun {
     return StoreCellPolygon(cell, polygon, count, Frame, lane, /*reuseOld=*/false);
   }
 
+  static void AwaitCount(const std::atomic<std::int64_t>& counter, std::int64_t count) {
+    AwaitThat([&] { return counter.load(std::memory_order_acquire) >= count; });
+  }
+
   // Everything one thread does; thread 0 is the caller's.
   void Work(int thread) {
-    std::int64_t from, to;
+    std::int64_t from, to, k;
     if (States != nullptr) {
       // The coordinate ranges, then the per-value tables.
-      TViewTables::TRange ranges[3];
-      while (ScanChunks.Take(from, to)) {
+      while (ScanChunks.Take(k)) {
+        ScanChunks.Range(k, from, to);
+        TViewTables::TRange ranges[3];
         for (std::int64_t i = from; i < to; ++i) {
           const TGridPoint& p = Point(i);
           ranges[0].Add(p.X);
           ranges[1].Add(p.Y);
           ranges[2].Add(p.Z);
         }
+        for (int c = 0; c < 3; ++c) Ranges[static_cast<std::size_t>(k) * 3 + c] = ranges[c];
+        ScanDone.fetch_add(1, std::memory_order_release);
       }
-      for (int k = 0; k < 3; ++k) Ranges[static_cast<std::size_t>(thread) * 3 + k] = ranges[k];
-      Sync->arrive_and_wait();
       if (thread == 0) {
+        AwaitCount(ScanDone, ScanChunks.Count());
         TViewTables::TRange all[3];
         for (std::size_t t = 0; t < Ranges.size(); ++t) all[t % 3].Add(Ranges[t]);
         UseTables = Owner.Tables_.Prepare(Frame, all[0], all[1], all[2]);
         TableChunks.Set(0, UseTables ? static_cast<std::int64_t>(Owner.Tables_.EntryCount()) : 0, kEntryChunk);
+        TablesPlanned.store(true, std::memory_order_release);
+      } else {
+        AwaitThat([&] { return TablesPlanned.load(std::memory_order_acquire); });
       }
-      Sync->arrive_and_wait();
-      while (TableChunks.Take(from, to)) Owner.Tables_.Fill(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
-      Sync->arrive_and_wait();
+      while (TableChunks.Take(from, to)) {
+        Owner.Tables_.Fill(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+        TablesDone.fetch_add(1, std::memory_order_release);
+      }
+      AwaitCount(TablesDone, TableChunks.Count());
     }
 
     TVertexArena::TLane& lane = Net.VertexArena.Lane(static_cast<std::size_t>(thread));
@@ -533,12 +569,12 @@ struct TProjector::TRun {
       while (stage.Points.Take(from, to)) {
         if (UseTables) ComputePoints<true>(from, to);
         else ComputePoints<false>(from, to);
+        stage.PointsDone.fetch_add(1, std::memory_order_release);
       }
-      Sync->arrive_and_wait();
-      // Stop is set only by thread 0 while cells are projected, before it arrives here again, so
-      // every thread sees the same value after the barrier and all leave together.
+      AwaitCount(stage.PointsDone, stage.Points.Count());
+      // Stop is set only by thread 0 while cells are projected; with several threads there is one
+      // stage.
       if (Stop.load(std::memory_order_relaxed)) break;
-      std::int64_t k;
       while (stage.Cells.Take(k)) {
         stage.Cells.Range(k, from, to);
         if (thread != 0) AwaitPace(from);
@@ -576,10 +612,9 @@ struct TProjector::TRun {
     // more than the gap between two reports, so that the reports can always come.
     Lead = std::max<std::int64_t>(CellCount / 4, kCellChunk);
     PaceLimit.store(Reports.empty() ? std::numeric_limits<std::int64_t>::max() : Lead, std::memory_order_relaxed);
-    Ranges.assign(static_cast<std::size_t>(threads) * 3, {});
     Failed.assign(static_cast<std::size_t>(threads), 0);
-    ScanChunks.Set(0, PointsHeld, kPointChunk);
-    Sync.emplace(threads);
+    ScanChunks.Set(0, States != nullptr ? PointsHeld : 0, kPointChunk);
+    Ranges.assign(static_cast<std::size_t>(ScanChunks.Count()) * 3, {});
     Owner.Pool_->Run(threads - 1, [this](int thread) { Work(thread); });
 
     // Cells that this picture did not reach, and records beyond CellCount, keep no polygon.
