@@ -185,10 +185,10 @@ int RunRender(const TRenderArgs& a) {
   TInterruptGuard interrupt;  // from the load to the end of the save
   net.Threads = a.Threads;    // the load keeps to --threads as the picture does
   net.ProjectionThreads = a.Threads;
-  // With cores to spare, the render's threads and the font library start beside the load (the
-  // future waits for them when it goes).
+  // With cores to spare, the font library starts beside the load (the future waits for it when
+  // it goes).
   std::future<void> started;
-  if (ThreadsOrCores(a.Threads) > 1) started = std::async(std::launch::async, [&net] { net.StartForRender(); });
+  if (ThreadsOrCores(a.Threads) > 1) started = std::async(std::launch::async, [&net] { net.StartFonts(); });
   TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet);
   if (started.valid()) started.wait();
   if (!loaded) return ExitStatusOf(loaded.Error());

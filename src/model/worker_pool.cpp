@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 
 #include "util/usable_cores.h"
 
@@ -16,7 +17,13 @@ int TWorkerPool::ThreadsFor(std::int64_t records, int wanted) {
 }
 
 TWorkerPool::TWorkerPool(int threads) {
-  for (int i = 1; i < threads; ++i) Helpers_.emplace_back([this] { HelperLoop(); });
+  for (int i = 1; i < threads; ++i) {
+    try {
+      Helpers_.emplace_back([this, i] { HelperLoop(i); });
+    } catch (const std::system_error&) {
+      break;  // the work goes on with the threads there are
+    }
+  }
 }
 
 TWorkerPool::~TWorkerPool() {
@@ -28,22 +35,43 @@ TWorkerPool::~TWorkerPool() {
   for (std::thread& t : Helpers_) t.join();
 }
 
-void TWorkerPool::HelperLoop() {
+void TWorkerPool::HelperLoop(int index) {
   std::uint64_t seen = 0;
   for (;;) {
-    std::function<void()> job;
+    const std::function<void(int)>* job = nullptr;
     {
       std::unique_lock lock(Mutex_);
       Wake_.wait(lock, [&] { return Quit_ || Generation_ != seen; });
       if (Quit_) return;
       seen = Generation_;
-      if (!Open_) continue;  // woken too late: the caller did every chunk itself
+      if (!Open_ || index > Active_) continue;  // woken too late, or not wanted for this job
       job = Job_;
       ++Busy_;
     }
-    job();
+    (*job)(index);
     std::lock_guard lock(Mutex_);
     if (--Busy_ == 0) Finished_.notify_one();
+  }
+}
+
+void TWorkerPool::RunJoined(int helpers, const std::function<void(int)>& task) {
+  helpers = std::clamp(helpers, 0, static_cast<int>(Helpers_.size()));
+  if (helpers > 0) {
+    {
+      std::lock_guard lock(Mutex_);
+      Job_ = &task;
+      Active_ = helpers;
+      Open_ = true;
+      ++Generation_;
+    }
+    Wake_.notify_all();
+  }
+  task(0);
+  if (helpers > 0) {
+    std::unique_lock lock(Mutex_);
+    Open_ = false;
+    Finished_.wait(lock, [&] { return Busy_ == 0; });
+    Job_ = nullptr;
   }
 }
 
@@ -55,7 +83,8 @@ bool TWorkerPool::ForChunks(std::int64_t count, std::int64_t chunk,
   const std::int64_t chunks = (count + chunk - 1) / chunk;
   std::atomic<std::int64_t> next{0}, done{0};
   std::atomic<bool> stop{false};
-  auto take = [&](bool caller) {
+  RunJoined(static_cast<int>(Helpers_.size()), [&](int index) {
+    const bool caller = index == 0;
     while (!stop.load(std::memory_order_relaxed)) {
       const std::int64_t k = next.fetch_add(1, std::memory_order_relaxed);
       if (k >= chunks) return;
@@ -64,23 +93,7 @@ bool TWorkerPool::ForChunks(std::int64_t count, std::int64_t chunk,
       const std::int64_t finished = done.fetch_add(to - from, std::memory_order_relaxed) + (to - from);
       if (caller && !between(finished)) stop.store(true, std::memory_order_relaxed);
     }
-  };
-  if (!Helpers_.empty()) {
-    std::lock_guard lock(Mutex_);
-    Job_ = [&] { take(false); };
-    Open_ = true;
-    ++Generation_;
-  }
-  Wake_.notify_all();
-  take(true);
-  if (!Helpers_.empty()) {
-    // Only the helpers that joined in are waited for: on a busy machine one that has not even
-    // woken yet must not hold up the load.
-    std::unique_lock lock(Mutex_);
-    Open_ = false;
-    Finished_.wait(lock, [&] { return Busy_ == 0; });
-    Job_ = nullptr;
-  }
+  });
   return !stop.load(std::memory_order_relaxed);
 }
 

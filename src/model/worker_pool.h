@@ -18,7 +18,7 @@ class TWorkerPool {
   // (0: one per core).
   static int ThreadsFor(std::int64_t records, int wanted);
 
-  // threads - 1 helpers; the caller's thread is the first.
+  // threads - 1 helpers; the caller's thread is the first. Fewer when the system refuses more.
   explicit TWorkerPool(int threads);
   ~TWorkerPool();
   TWorkerPool(const TWorkerPool&) = delete;
@@ -33,14 +33,20 @@ class TWorkerPool {
   bool ForChunks(std::int64_t count, std::int64_t chunk, const std::function<void(std::int64_t, std::int64_t)>& work,
                  const std::function<bool(std::int64_t)>& between);
 
+  // Runs task(0) on the caller's thread and task(k) on each of helpers 1..helpers that joins in
+  // before the caller's part is done, and returns once those that joined are done: the task must
+  // get done whoever takes part (a helper slow to wake must not hold the caller up).
+  void RunJoined(int helpers, const std::function<void(int)>& task);
+
  private:
-  void HelperLoop();
+  void HelperLoop(int index);
 
   std::vector<std::thread> Helpers_;
   std::mutex Mutex_;
   std::condition_variable Wake_, Finished_;
-  std::function<void()> Job_;  // what the helpers run, one call each per generation
+  const std::function<void(int)>* Job_ = nullptr;  // what the helpers run, one call each per generation
   std::uint64_t Generation_ = 0;
+  int Active_ = 0;     // helpers 1..Active_ may join the current job
   bool Open_ = false;  // whether helpers may still join the current job
   int Busy_ = 0;       // helpers in the current job
   bool Quit_ = false;

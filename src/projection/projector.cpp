@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <condition_variable>
 #include <deque>
 #include <exception>
 #include <limits>
-#include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
+#include "model/worker_pool.h"
 #include "projection/cell_polygon.h"
 #include "projection/projection_frame.h"
 #include "util/numeric.h"
@@ -118,85 +115,6 @@ struct TStage {
 int ProjectionPercent(std::int64_t i, std::int64_t count) {
   return static_cast<int>(RoundHalfEven(static_cast<long double>(i) / count * 100.0L));
 }
-
-// Helper threads that wait between pictures. Run hands a task to helpers 1..n, does part 0 itself
-// and returns when all are done.
-class TProjector::TPool {
- public:
-  ~TPool() {
-    {
-      std::lock_guard lock(Mutex_);
-      Quit_ = true;
-    }
-    Wake_.notify_all();
-    for (std::thread& t : Threads_) t.join();
-  }
-
-  // Starts helpers up to count; returns how many there are (fewer when the system refuses).
-  int Ensure(int count) {
-    while (static_cast<int>(Threads_.size()) < count) {
-      try {
-        // A new helper waits for the next task, not for one handed out before it existed.
-        const int index = static_cast<int>(Threads_.size()) + 1;
-        std::uint64_t current;
-        {
-          std::lock_guard lock(Mutex_);
-          current = Generation_;
-        }
-        Threads_.emplace_back([this, index, current] { Loop(index, current); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    return static_cast<int>(Threads_.size());
-  }
-
-  // Only the helpers that joined in by the time part 0 is done are waited for: the task is written
-  // so that it is done whoever takes part, and a helper that has not even woken by then (a busy
-  // machine is slow to run a thread it woke) must not hold up the picture.
-  void Run(int helpers, const std::function<void(int)>& task) {
-    {
-      std::lock_guard lock(Mutex_);
-      Task_ = &task;
-      Active_ = helpers;
-      Open_ = true;
-      ++Generation_;
-    }
-    Wake_.notify_all();
-    task(0);
-    std::unique_lock lock(Mutex_);
-    Open_ = false;
-    Done_.wait(lock, [this] { return Busy_ == 0; });
-    Task_ = nullptr;
-  }
-
- private:
-  void Loop(int index, std::uint64_t seen) {
-    std::unique_lock lock(Mutex_);
-    for (;;) {
-      Wake_.wait(lock, [&] { return Quit_ || Generation_ != seen; });
-      if (Quit_) return;
-      seen = Generation_;
-      if (!Open_ || index > Active_) continue;  // too late, or not needed for this picture
-      const std::function<void(int)>* task = Task_;
-      ++Busy_;
-      lock.unlock();
-      (*task)(index);
-      lock.lock();
-      if (--Busy_ == 0) Done_.notify_one();
-    }
-  }
-
-  std::mutex Mutex_;
-  std::condition_variable Wake_, Done_;
-  std::vector<std::thread> Threads_;
-  const std::function<void(int)>* Task_ = nullptr;
-  std::uint64_t Generation_ = 0;
-  int Active_ = 0;     // helpers 1..Active_ take part in the task
-  bool Open_ = false;  // whether helpers may still join the task
-  int Busy_ = 0;       // helpers in the task
-  bool Quit_ = false;
-};
 
 struct TProjector::TRun {
   TProjector& Owner;
@@ -595,7 +513,7 @@ struct TProjector::TRun {
     Failed[static_cast<std::size_t>(thread)] = failed;
   }
 
-  bool Run(int threads) {
+  bool Run(TWorkerPool& pool, int threads) {
     // Every array handed out for the last picture is taken back; every cell below gets a new
     // polygon or none.
     Net.VertexArena.Reset();
@@ -615,7 +533,7 @@ struct TProjector::TRun {
     Failed.assign(static_cast<std::size_t>(threads), 0);
     ScanChunks.Set(0, States != nullptr ? PointsHeld : 0, kPointChunk);
     Ranges.assign(static_cast<std::size_t>(ScanChunks.Count()) * 3, {});
-    Owner.Pool_->Run(threads - 1, [this](int thread) { Work(thread); });
+    pool.RunJoined(threads - 1, [this](int thread) { Work(thread); });
 
     // Cells that this picture did not reach, and records beyond CellCount, keep no polygon.
     const bool stopped = Stop.load();
@@ -637,7 +555,7 @@ struct TProjector::TRun {
   }
 };
 
-TProjector::TProjector() : Pool_(std::make_unique<TPool>()) {}
+TProjector::TProjector() = default;
 
 TProjector::~TProjector() = default;
 
@@ -649,17 +567,13 @@ bool TProjector::Project(TNet& net, double distance, long double zScale, const T
     ~TIdle() { Busy = false; }
   } idle{Busy_};
 #endif
-  int threads = Clamp(ThreadsOrCores(options.Threads), 1, kMaxThreads);
-  // Small nets are not worth waking threads for.
-  const std::int64_t cells = std::max<std::int32_t>(net.CellCount, 0);
-  threads = static_cast<int>(std::min<std::int64_t>(threads, std::max<std::int64_t>(1, cells / kCellChunk)));
-  threads = std::min(threads - 1, Pool_->Ensure(threads - 1)) + 1;
+  // The net's threads, as many as asked for, which its loading and drawing use too; small nets
+  // are not worth waking threads for.
+  const int threads = Clamp(ThreadsOrCores(options.Threads), 1, kMaxThreads);
+  const std::int64_t useful = std::max<std::int64_t>(1, std::max<std::int32_t>(net.CellCount, 0) / kCellChunk);
+  TWorkerPool& pool = net.PoolOf(useful > 1 ? threads : 1);
   TRun run(*this, net, distance, zScale, options);
-  return run.Run(threads);
-}
-
-void TProjector::StartThreads(int threads) {
-  Pool_->Ensure(Clamp(ThreadsOrCores(threads), 1, kMaxThreads) - 1);
+  return run.Run(pool, static_cast<int>(std::min<std::int64_t>(pool.Threads(), useful)));
 }
 
 bool ProjectAllCells(TNet& net, double distance, long double zScale, const TProjectionOptions& options) {

@@ -7,8 +7,7 @@
 // - intermediate points live in fixed working storage that the projector keeps between pictures,
 //   and vertex arrays come from the net's VertexArena, which each picture resets and reuses;
 // - the cells can be shared out among several threads; the polygons do not depend on how many.
-//   The helper threads are started by the first projection that needs them and wait for the next
-//   one until the projector is destroyed.
+//   The threads are the net's own (TNet::PoolOf), which its loading and drawing use as well.
 //
 // Progress and cancel: the projection reports to its caller, on the caller's thread, at every
 // whole percentage of the cells, in the same sequence as a one-thread loop over cells
@@ -60,10 +59,6 @@ class TProjector {
   // another projection, two threads on one projector, another projector on the same net).
   bool Project(TNet& net, double distance, long double zScale, const TProjectionOptions& options = {});
 
-  // Starts the helper threads that projections on so many threads (0: every core) will use, ahead
-  // of the first of them, which would otherwise start them. Not while a projection runs.
-  void StartThreads(int threads);
-
   // Cells of the last projection left without a polygon because no memory was available.
   std::int64_t FailedCells() const { return FailedCells_; }
   // Gives back the points' working storage held between pictures (the next projection takes it
@@ -73,12 +68,10 @@ class TProjector {
   std::size_t WorkingBytes() const { return PointStates_.Capacity() * sizeof(TPointState) + Tables_.BytesReserved(); }
 
  private:
-  struct TRun;   // one call of Project
-  class TPool;   // the helper threads, kept from one picture to the next
+  struct TRun;  // one call of Project
 
   TScratchArray<TPointState> PointStates_;
   TViewTables Tables_;
-  std::unique_ptr<TPool> Pool_;
   std::int64_t FailedCells_ = 0;
 #ifndef NDEBUG
   std::atomic<bool> Busy_{false};  // a projection runs

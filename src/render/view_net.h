@@ -90,13 +90,10 @@ class TViewNet : public TNet {
   // a position too far for the view transform (the picture is not touched). As a Boolean it is
   // true when the picture was made.
   TResult<void> Render();
-  // Starts what the first render would otherwise start itself, the threads of its projection
-  // (ProjectionThreads of them) and the font library, so that a process that loads a map and
-  // renders it once can do so beside the load. Not while a render runs.
-  void StartForRender() {
-    Projector_.StartThreads(ProjectionThreads);
-    Display_.Fonts().Start();
-  }
+  // Starts the font library (it reads its configuration and its cache of faces), which the first
+  // render that draws texts would otherwise start itself: a process that loads a map and renders
+  // it once can do so beside the load. Not while a render runs.
+  void StartFonts() { Display_.Fonts().Start(); }
   // What the last render could not do as asked and went on without, each once: an overlay image
   // that could not be read, a font drawn in another face, a text whose font could not be made.
   // Map texts and face names are given in UTF-8, file names as the file system has them.
