@@ -66,13 +66,20 @@ void TWorkerPool::RunJoined(int helpers, const std::function<void(int)>& task) {
     }
     Wake_.notify_all();
   }
+  // However the caller's part ends (an exception included), no helper joins after it, and those
+  // that joined are done before the task goes.
+  struct TClose {
+    TWorkerPool& Pool;
+    bool Any;
+    ~TClose() {
+      if (!Any) return;
+      std::unique_lock lock(Pool.Mutex_);
+      Pool.Open_ = false;
+      Pool.Finished_.wait(lock, [this] { return Pool.Busy_ == 0; });
+      Pool.Job_ = nullptr;
+    }
+  } close{*this, helpers > 0};
   task(0);
-  if (helpers > 0) {
-    std::unique_lock lock(Mutex_);
-    Open_ = false;
-    Finished_.wait(lock, [&] { return Busy_ == 0; });
-    Job_ = nullptr;
-  }
 }
 
 bool TWorkerPool::ForChunks(std::int64_t count, std::int64_t chunk,
