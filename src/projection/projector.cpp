@@ -1,6 +1,7 @@
 #include "projection/projector.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cassert>
 #include <deque>
@@ -22,6 +23,7 @@ namespace {
 constexpr std::int64_t kPointChunk = 4096;
 constexpr std::int64_t kCellChunk = 2048;
 constexpr std::int64_t kEntryChunk = 4096;
+constexpr std::int64_t kStageCells = 16384;  // at most, between two reports, with one thread
 constexpr int kMaxThreads = 256;
 
 // A hint to the processor that the thread is waiting in a loop.
@@ -125,6 +127,12 @@ struct TProjector::TRun {
   const std::int64_t CellsHeld;   // records in Cells
   const std::int64_t PointsHeld;  // records in Points
   TPointState* States = nullptr;  // none when the working storage could not be had
+  // With one thread the states are a ring that holds the last StateRing points made ready (each
+  // point's state at its number masked by StateMask): a stage's points and the row before them,
+  // all that its cells read. 0: the states of every point, as with several threads.
+  std::int64_t StateRing = 0;
+  std::int64_t StateMask = -1;
+  bool StatesWanted = false;  // the stages ready points for the cells' shared states
   bool UseTables = false;
   std::vector<TReport> Reports;
   std::deque<TStage> Stages;
@@ -164,6 +172,10 @@ struct TProjector::TRun {
     return std::min(PointsHeld, row * cols + col + 1 + cols + 1);
   }
 
+  TPointState& State(std::int64_t point) const { return States[point & StateMask]; }  // 0-based
+  // The first point (0-based) whose state is still held once points 0..ready - 1 are ready.
+  std::int64_t HeldFrom(std::int64_t ready) const { return StateRing > 0 ? ready - StateRing : 0; }
+
   // With one thread a stage ends after each report's cell, so that the reports come exactly where
   // a loop over the cells would give them and a stop leaves the rest untouched. With several
   // threads there is one stage, and thread 0 reports as the count of cells done passes each
@@ -177,15 +189,27 @@ struct TProjector::TRun {
       stage.Last = last;
       stage.ReportsTo = reportsTo;
       stage.PointsFrom = ready;
-      if (States != nullptr && last >= first) ready = std::max(ready, PointsNeededUpTo(last));
+      if (StatesWanted && last >= first) ready = std::max(ready, PointsNeededUpTo(last));
       stage.PointsTo = ready;
       stage.Points.Set(stage.PointsFrom, stage.PointsTo, kPointChunk);
       stage.Cells.Set(first, last + 1, kCellChunk);
       stage.Done.assign(static_cast<std::size_t>(stage.Cells.Count()), 0);
       first = last + 1;
     };
-    if (threads == 1)
-      for (std::size_t r = 0; r < Reports.size(); ++r) endStage(Reports[r].Cell, r + 1);
+    if (threads == 1) {
+      // Between the reports, stages of at most kStageCells cells, so that the ring of states
+      // stays small.
+      std::size_t r = 0;
+      while (first <= CellCount) {
+        const std::int64_t last = std::min(CellCount, first + kStageCells - 1);
+        if (r < Reports.size() && Reports[r].Cell <= last) {
+          endStage(Reports[r].Cell, r + 1);
+          ++r;
+        } else {
+          endStage(last, r);
+        }
+      }
+    }
     if (Stages.empty() || first <= CellCount) endStage(CellCount, Reports.size());
   }
 
@@ -230,14 +254,24 @@ struct TProjector::TRun {
   // points.
   template <bool Tables>
   void ComputePoints(std::int64_t from, std::int64_t to) {
+    // In stretches that do not pass the end of the ring.
+    for (std::int64_t at = from; at < to;) {
+      const std::int64_t slot = at & StateMask;
+      const std::int64_t end = StateRing > 0 ? std::min(to, at + (StateRing - slot)) : to;
+      ComputeStretch<Tables>(at, end, States + slot);
+      at = end;
+    }
+  }
+  template <bool Tables>
+  void ComputeStretch(std::int64_t from, std::int64_t to, TPointState* out) {
     if constexpr (Tables) {
-      StatesOfPoints(Owner.Tables_, Frame, &Point(from), to - from, States + from);
+      StatesOfPoints(Owner.Tables_, Frame, &Point(from), to - from, out);
     } else {
       constexpr std::int64_t kBatch = 64;
       TViewPoint normal[kBatch];
       for (std::int64_t base = from; base < to; base += kBatch) {
         const std::int64_t n = std::min(kBatch, to - base);
-        TPointState* states = States + base;
+        TPointState* states = out + (base - from);
         for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.NormalisedFromMap(Point(base + i));
         for (std::int64_t i = 0; i < n; ++i) states[i].Code = OutCode3D(normal[i]);
         for (std::int64_t i = 0; i < n; ++i)
@@ -265,7 +299,9 @@ struct TProjector::TRun {
     const std::int16_t ox = static_cast<std::int16_t>(Frame.PanX()), oy = static_cast<std::int16_t>(Frame.PanY());
     TGridCell* const cells = Net.Cells.Data();
     const TPointState* const states = States;
-    const std::int64_t held = std::min(ready, PointsHeld);  // points whose state may be read
+    const std::int64_t mask = StateMask;
+    // Points whose state may be read: heldFrom .. held - 1.
+    const std::int64_t held = std::min(ready, PointsHeld), heldFrom = HeldFrom(ready);
 
     // One corner as the cells need it: its pixel, whether it is inside the view and placed, and
     // whether it lies strictly inside the clip rectangle.
@@ -275,7 +311,7 @@ struct TProjector::TRun {
       bool Inside;
     };
     auto corner = [&](std::int64_t point) {  // 0-based
-      const TPointState& s = states[point];
+      const TPointState& s = states[point & mask];
       const bool placed = (s.Code == 0) & (s.Placed != 0);
       const bool inside = (static_cast<std::uint32_t>(s.Pixel.X - clipLeft) < width) &
                           (static_cast<std::uint32_t>(s.Pixel.Y - clipTop) < height);
@@ -301,7 +337,7 @@ struct TProjector::TRun {
       for (; i <= end; ++i, ++point) {
         TGridCell& cell = cells[i - 1];
         // Where a grid built row by row puts it, with every corner ready.
-        if (cell.FirstPoint != point + 1 || point + cols + 1 >= held) {
+        if (cell.FirstPoint != point + 1 || point + cols + 1 >= held || point < heldFrom) {
           general = true;
           break;
         }
@@ -356,11 +392,11 @@ struct TProjector::TRun {
       ClearCellPolygon(cell);
       return true;
     }
-    if (highest <= ready && Frame.PanFits()) {
-      const TPointState& s1 = States[number[0] - 1];
-      const TPointState& s2 = States[number[1] - 1];
-      const TPointState& s3 = States[number[2] - 1];
-      const TPointState& s4 = States[number[3] - 1];
+    if (highest <= ready && lowest - 1 >= HeldFrom(ready) && Frame.PanFits()) {
+      const TPointState& s1 = State(number[0] - 1);
+      const TPointState& s2 = State(number[1] - 1);
+      const TPointState& s3 = State(number[2] - 1);
+      const TPointState& s4 = State(number[3] - 1);
       if ((s1.Code | s2.Code | s3.Code | s4.Code) == 0 && (s1.Placed & s2.Placed & s3.Placed & s4.Placed) != 0) {
         const int done = ProjectInside(cell, s1.Pixel, s2.Pixel, s3.Pixel, s4.Pixel, lane);
         if (done >= 0) return done != 0;
@@ -416,9 +452,9 @@ struct TProjector::TRun {
     std::uint8_t codes[4];
     TCornerPixel pixels[4];
     bool haveCorners = false;
-    if (std::max(number[1], number[2]) <= ready) {
+    if (std::max(number[1], number[2]) <= ready && std::min(number[0], number[3]) - 1 >= HeldFrom(ready)) {
       for (int k = 0; k < 4; ++k) {
-        const TPointState& state = States[number[k] - 1];
+        const TPointState& state = State(number[k] - 1);
         codes[k] = state.Code;
         pixels[k].Pixel = state.Pixel;
         pixels[k].Placed = state.Placed != 0;
@@ -519,13 +555,34 @@ struct TProjector::TRun {
     Net.VertexArena.Reset();
     Net.VertexArena.EnsureLanes(static_cast<std::size_t>(threads));
     if (Frame.Usable() && PointsHeld > 0) {
+      // The stages as they would be with every point's state; with one thread, a ring of the
+      // states a stage's cells read when that is fewer than every point's.
+      StatesWanted = true;
+      PlanStages(threads);
+      std::int64_t size = PointsHeld;
+      if (threads == 1) {
+        std::int64_t span = 0;
+        for (const TStage& stage : Stages) span = std::max(span, stage.PointsTo - stage.PointsFrom);
+        const std::int64_t ring = static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(span + Frame.GridCols() + 1)));
+        if (ring < PointsHeld) {
+          size = ring;
+          StateRing = ring;
+          StateMask = ring - 1;
+        }
+      }
       try {
-        States = Owner.PointStates_.Reserve(static_cast<std::size_t>(PointsHeld));
+        States = Owner.PointStates_.Reserve(static_cast<std::size_t>(size));
       } catch (const std::bad_alloc&) {
         States = nullptr;  // every cell then computes its own corners: slower, the same polygons
+        StateRing = 0;
+        StateMask = -1;
+      }
+      if (States == nullptr) {
+        StatesWanted = false;
+        Stages.clear();
       }
     }
-    PlanStages(threads);
+    if (Stages.empty()) PlanStages(threads);
     // A quarter of the picture: far more than the helpers get ahead of a caller that keeps up, and
     // more than the gap between two reports, so that the reports can always come.
     Lead = std::max<std::int64_t>(CellCount / 4, kCellChunk);

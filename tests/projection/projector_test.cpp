@@ -247,6 +247,12 @@ TEST(TProjector, CellsNotBuiltRowByRow) {
   const auto expected = CellByCell(net, distance, 1);
   ASSERT_TRUE(ProjectAllCells(net, distance, 1));
   EXPECT_TRUE(Polygons(net) == expected);
+  // Reports make stages of a few cells on one thread, whose cells read the points' states from a
+  // ring of the few points made ready last: these cells need states it no longer holds.
+  TProjectionOptions reporting;
+  reporting.OnPercent = [](int) { return true; };
+  ASSERT_TRUE(ProjectAllCells(net, distance, 1, reporting));
+  EXPECT_TRUE(Polygons(net) == expected);
 }
 
 TEST(TProjector, ProgressMatchesAOneThreadLoopOverTheCells) {
