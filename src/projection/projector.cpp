@@ -1,8 +1,8 @@
 #include "projection/projector.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <deque>
 #include <exception>
