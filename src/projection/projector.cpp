@@ -348,8 +348,11 @@ struct TProjector::TRun {
         const TCorner p1 = top, p2 = corner(point + 1), p3 = corner(point + cols + 1), p4 = bottom;
         top = p2;
         bottom = p3;
-        // As ProjectInside: the outline 2, 3, 4, 1 without repeats, every point it keeps strictly
-        // inside the clip rectangle.
+        // As BuildCellPolygon makes an inside cell's polygon: the outline 2, 3, 4, 1 without
+        // repeats (a point is kept when it differs from the one before it in the ring 1, 2, 3, 4),
+        // every point it keeps strictly inside the clip rectangle. Without branches: far from the
+        // camera neighbouring points often share a pixel, and a branch on that would be
+        // mispredicted at random.
         const bool keep2 = p2.Pixel != p1.Pixel, keep3 = p3.Pixel != p2.Pixel, keep4 = p4.Pixel != p3.Pixel,
                    keep1 = p1.Pixel != p4.Pixel;
         const bool clear = p1.Placed & p2.Placed & p3.Placed & p4.Placed & (p2.Inside | !keep2) &
@@ -392,60 +395,10 @@ struct TProjector::TRun {
       ClearCellPolygon(cell);
       return true;
     }
-    if (highest <= ready && lowest - 1 >= HeldFrom(ready) && Frame.PanFits()) {
-      const TPointState& s1 = State(number[0] - 1);
-      const TPointState& s2 = State(number[1] - 1);
-      const TPointState& s3 = State(number[2] - 1);
-      const TPointState& s4 = State(number[3] - 1);
-      if ((s1.Code | s2.Code | s3.Code | s4.Code) == 0 && (s1.Placed & s2.Placed & s3.Placed & s4.Placed) != 0) {
-        const int done = ProjectInside(cell, s1.Pixel, s2.Pixel, s3.Pixel, s4.Pixel, lane);
-        if (done >= 0) return done != 0;
-      }
-    }
     return ProjectGeneral(cell, number, ready, lane);
   }
 
-  // The common case, a cell wholly inside the view and clear of the clip rectangle's border, done
-  // as BuildCellPolygon does it but straight into the arena: the outline 2, 3, 4, 1 without
-  // repeats, its first point compared with corner 1. 1 when stored, 0 when out of memory, -1 when
-  // the cell touches the border after all.
-  int ProjectInside(TGridCell& cell, TPoint16 p1, TPoint16 p2, TPoint16 p3, TPoint16 p4, TVertexArena::TLane& lane) {
-    const TClipRect& clip = Frame.Clip();
-    auto inside = [&](TPoint16 p) {
-      return static_cast<std::uint32_t>(p.X - clip.Left - 1) < static_cast<std::uint32_t>(clip.Right - clip.Left - 1) &&
-             static_cast<std::uint32_t>(p.Y - clip.Top - 1) < static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
-    };
-    // A point is kept when it differs from the one before it in the ring 1, 2, 3, 4 (the last one
-    // kept is then that one, too). Without branches: far from the camera neighbouring points often
-    // share a pixel, and a branch on that would be mispredicted at random.
-    const bool keep2 = p2 != p1, keep3 = p3 != p2, keep4 = p4 != p3, keep1 = p1 != p4;
-    const bool clear = (inside(p2) | !keep2) & (inside(p3) | !keep3) & (inside(p4) | !keep4) & (inside(p1) | !keep1);
-    if (!clear) return -1;
-    TPoint16* target = lane.Allocate(4);
-    if (target == nullptr) {
-      ClearCellPolygon(cell);
-      return 0;
-    }
-    const std::int32_t ox = Frame.PanX(), oy = Frame.PanY();
-    auto shifted = [&](TPoint16 p) {
-      return TPoint16{static_cast<std::int16_t>(p.X + ox), static_cast<std::int16_t>(p.Y + oy)};
-    };
-    int m = 0;
-    target[m] = shifted(p2);
-    m += keep2;
-    target[m] = shifted(p3);
-    m += keep3;
-    target[m] = shifted(p4);
-    m += keep4;
-    target[m] = shifted(p1);
-    m += keep1;
-    lane.GiveBack(static_cast<std::size_t>(4 - m));
-    cell.Vertices = m > 0 ? target : nullptr;
-    cell.VertexCount = static_cast<std::int16_t>(m);
-    return 1;
-  }
-
-  // Every other cell: through BuildCellPolygon, with the shared states where they are ready.
+  // Through BuildCellPolygon, with the shared states where they are ready and held.
   [[gnu::noinline]] bool ProjectGeneral(TGridCell& cell, const std::int64_t number[4], std::int64_t ready,
                                         TVertexArena::TLane& lane) {
     TViewPoint corners[4];
