@@ -4,21 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <set>
 
 #include "import/gdal_raster.h"
-#include "import/import_view.h"
 #include "import/overlay_image.h"
-#include "import/raster_geometry.h"
 #include "import/terrain_table.h"
 #include "model/codes.h"
+#include "model/height_grid.h"
+#include "params/import_view.h"
 #include "platform/picture_file.h"
 
 namespace moravane {
 namespace {
-
-constexpr double kFootMetres = 0.3048;
 
 bool SameText(std::string a, std::string b) {
   auto lower = [](std::string s) {
@@ -56,58 +53,6 @@ TVerticalUnit ChooseUnit(const TImportOptions& options, const TGdalRaster& dem, 
   if (!named.empty())
     notes.push_back("The raster gives its heights in \"" + named + "\", neither metres nor feet; they are taken as metres.");
   return TVerticalUnit::Metre;
-}
-
-// The point heights as whole steps of the vertical unit, -1 where none is known.
-struct THeights {
-  std::vector<std::int16_t> Z;
-  long long Known = 0, Nudged = 0;
-  std::int16_t Min = 0, Max = 0;
-};
-
-TResult<THeights> RoundHeights(const std::vector<float>& values, const std::string& path, const char* unit) {
-  THeights h;
-  h.Z.resize(values.size(), kNoHeight);
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const float v = values[i];
-    if (std::isnan(v)) continue;
-    const double z = std::nearbyint(static_cast<double>(v));
-    if (z < -32768 || z > 32767)
-      return TError::Failure("holds a height of " + ShortNumber(v) + " " + unit +
-                                 ", beyond the 16-bit heights of a map (is the vertical unit right?)",
-                             path);
-    std::int16_t s = static_cast<std::int16_t>(z);
-    if (s == kNoHeight) {  // -1 means "no height"; a real -1 becomes -2
-      s = -2;
-      ++h.Nudged;
-    }
-    h.Z[i] = s;
-    h.Min = h.Known == 0 ? s : std::min(h.Min, s);
-    h.Max = h.Known == 0 ? s : std::max(h.Max, s);
-    ++h.Known;
-  }
-  if (h.Known == 0) return TError::Failure("holds no heights: every sample is nodata", path);
-  return h;
-}
-
-// Lays out the grid and stores the heights, cell values and the height range as a load would.
-TResult<void> BuildNet(TNet& net, const THeights& heights) {
-  TMapHeader& h = net.Header;
-  net.ClearNet();
-  net.Overlays.clear();
-  net.Texts.clear();
-  net.BuildGrid(h.GridRows, h.GridCols);
-  const long double halfX = h.ExtentX / 2, halfY = h.ExtentY / 2;
-  net.LayoutGrid(h.GridRows, h.GridCols, -halfX, halfX, -halfY, halfY);
-  const long long points = static_cast<long long>(h.GridCols) * h.GridRows;
-  if (net.Points.Count() != points || net.Cells.Count() != static_cast<long long>(h.GridCols - 1) * (h.GridRows - 1))
-    return TResult<void>::Fail("not enough memory for a grid of " + std::to_string(points) + " points");
-  for (std::int32_t i = 1; i <= points; ++i) net.GetPoint(i)->Z = heights.Z[static_cast<std::size_t>(i - 1)];
-  net.RecomputeCells();
-  // The range a load computes: from 0 and 32000, over the known heights.
-  h.MaxTerrainHeight = std::max<std::int16_t>(0, heights.Max);
-  h.MinTerrainHeight = std::min<std::int16_t>(32000, heights.Min);
-  return {};
 }
 
 // The classes of a land-cover raster at the centres of the cells, as terrain codes; -1 where it
@@ -161,8 +106,6 @@ TResult<std::vector<int>> ReadClasses(const TImportOptions& options, const TGdal
 
 }  // namespace
 
-const char* UnitSymbol(TVerticalUnit unit) { return unit == TVerticalUnit::Foot ? "ft" : "m"; }
-
 TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStatus& status) {
   TImportResult result;
   std::vector<std::string>& notes = result.Notes;
@@ -187,14 +130,13 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   auto reference = dem.Reference();
   if (!reference) return reference.TakeError();
   result.Unit = ChooseUnit(options, dem, notes);
-  const bool feet = result.Unit == TVerticalUnit::Foot;
   const char* unit = UnitSymbol(result.Unit);
   if (!dem.HasGeoTransform())
     notes.push_back("The raster has no georeference; its cells are taken as 1 m apart.");
   else if (reference.Value().Kind == TReferenceKind::None)
     notes.push_back("The raster has no reference system; its coordinates are taken as metres.");
-  const TCellSize cell = GroundCellSize(dem.GeoTransform().data(), dem.Width(), dem.Height(), reference.Value(),
-                                        feet ? kFootMetres : 1.0);
+  const TCellSize cell =
+      GroundCellSize(dem.GeoTransform().data(), dem.Width(), dem.Height(), reference.Value(), UnitMetres(result.Unit));
   if (!(cell.X > 0) || !(cell.Y > 0) || !std::isfinite(cell.X) || !std::isfinite(cell.Y))
     return TError::Failure("has cells without a usable size on the ground", dem.Path());
   if (reference.Value().Kind == TReferenceKind::Geographic)
@@ -205,44 +147,23 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   if (!geometry) return geometry.TakeError().InFile(dem.Path());
   result.SpacingX = plan.SpacingX;
   result.SpacingY = plan.SpacingY;
-  if (plan.Resampled) {
-    std::string why;
-    auto reason = [&why](const std::string& r) { why += (why.empty() ? "" : ", ") + r; };
-    if (plan.SquaredCells)
-      reason("its cells of " + ShortNumber(cell.X) + " x " + ShortNumber(cell.Y) + " " + unit + " made square");
-    if (plan.Coarsened) reason(std::string("cells finer than 1 ") + unit + " widened");
-    if (std::max(plan.Cols, plan.Rows) == options.MaxSize && std::max(dem.Width(), dem.Height()) > options.MaxSize)
-      reason("at most " + std::to_string(options.MaxSize) + " points a side");
-    notes.push_back("Resampled (average) from " + std::to_string(dem.Width()) + " x " + std::to_string(dem.Height()) +
-                    " cells to " + std::to_string(plan.Cols) + " x " + std::to_string(plan.Rows) + " points " +
-                    ShortNumber(std::sqrt(plan.SpacingX * plan.SpacingY)) + " " + unit + " apart (" + why + ").");
-  }
+  if (plan.Resampled)
+    notes.push_back(ResampledNote(plan, dem.Width(), dem.Height(), cell, options.MaxSize, result.Unit));
 
   // Heights.
   TReadProgress heightsProgress(status, gauge, 0, 100);
   auto values = dem.Read(1, dem.MapWindow(dem, 0, 0, 1, 1, nullptr), plan.Cols, plan.Rows,
                          plan.Resampled ? TResampling::Average : TResampling::Nearest, heightsProgress);
   if (!values) return values.TakeError();
-  auto heights = RoundHeights(values.Value(), dem.Path(), unit);
-  if (!heights) return heights.TakeError();
+  auto heights = RoundHeights(values.Value(), result.Unit);
+  if (!heights) return heights.TakeError().InFile(dem.Path());
   values.Value() = {};
-  const long long unknown = static_cast<long long>(heights.Value().Z.size()) - heights.Value().Known;
-  if (unknown > 0) notes.push_back(std::to_string(unknown) + " points have no height (nodata).");
-  if (heights.Value().Nudged > 0)
-    notes.push_back(std::to_string(heights.Value().Nudged) + " heights of -1 " + unit +
-                    " are stored as -2, since -1 means no height.");
-
-  TMapHeader& h = net.Header;
-  h = TMapHeader{};
-  h.Version = kMapVersion;
-  h.ViewValid = kViewValidMark;
-  ApplyGeometry(h, plan, geometry.Value(), feet);
-  if (TResult<void> built = BuildNet(net, heights.Value()); !built) return built.TakeError();
+  NoteHeights(heights.Value(), result.Unit, notes);
+  if (TResult<void> built = BuildHeightNet(net, plan, geometry.Value(), result.Unit, heights.Value()); !built)
+    return built.TakeError();
 
   // Terrain codes: a gap or the sea is water; a listed class gives its code over the sea level.
-  std::optional<double> sea;
-  if (options.SeaLevel.Kind == TSeaLevel::TKind::At) sea = options.SeaLevel.Height;
-  if (options.SeaLevel.Kind == TSeaLevel::TKind::Auto && heights.Value().Min < 0) sea = 0.0;
+  const std::optional<double> sea = SeaLevelOf(options.SeaLevel, heights.Value());
   std::vector<int> classes;
   if (!options.TerrainRaster.empty()) {
     status.SetLine2("Reading terrains");
@@ -252,18 +173,7 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     if (!read) return read.TakeError();
     classes = std::move(read.Value());
   }
-  const std::int16_t cols = h.GridCols;
-  for (std::int32_t i = 1; i <= net.CellCount; ++i) {
-    TGridCell& c = *net.GetCell(i);
-    std::int16_t top = std::numeric_limits<std::int16_t>::min();
-    for (int k = 1; k <= 4; ++k) top = std::max(top, net.GetPoint(TNet::CornerIndex(k, cols, c))->Z);
-    const int listed = classes.empty() ? -1 : classes[static_cast<std::size_t>(i - 1)];
-    if (c.HasGap) c.Terrain = kTerrainWater;
-    else if (listed >= 0) c.Terrain = static_cast<std::int16_t>(listed);
-    else if (sea && top <= *sea) c.Terrain = kTerrainWater;
-    else c.Terrain = kTerrainBase;
-    if (c.Terrain == kTerrainWater) ++result.WaterCells;
-  }
+  result.WaterCells = CodeTerrains(net, sea, classes);
   if (sea) notes.push_back("Sea level " + ShortNumber(*sea) + " " + unit + ".");
 
   // The overlay image.
@@ -284,7 +194,7 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     if (assumed)
       notes.push_back(options.OverlayImage + " has no georeference in the heights' system; it is taken to cover the same area.");
     result.Overlay = std::move(bitmap.Value());
-    h.OverlayBitmap.Set(options.OverlayName);
+    net.Header.OverlayBitmap.Set(options.OverlayName);
   }
   SetImportView(net, !options.OverlayImage.empty());
   return result;

@@ -10,23 +10,12 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "model/height_grid.h"
 #include "model/net.h"
 #include "platform/status.h"
 #include "util/result.h"
 
 namespace moravane {
-
-enum class TVerticalUnit { Metre, Foot };
-
-struct TSeaLevel {
-  enum class TKind {
-    Auto,  // 0 when the model has heights below 0, none otherwise
-    Off,
-    At,
-  };
-  TKind Kind = TKind::Auto;
-  double Height = 0;  // for At, in the map's vertical unit
-};
 
 struct TImportOptions {
   std::string Dem;
@@ -47,9 +36,6 @@ struct TImportResult {
   double SpacingX = 0, SpacingY = 0;   // ground distance between neighbouring points
   long long WaterCells = 0;
 };
-
-// "m" or "ft".
-const char* UnitSymbol(TVerticalUnit unit);
 
 // Fills an empty net with the map of the model: header with geometry and view settings, grid,
 // heights, cell values and terrain codes. status shows the progress of reading and resampling;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "import/raster_geometry.h"
+#include "model/raster_geometry.h"
 #include "platform/file_input.h"
 #include "platform/file_output.h"
 #include "platform/status.h"

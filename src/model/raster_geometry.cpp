@@ -1,4 +1,4 @@
-#include "import/raster_geometry.h"
+#include "model/raster_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "import/import_view.h"
+#include "params/import_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-// The geometry of an imported map: how a raster's cells on the ground become the grid of a map
-// whose header fields are all 16-bit.
+// The geometry of an imported map (from a raster file or an array of heights): how the cells on
+// the ground become the grid of a map whose header fields are all 16-bit.
 //
 // A map's heights are whole steps of its vertical unit (metres or feet). The net draws heights at
 // VerticalScale / HeightDivisor map units per step, so with VerticalScale 1 one map unit is
