@@ -478,14 +478,15 @@ TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status) {
   return {};
 }
 
+TOutputWriter MapFileWriter(TNet& net, const std::string& path, TStatus* status) {
+  return [&net, path, status](TStream& out) -> TResult<void> {
+    if (TResult<void> written = WriteMap(net, out, status); !written) return written.TakeError().InFile(path);
+    return {};
+  };
+}
+
 TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options, TStatus* status) {
-  return WriteOutputFile(
-      path,
-      [&](TStream& out) -> TResult<void> {
-        if (TResult<void> written = WriteMap(net, out, status); !written) return written.TakeError().InFile(path);
-        return {};
-      },
-      options);
+  return WriteOutputFile(path, MapFileWriter(net, path, status), options);
 }
 
 TResult<void> LoadMapFile(TNet& net, const std::string& path) {

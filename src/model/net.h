@@ -111,6 +111,9 @@ TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status = nullptr);
 // nothing behind.
 TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOptions& options = {},
                            TStatus* status = nullptr);
+// What WriteMapFile writes, as a writer for a batch of outputs (WriteOutputFiles); the net (and
+// the status) must live until it has run.
+TOutputWriter MapFileWriter(TNet& net, const std::string& path, TStatus* status = nullptr);
 
 // Reads a map file into the net and records where it came from (TNet::Source). Errors name the
 // file; a cancel is an error of kind Cancelled.

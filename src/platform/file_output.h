@@ -14,7 +14,26 @@
 //    device or a socket is refused.
 //  - A target that is the same file (device and inode) as one of the options' Inputs is refused:
 //    a render never replaces the map it reads.
+//  - With the options' Status, a cancel seen once the bytes are written (and synced) still leaves
+//    nothing: the status is polled once more before the file is put in place.
 // Errors name the file as the caller gave it.
+//
+// WriteOutputFiles: several files that make one result (a map and its overlay bitmap, a script and
+// its plan picture), all put in place or none. The rules are WriteOutputFile's, member by member,
+// and besides:
+//  - Every member is checked before anything is written (CheckOutputFiles); two members naming
+//    the same file are refused.
+//  - Every file member is written to its own temporary file beside its target first. Only when all
+//    of them are complete (and the status has not cancelled) are they renamed into place, in the
+//    order given.
+//  - Until the batch is done, each existing target but the last is kept under a hard-linked backup
+//    name beside it (".NAME.XXXXXX.old", created as exclusively as a temporary file); when a later
+//    rename fails, the targets already replaced are put back from their backups and new ones
+//    removed, so that every target is as it was before. A target whose old file cannot be kept so
+//    refuses the batch before anything is put in place.
+//  - Temporary files and backups are removed whatever happens (failure, cancel, success).
+//  - A member that is a character device or a FIFO cannot be taken back: it is written directly
+//    after every file member is complete in its temporary file, and before any is put in place.
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +41,7 @@
 #include <vector>
 
 #include "platform/file_input.h"
+#include "platform/status.h"
 #include "platform/stream.h"
 #include "util/result.h"
 
@@ -33,6 +53,9 @@ struct TOutputOptions {
   // Sync the file to the disk before it replaces the target: maps and scripts, whose loss costs
   // work. The frames of a film skip it; they are quickly made again.
   bool Durable = true;
+  // Polled (ProcessMessages, Continue) after the bytes are written and before anything is put in
+  // place; a cancel then is an error of kind Cancelled and leaves nothing. None: not polled.
+  TStatus* Status = nullptr;
 };
 
 // Writes what `write` puts into the stream. `write` may fail (or report a cancel) with its own
@@ -43,6 +66,20 @@ TResult<void> WriteOutputFile(const std::string& path, const TOutputWriter& writ
 // Writes the bytes.
 TResult<void> WriteOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
                               const TOutputOptions& options = {});
+
+// One file of a batch: its name and what goes into it.
+struct TOutputMember {
+  std::string Path;
+  TOutputWriter Write;
+};
+
+// Writes every member, all put in place or none (the rules above). Errors name the member's file.
+TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const TOutputOptions& options = {});
+
+// Checks the names as WriteOutputFiles would before writing anything (links, devices, folders,
+// the inputs, a folder the file cannot be created in, a name given twice), so that a command can
+// refuse its outputs before its work.
+TResult<void> CheckOutputFiles(const std::vector<std::string>& paths, const TOutputOptions& options = {});
 
 // The identities of those of the paths that name existing files, for TOutputOptions::Inputs.
 std::vector<TFileIdentity> IdentifyInputs(const std::vector<std::string>& paths);

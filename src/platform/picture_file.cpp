@@ -21,28 +21,39 @@ namespace {
 // Encodes inside the output routine's writer, so that a cancelled encoding removes the temporary
 // file as any other failure does; the encoded bytes go out in one write.
 template <typename TEncode>
-TResult<void> WriteEncoded(const TEncode& encode, const std::string& path, const TOutputOptions& options) {
-  return WriteOutputFile(
-      path,
-      [&](TStream& out) -> TResult<void> {
-        TResult<std::vector<std::uint8_t>> bytes = encode();
-        if (!bytes) return bytes.TakeError().InFile(path);
-        if (!out.Write(bytes.Value().data(), bytes.Value().size())) return TError::Failure("the write failed", path);
-        return {};
-      },
-      options);
+TOutputWriter EncodingWriter(TEncode encode, const std::string& path) {
+  return [encode = std::move(encode), path](TStream& out) -> TResult<void> {
+    TResult<std::vector<std::uint8_t>> bytes = encode();
+    if (!bytes) return bytes.TakeError().InFile(path);
+    if (!out.Write(bytes.Value().data(), bytes.Value().size())) return TError::Failure("the write failed", path);
+    return {};
+  };
+}
+
+TOutputWriter BmpWriter(const TBitmap& bitmap, const std::string& path, const TRowProgress& progress) {
+  return EncodingWriter([&bitmap, progress] { return EncodeBmp(bitmap, progress); }, path);
+}
+
+TOutputWriter PngWriter(const TBitmap& bitmap, const std::string& path, const TRowProgress& progress,
+                        const TChunkRunner& runner) {
+  return EncodingWriter([&bitmap, progress, runner] { return EncodePng(bitmap, progress, runner); }, path);
 }
 
 }  // namespace
 
 TResult<void> WriteBmpFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
                            const TRowProgress& progress) {
-  return WriteEncoded([&] { return EncodeBmp(bitmap, progress); }, path, options);
+  return WriteOutputFile(path, BmpWriter(bitmap, path, progress), options);
 }
 
 TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
                            const TRowProgress& progress, const TChunkRunner& runner) {
-  return WriteEncoded([&] { return EncodePng(bitmap, progress, runner); }, path, options);
+  return WriteOutputFile(path, PngWriter(bitmap, path, progress, runner), options);
+}
+
+TOutputWriter PictureWriter(const TBitmap& bitmap, const std::string& path, const TRowProgress& progress,
+                            const TChunkRunner& runner) {
+  return IsPngName(path) ? PngWriter(bitmap, path, progress, runner) : BmpWriter(bitmap, path, progress);
 }
 
 bool IsPngName(const std::string& path) {
@@ -54,8 +65,7 @@ bool IsPngName(const std::string& path) {
 
 TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
                                const TRowProgress& progress, const TChunkRunner& runner) {
-  return IsPngName(path) ? WritePngFile(bitmap, path, options, progress, runner)
-                         : WriteBmpFile(bitmap, path, options, progress);
+  return WriteOutputFile(path, PictureWriter(bitmap, path, progress, runner), options);
 }
 
 }  // namespace moravane

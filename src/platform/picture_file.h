@@ -27,6 +27,10 @@ TResult<void> WritePngFile(const TBitmap& bitmap, const std::string& path, const
 // PNG when the name ends in ".png" (any case), a Windows bitmap otherwise.
 TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options = {},
                                const TRowProgress& progress = {}, const TChunkRunner& runner = {});
+// What WritePictureFile writes, as a writer for a batch of outputs (WriteOutputFiles): the
+// bitmap is encoded when the writer runs and must live until then.
+TOutputWriter PictureWriter(const TBitmap& bitmap, const std::string& path, const TRowProgress& progress = {},
+                            const TChunkRunner& runner = {});
 // Whether a name asks for PNG: it ends in ".png", in any case.
 bool IsPngName(const std::string& path);
 

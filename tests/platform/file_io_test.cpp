@@ -23,6 +23,7 @@
 #include "platform/file_input.h"
 #include "platform/file_output.h"
 #include "platform/picture_file.h"
+#include "platform/status.h"
 
 namespace moravane {
 namespace {
@@ -54,6 +55,12 @@ class FileIo : public ::testing::Test {
     return names;
   }
   static TBytes Bytes(const std::string& text) { return TBytes(text.begin(), text.end()); }
+  static TOutputWriter Text(std::string text) {
+    return [text](TStream& out) -> TResult<void> {
+      out.Write(text.data(), text.size());
+      return {};
+    };
+  }
 
   fs::path Dir_;
 };
@@ -197,6 +204,75 @@ TEST_F(FileIo, AFailedOrCancelledWriteLeavesTheTargetAsItWas) {
     EXPECT_EQ(r.Error().Kind, e.Kind);
     EXPECT_EQ(Get(At("out.bmp")), "old");
     EXPECT_EQ(Names(), std::vector<std::string>{"out.bmp"});
+  }
+}
+
+TEST_F(FileIo, ABatchIsPutInPlaceWhole) {
+  Put(At("map.lem"), "old map");
+  fs::permissions(At("map.lem"), static_cast<fs::perms>(0640));
+  auto r = WriteOutputFiles({{At("map.lem"), Text("new map")}, {At("map.bmp"), Text("picture")}});
+  ASSERT_TRUE(r) << r.Error().Message();
+  EXPECT_EQ(Get(At("map.lem")), "new map");
+  EXPECT_EQ(Get(At("map.bmp")), "picture");
+  EXPECT_EQ(fs::status(At("map.lem")).permissions(), static_cast<fs::perms>(0640));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"map.bmp", "map.lem"}));  // no temporary file, no backup
+}
+
+TEST_F(FileIo, ARefusedOrFailedBatchLeavesEveryTargetAsItWas) {
+  Put(At("map.lem"), "old map");
+  Put(At("dem.tif"), "heights");
+  fs::create_directory(At("folder"));
+  fs::create_symlink("map.lem", At("alias.lem"));
+  TSilentStatus cancelled;
+  cancelled.Cancel();
+  const TOutputWriter fails = [](TStream& out) -> TResult<void> {
+    out.Write("half", 4);
+    return TError::Failure("encoding failed");
+  };
+  const TOutputWriter stops = [](TStream&) -> TResult<void> { return TError::Cancel("saving was cancelled"); };
+  // Whatever makes the last rename fail: a folder that appears under the name meanwhile.
+  const TOutputWriter blocked = [this](TStream& out) -> TResult<void> {
+    fs::create_directories(At("map.bmp/inside"));
+    out.Write("picture", 7);
+    return {};
+  };
+  struct TCase {
+    const char* What;
+    std::vector<TOutputMember> Members;
+    TOutputOptions Options;
+    std::string Says;
+    bool SeenBefore = false;  // CheckOutputFiles refuses it too
+  } cases[] = {
+      {"a folder", {{At("map.lem"), Text("new")}, {At("folder"), Text("new")}}, {}, "is a folder, not a file", true},
+      {"an input", {{At("map.lem"), Text("new")}, {At("dem.tif"), Text("new")}}, {IdentifyInputs({At("dem.tif")})},
+       "dem.tif: is a file this run reads from", true},
+      {"one file twice", {{At("map.lem"), Text("new")}, {At("alias.lem"), Text("new")}}, {},
+       "alias.lem: is the same file as", true},
+      {"a writer fails", {{At("map.lem"), Text("new")}, {At("map.bmp"), fails}}, {}, "encoding failed"},
+      {"a writer cancels", {{At("map.lem"), Text("new")}, {At("map.bmp"), stops}}, {}, "saving was cancelled"},
+      {"a cancel after the writing", {{At("map.lem"), Text("new")}, {At("map.bmp"), Text("new")}},
+       {{}, true, &cancelled}, "cancelled"},
+      {"a full disk", {{At("map.lem"), Text("new")}, {"/dev/full", Text("new")}}, {}, "No space left on device"},
+      {"a failed rename after one that was made", {{At("map.lem"), Text("new")}, {At("map.bmp"), blocked}}, {},
+       "map.bmp: Is a directory"},
+      {"a failed rename after a new file", {{At("new.lem"), Text("new")}, {At("map.bmp"), blocked}}, {},
+       "map.bmp: Is a directory"},
+  };
+  const std::vector<std::string> before = Names();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto r = WriteOutputFiles(c.Members, c.Options);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.Error().Message().find(c.Says), std::string::npos) << r.Error().Message();
+    EXPECT_EQ(Get(At("map.lem")), "old map");
+    EXPECT_EQ(Get(At("dem.tif")), "heights");
+    fs::remove_all(At("map.bmp"));
+    EXPECT_EQ(Names(), before);  // nothing new, no temporary file, no backup
+    // The check alone refuses what it can see beforehand, and writes nothing either.
+    std::vector<std::string> paths;
+    for (const TOutputMember& m : c.Members) paths.push_back(m.Path);
+    EXPECT_EQ(CheckOutputFiles(paths, c.Options).Ok(), !c.SeenBefore);
+    EXPECT_EQ(Names(), before);
   }
 }
 
