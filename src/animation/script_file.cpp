@@ -14,12 +14,18 @@
 namespace moravane {
 namespace {
 
-// Scripts are small (721 lines of 119 characters are 87 KB); reading stops after this many bytes
-// so that a huge file that is not a script costs no memory.
-constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), IsBlank); }
+
+// The next line of the text from pos (without its end: CR, LF or CR LF); pos moves past it.
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  std::size_t eol = text.find_first_of("\r\n", start);
+  if (eol == std::string_view::npos) eol = text.size();
+  pos = eol + (text.substr(eol, 2) == "\r\n" ? 2 : 1);
+  return text.substr(start, eol - start);
+}
 
 // Whether the field is a real number: a sign, digits with an optional point (or a point and
 // digits), an optional exponent. Names such as "inf" or "nan" and hexadecimal forms are not.
@@ -92,16 +98,13 @@ TResult<void> WriteScriptFile(const std::string& path, const TPathFrame* frames,
   return WriteOutputFile(path, std::vector<std::uint8_t>(text.begin(), text.end()), options);
 }
 
-int ParseScript(std::string_view text, TFrameBuffer& frames) {
+TScriptEnd ParseScript(std::string_view text, TFrameBuffer& frames) {
+  TScriptEnd end;
   int count = 0;
   int line = 0;
-  int stoppedAt = 0;
   std::size_t pos = 0;
   while (pos < text.size() && count < MaxFrames) {
-    std::size_t eol = text.find('\n', pos);
-    if (eol == std::string_view::npos) eol = text.size();
-    const std::string_view rest = text.substr(pos, eol - pos);
-    pos = eol + 1;
+    const std::string_view rest = NextLine(text, pos);
     ++line;
 
     // The fields of the line, up to five.
@@ -127,15 +130,24 @@ int ParseScript(std::string_view text, TFrameBuffer& frames) {
     }
     frames.Frames[static_cast<std::size_t>(count++)] = {values[0], values[1], values[2], values[3], values[4]};
     if (bad) {
-      stoppedAt = line;
+      end.BadLine = line;
       break;
     }
   }
   frames.LastFrame = static_cast<std::int16_t>(count - 1);
-  return stoppedAt;
+  // A full buffer leaves the rest unread: say where it starts, if anything but blanks follows.
+  if (end.BadLine == 0 && count == MaxFrames)
+    while (pos < text.size()) {
+      ++line;
+      if (!IsBlankLine(NextLine(text, pos))) {
+        end.UnreadLine = line;
+        break;
+      }
+    }
+  return end;
 }
 
-TResult<int> LoadScriptFile(const std::string& path, TFrameBuffer& frames) {
+TResult<TScriptEnd> LoadScriptFile(const std::string& path, TFrameBuffer& frames) {
   frames.LastFrame = -1;
   TResult<std::unique_ptr<TFileStream>> opened = OpenInputFile(path);
   if (!opened) return opened.TakeError();
@@ -148,12 +160,29 @@ TResult<int> LoadScriptFile(const std::string& path, TFrameBuffer& frames) {
     text.append(buffer, n);
   }
   if (in.LastErrno() != 0) return TError::Failure("cannot be read: " + SystemErrorText(in.LastErrno()), path);
-  if (in.Position() < in.Size()) {
+  const bool truncated = in.Position() < in.Size();
+  if (truncated) {
     // Cut short by the limit: the line it fell into is not read.
-    const std::size_t lastEnd = text.rfind('\n');
+    const std::size_t lastEnd = text.find_last_of("\r\n");
     text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
   }
-  return ParseScript(text, frames);
+  TScriptEnd end = ParseScript(text, frames);
+  end.Truncated = truncated;
+  return end;
+}
+
+std::string ScriptEndWarning(const std::string& path, const TScriptEnd& end, const TFrameBuffer& frames) {
+  const std::string frameCount = std::to_string(frames.Count()) + " frames";
+  if (end.BadLine > 0)
+    return path + ": line " + std::to_string(end.BadLine) + " is not five numbers: the script ends there, after " +
+           frameCount;
+  if (end.UnreadLine > 0)
+    return path + ": line " + std::to_string(end.UnreadLine) +
+           " and those after it are not read: a script holds at most " + std::to_string(MaxFrames) + " frames";
+  if (end.Truncated)
+    return path + ": the file is longer than " + std::to_string(kMaxScriptBytes >> 20) +
+           " MiB: what follows is not read, and the script ends after " + frameCount;
+  return {};
 }
 
 }  // namespace moravane

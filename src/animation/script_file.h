@@ -5,6 +5,7 @@
 // digits, "E", the exponent's sign and four digits (1250 is " 1.25000000000000E+0003").
 // Readers take any real-number notation separated by blanks.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,16 +25,32 @@ std::string ScriptText(const TPathFrame* frames, int count, const double* camera
 TResult<void> WriteScriptFile(const std::string& path, const TPathFrame* frames, int count, const double* cameraZ,
                               const TOutputOptions& options = {});
 
-// Reads a script's text into the buffer, from frame 0, at most MaxFrames lines; LastFrame becomes
-// the last frame read (-1 for none). Lines of blanks alone are passed over. A field that is not a
-// number (or a line with fewer than five) ends the script: that field and the rest of its line
-// read as 0, and the line still counts as a frame. Anything after the fifth field is ignored.
-// Returns the 1-based line where reading stopped early, or 0 when the text was read to its end
-// (or to the frame limit).
-int ParseScript(std::string_view text, TFrameBuffer& frames);
+// Where reading a script stopped before the end of its text; all zero when it was read whole.
+struct TScriptEnd {
+  int BadLine = 0;     // the 1-based line whose field is not a number, the script's last frame
+  int UnreadLine = 0;  // the first line of numbers left unread because MaxFrames frames were read
+  bool Truncated = false;  // the file is longer than a script may be; what follows was not read
+  friend bool operator==(const TScriptEnd&, const TScriptEnd&) = default;
+};
 
-// Loads a script file into the buffer as ParseScript does and returns what it returns. A file
-// that cannot be opened or read loads as an empty script (LastFrame -1) and the error says why.
-TResult<int> LoadScriptFile(const std::string& path, TFrameBuffer& frames);
+// Reads a script's text into the buffer, from frame 0, at most MaxFrames lines; LastFrame becomes
+// the last frame read (-1 for none). A line ends at CR, LF or CR LF. Lines of blanks alone are
+// passed over. A field that is not a number (or a line with fewer than five) ends the script: that
+// field and the rest of its line read as 0, and the line still counts as a frame. Anything after
+// the fifth field is ignored.
+TScriptEnd ParseScript(std::string_view text, TFrameBuffer& frames);
+
+// The most of a script file that is read: 721 lines of 119 characters are 87 KB, and a huge file
+// that is not a script must cost no memory.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
+
+// Loads a script file into the buffer as ParseScript does, reading at most kMaxScriptBytes (the
+// line that limit falls into is not read). A file that cannot be opened or read loads as an empty
+// script (LastFrame -1) and the error says why.
+TResult<TScriptEnd> LoadScriptFile(const std::string& path, TFrameBuffer& frames);
+
+// What a user of the script should be told about what was not read, given the frames loaded: a
+// sentence naming the file, or empty when the script was read whole.
+std::string ScriptEndWarning(const std::string& path, const TScriptEnd& end, const TFrameBuffer& frames);
 
 }  // namespace moravane

@@ -155,11 +155,10 @@ int RunRunScript(const TRunScriptArgs& a) {
 
   TInterruptGuard interrupt;  // from the loads to the end of the film
   auto script = std::make_unique<TFrameBuffer>();
-  TResult<int> read = LoadScriptFile(a.Script, *script);
+  TResult<TScriptEnd> read = LoadScriptFile(a.Script, *script);
   if (!read) return Fail(read.Error());
-  if (read.Value() > 0)
-    Fail("warning: " + a.Script + ": line " + std::to_string(read.Value()) +
-         " is not five numbers: the script ends there, after " + std::to_string(script->Count()) + " frames");
+  if (const std::string warning = ScriptEndWarning(a.Script, read.Value(), *script); !warning.empty())
+    Fail("warning: " + warning);
   if (script->LastFrame < 0) return Fail(a.Script + ": the script holds no frames; nothing rendered");
   if (script->LastFrame == 0) return Fail(a.Script + ": No valid script loaded (one frame makes no picture)");
   const int pictures = script->LastFrame;

@@ -44,13 +44,11 @@ bool TScriptCommands::LoadScript1Click(TFrameBuffer& frames) {
   const std::optional<std::string> name = Dialogs_.OpenFile(open);
   if (!name) return false;
   ScriptFileName_ = *name;
-  const TResult<int> read = LoadScriptFile(*name, frames);
+  const TResult<TScriptEnd> read = LoadScriptFile(*name, frames);
   if (!read)
     Dialogs_.Message(TMessageKind::Warning, read.Error().Message() + "\n\nThe script loaded is empty.");
-  else if (read.Value() > 0)
-    Dialogs_.Message(TMessageKind::Warning, *name + ": line " + std::to_string(read.Value()) +
-                                                " is not five numbers: the script ends there, after " +
-                                                std::to_string(frames.Count()) + " frames.");
+  else if (const std::string warning = ScriptEndWarning(*name, read.Value(), frames); !warning.empty())
+    Dialogs_.Message(TMessageKind::Warning, warning + ".");
   return true;
 }
 
