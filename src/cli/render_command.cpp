@@ -15,8 +15,8 @@
 #include "cli/commands.h"
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
-#include "model/codes.h"
 #include "params/propose_heights.h"
+#include "params/view_settings.h"
 #include "render/view_net.h"
 #include "util/usable_cores.h"
 
@@ -49,72 +49,37 @@ std::vector<double> Numbers(const std::string& option, const std::string& text, 
   return values;
 }
 
-// A code given by its name ("Summer", case ignored) or its number.
-int Code(const std::string& option, const std::string& text, std::optional<int> (*fromName)(std::string_view),
-         int first, int count, std::string_view (*nameOf)(int)) {
-  if (auto code = fromName(text)) return *code;
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (!text.empty() && *end == '\0' && v >= first && v < first + count) return static_cast<int>(v);
-  std::string names;
-  for (int c = first; c < first + count; ++c) names += (names.empty() ? "\"" : ", \"") + std::string(nameOf(c)) + "\"";
-  throw TUsageError{option + ": unknown value \"" + text + "\"; use one of " + names};
-}
-
-void Range(const std::string& option, double v, double lo, double hi) {
-  if (!std::isfinite(v)) throw TUsageError{option + ": " + std::to_string(v) + " is not a finite number"};
-  if (v < lo || v > hi) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s: %g is outside %g..%g", option.c_str(), v, lo, hi);
-    throw TUsageError{buf};
-  }
+// Stores a setting, or stops with the setter's reason as a usage mistake.
+void Check(TResult<void> stored) {
+  if (!stored) throw TUsageError{stored.Error().Reason};
 }
 
 void ApplyOverrides(const TRenderArgs& a, TMapHeader& h) {
-  if (a.Scheme) h.ColourScheme = static_cast<std::uint8_t>(Code("--scheme", *a.Scheme, SchemeFromName, 0, kSchemeCount, SchemeName));
-  if (a.Background)
-    h.Background = static_cast<std::int16_t>(
-        Code("--background", *a.Background, BackgroundFromName, kFirstBackground, kBackgroundCount, BackgroundName));
-  if (a.GridColour)
-    h.GridColour = static_cast<std::int16_t>(
-        Code("--grid", *a.GridColour, GridColourFromName, 0, kGridColourCount, GridColourName));
+  if (a.Scheme) Check(SetScheme(h, "--scheme", *a.Scheme));
+  if (a.Background) Check(SetBackground(h, "--background", *a.Background));
+  if (a.GridColour) Check(SetGridColour(h, "--grid", *a.GridColour));
   if (a.Camera) {
     auto v = Numbers("--camera", *a.Camera, 3);
-    h.CameraX = v[0], h.CameraY = v[1], h.CameraZ = v[2];
+    Check(SetCamera(h, "--camera", {v[0], v[1], v[2]}));
   }
   if (a.Target) {
     auto v = Numbers("--target", *a.Target, 3);
-    h.TargetX = v[0], h.TargetY = v[1], h.TargetZ = v[2];
+    Check(SetTarget(h, "--target", {v[0], v[1], v[2]}));
   }
   if (a.Light) {
     auto v = Numbers("--light", *a.Light, 2);
-    Range("--light altitude", v[0], 0, 90);
-    Range("--light azimuth", v[1], 0, 359);
-    h.LightAltitude = static_cast<std::int16_t>(std::lround(v[0]));
-    h.LightAzimuth = static_cast<std::int16_t>(std::lround(v[1]));
+    Check(SetLight(h, "--light", v[0], v[1]));
   }
   if (a.Pan) {
     auto v = Numbers("--pan", *a.Pan, 2);
-    Range("--pan x", v[0], -1, 1);
-    Range("--pan y", v[1], -1, 1);
-    h.PanX = Real48::From(v[0]);
-    h.PanY = Real48::From(v[1]);
+    Check(SetPan(h, "--pan", v[0], v[1]));
   }
-  if (a.Scale) {
-    Range("--scale", *a.Scale, 0.2, 5.0);
-    h.VerticalScale = Real48::From(*a.Scale);
-  }
-  if (a.Perspective) {
-    Range("--perspective", *a.Perspective, 0.5, 5.0);
-    h.Perspective = Real48::From(*a.Perspective);
-  }
-  if (a.Magnification) h.Magnification = static_cast<std::int16_t>(*a.Magnification);
-  if (a.Clouds) h.CloudDensity = static_cast<std::int16_t>(*a.Clouds);
-  if (a.Snow) h.SnowCover = static_cast<std::int16_t>(*a.Snow);
-  if (a.OverlayBitmap) {
-    if (a.OverlayBitmap->size() > 80) throw TUsageError{"--overlay-bitmap: the name is longer than 80 characters"};
-    h.OverlayBitmap.Set(*a.OverlayBitmap);
-  }
+  if (a.Scale) Check(SetScale(h, "--scale", *a.Scale));
+  if (a.Perspective) Check(SetPerspective(h, "--perspective", *a.Perspective));
+  if (a.Magnification) Check(SetMagnification(h, "--magnification", *a.Magnification));
+  if (a.Clouds) Check(SetClouds(h, "--clouds", *a.Clouds));
+  if (a.Snow) Check(SetSnow(h, "--snow", *a.Snow));
+  if (a.OverlayBitmap) Check(SetOverlayBitmap(h, "--overlay-bitmap", *a.OverlayBitmap));
   if (a.Overlays) h.DrawOverlays = *a.Overlays ? 1 : 0;
   if (a.Text) h.DrawMapText = *a.Text ? 1 : 0;
   if (a.AreaSampling) h.AreaSampling = *a.AreaSampling ? 1 : 0;
@@ -126,7 +91,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   auto side = [](const std::string& digits, long& value) {
     char* end = nullptr;
     value = std::strtol(digits.c_str(), &end, 10);
-    return *end == '\0' && value >= 1 && value <= 16384;
+    return *end == '\0' && value >= 1 && value <= kMaxPictureSide;
   };
   long w = 0, h = 0;
   if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
@@ -150,10 +115,10 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   cmd->add_option("--light", a.Light, "Light source ALTITUDE,AZIMUTH in degrees");
   cmd->add_option("--scale", a.Scale, "Vertical scaling 0.2..5");
   cmd->add_option("--perspective", a.Perspective, "Perspective 0.5..5");
-  cmd->add_option("--magnification", a.Magnification, "Magnification 10..50")->check(CLI::Range(10, 50));
+  cmd->add_option("--magnification", a.Magnification, "Magnification 10..50");
   cmd->add_option("--pan", a.Pan, "Pan X,Y as fractions of the picture's width and height");
-  cmd->add_option("--clouds", a.Clouds, "Cloud density 0..255 (0: no clouds)")->check(CLI::Range(0, 255));
-  cmd->add_option("--snow", a.Snow, "Snow cover 0..100 of the winter schemes")->check(CLI::Range(0, 100));
+  cmd->add_option("--clouds", a.Clouds, "Cloud density 0..255 (0: no clouds)");
+  cmd->add_option("--snow", a.Snow, "Snow cover 0..100 of the winter schemes");
   cmd->add_option("--overlay-bitmap", a.OverlayBitmap, "Bitmap draped by the \"BMP Overlay\" scheme");
   // A switch left off the command line keeps the map's setting; "--no-..." turns it off.
   auto onOff = [cmd](const std::string& names, std::optional<bool>& value, const std::string& help) {
@@ -174,7 +139,8 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
 int RunRender(const TRenderArgs& a) {
   int width = 0, height = 0;
   if (!ParseSize(a.Size, width, height))
-    return Fail("--size: expected WxH with sides 1..16384, got \"" + a.Size + "\"", kExitUsage);
+    return Fail("--size: expected WxH with sides 1.." + std::to_string(kMaxPictureSide) + ", got \"" + a.Size + "\"",
+                kExitUsage);
 
   // The process makes one picture: large blocks freed go back to the system at once, instead of
   // being kept by the allocator for blocks to come that never do.

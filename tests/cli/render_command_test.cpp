@@ -108,7 +108,8 @@ TEST_F(RenderCommand, RefusesWithClearMessages) {
       {{"--light", "120,0"}, 2, "--light altitude: 120 is outside 0..90"},
       {{"--scale", "9"}, 2, "--scale: 9 is outside 0.2..5"},
       {{"--size", "0x10"}, 2, "--size: expected WxH"},
-      {{"--magnification", "60"}, 2, "--magnification"},
+      {{"--magnification", "60"}, 2, "--magnification: 60 is outside 10..50"},
+      {{"--clouds", "256"}, 2, "--clouds: 256 is outside 0..255"},
       {{"--display", "16bit"}, 2, "--display"},
       // Numbers that are not finite are usage mistakes of the option that carries them.
       {{"--scale", "nan"}, 2, "--scale: nan is not a finite number"},
