@@ -4,10 +4,11 @@
 # Safe to run again: packages already present are left alone. Uses sudo when not run as root.
 set -euo pipefail
 
-# What every build needs: the tool chain and the core's libraries, and the fonts map text is drawn
-# with (metric-compatible with the common Windows faces).
+# What every build needs: the tool chain and the core's libraries (nlohmann-json reads and writes
+# the map's companion file), and the fonts map text is drawn with (metric-compatible with the
+# common Windows faces).
 build=(g++ cmake ninja-build make pkg-config
-       libfreetype-dev libfontconfig-dev libpng-dev libcli11-dev
+       libfreetype-dev libfontconfig-dev libpng-dev libcli11-dev nlohmann-json3-dev
        fontconfig fonts-dejavu-core fonts-liberation2)
 # The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures;
 # GNU Parallel and ffmpeg for the film tests (slices shared out, frames made into a film).

@@ -12,6 +12,7 @@
 #include "cli/render_command.h"
 #include "cli/run_script_command.h"
 #include "cli/terminal_status.h"
+#include "cli/terminal_text.h"
 #include "model/landscape_generator.h"
 #include "model/net.h"
 
@@ -91,6 +92,8 @@ TResult<void> LoadMapForCommand(TNet& net, const std::string& path, bool quiet) 
   net.StatusFactory = TTerminalStatus::Factory(quiet);
   TResult<void> loaded = LoadMapFile(net, path);
   if (!loaded) Fail(loaded.Error());
+  if (loaded && net.Companion.IsDamaged())
+    Fail("warning: " + EscapeControls(net.Companion.Damage.Message()) + "; the map is used without it");
   return loaded;
 }
 

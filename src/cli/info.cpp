@@ -55,10 +55,84 @@ TOverlayCounts CountOverlays(const TNet& net) {
 // The start of a value's further lines, under the first line's value.
 constexpr std::string_view kContinued = "\n                 ";
 
+// The name a WKT gives its reference system: the first quoted text ("WGS 84 / UTM zone 33N").
+std::string ReferenceName(const std::string& wkt) {
+  const std::size_t open = wkt.find('"');
+  const std::size_t close = open == std::string::npos ? open : wkt.find('"', open + 1);
+  return close == std::string::npos ? std::string("unnamed") : wkt.substr(open + 1, close - open - 1);
+}
+
+std::string ReliefText(const TReliefView& r) {
+  return std::string("shadows ") + (r.Shadows ? "on" : "off") + ", sky view " +
+         (r.SkyView > 0 ? Num(r.SkyView) : std::string("off")) + ", colour ramp " +
+         (r.ColourRamp.empty() ? std::string("none") : EscapeControls(r.ColourRamp));
+}
+
+// The companion's lines: its file and state, then a line per section.
+std::string CompanionText(const TCompanionFile& companion, const std::string& mapPath) {
+  const std::string file = EscapeControls(CompanionPathFor(mapPath));
+  switch (companion.State) {
+    case TCompanionFile::TState::Absent: return "none";
+    case TCompanionFile::TState::Damaged:
+      return "damaged, ignored: " + EscapeControls(companion.Damage.Message());
+    case TCompanionFile::TState::Read: break;
+  }
+  const TCompanion& c = companion.Content;
+  std::string out = file;
+  if (const auto& g = c.Georeference) {
+    const auto& t = g->Transform;
+    out.append(kContinued) += "reference system " +
+                              (g->Wkt.empty() ? std::string("unknown") : EscapeControls(ReferenceName(g->Wkt)));
+    out.append(kContinued) += "first point at " + Num(t[0]) + ", " + Num(t[3]) + "; a column " + Num(t[1]) + ", " +
+                              Num(t[4]) + ", a row " + Num(t[2]) + ", " + Num(t[5]);
+    out.append(kContinued) += "height unit " + (g->HeightUnit.empty() ? std::string("unknown") : EscapeControls(g->HeightUnit));
+  }
+  if (c.Relief) out.append(kContinued) += "relief: " + ReliefText(*c.Relief);
+  if (!c.Labels.empty()) out.append(kContinued) += std::to_string(c.Labels.size()) + " labels";
+  return out;
+}
+
 std::string VersionText(std::uint16_t v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%04X", v);
   return buf;
+}
+
+void CompanionJson(TJsonWriter& j, const TCompanionFile& companion, const std::string& mapPath) {
+  static constexpr const char* kStates[] = {"absent", "read", "damaged"};
+  j.BeginObject("companion");
+  j.Field("file", CompanionPathFor(mapPath));
+  j.Field("state", kStates[static_cast<int>(companion.State)]);
+  if (companion.IsDamaged()) j.Field("damage", companion.Damage.Message());
+  const TCompanion& c = companion.Content;
+  if (const auto& g = c.Georeference) {
+    j.BeginObject("georeference").Field("wkt", g->Wkt).BeginArray("transform");
+    for (double t : g->Transform) j.Number(t);
+    j.EndArray().Field("heightUnit", g->HeightUnit).EndObject();
+  }
+  if (const auto& r = c.Relief)
+    j.BeginObject("relief")
+        .Field("shadows", r->Shadows)
+        .Field("skyView", r->SkyView)
+        .Field("colourRamp", r->ColourRamp)
+        .EndObject();
+  j.BeginArray("labels");
+  for (const TMapLabel& label : c.Labels) {
+    j.BeginObject().Field("text", label.Text).Field("column", label.Column).Field("row", label.Row);
+    if (label.Height) j.Field("height", *label.Height);
+    if (label.Rank) j.Field("rank", *label.Rank);
+    if (label.Colour) j.Field("colour", ColourHex(*label.Colour));
+    if (label.Font)
+      j.BeginObject("font")
+          .Field("face", label.Font->Face)
+          .Field("size", label.Font->Size)
+          .Field("bold", label.Font->Bold)
+          .Field("italic", label.Font->Italic)
+          .EndObject();
+    j.EndObject();
+  }
+  j.EndArray();
+  j.EndObject();
 }
 
 }  // namespace
@@ -121,6 +195,7 @@ std::string InfoText(const TNet& net, const std::string& path) {
                                 std::to_string(t->PointSize) + " pt " + ColourHex(t->Colour);
   }
   line("Texts", texts);
+  line("Companion", CompanionText(net.Companion, path));
   return out;
 }
 
@@ -199,6 +274,7 @@ std::string InfoJson(const TNet& net, const std::string& path) {
         .EndObject();
   }
   j.EndArray();
+  CompanionJson(j, net.Companion, path);
   j.EndObject();
   return j.Text();
 }

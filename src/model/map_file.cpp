@@ -493,6 +493,7 @@ TResult<void> LoadMapFile(TNet& net, const std::string& path) {
   auto opened = OpenInputFile(path);
   if (!opened) return opened.TakeError();
   TFileStream& file = *opened.Value();
+  net.Companion = {};
   TMapSource source;
   source.Path = path;
   if (auto id = IdentifyFile(path)) source.Identity = id.Value();
@@ -504,6 +505,7 @@ TResult<void> LoadMapFile(TNet& net, const std::string& path) {
   TResult<void> loaded = net.LoadFromStream(file);
   if (!loaded) return loaded.TakeError().InFile(path);
   net.Source = std::move(source);
+  net.Companion = ReadCompanionFile(path);
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/cell_values.h"
+#include "model/companion.h"
 #include "model/enh_string.h"
 #include "model/graph_object.h"
 #include "model/map_header.h"
@@ -85,6 +86,9 @@ class TNet : public T3DObject {
 
   // The map file this net was loaded from by LoadMapFile (empty Path for a net made otherwise).
   TMapSource Source;
+  // The map's companion file as LoadMapFile found it beside the map (absent for a net made
+  // otherwise). A damaged one is ignored: the caller tells the user its Damage.
+  TCompanionFile Companion;
 
   // True once a load has completed; a net that failed to load must not be written back.
   bool Loaded() const { return Loaded_; }
@@ -115,8 +119,9 @@ TResult<void> WriteMapFile(TNet& net, const std::string& path, const TOutputOpti
 // the status) must live until it has run.
 TOutputWriter MapFileWriter(TNet& net, const std::string& path, TStatus* status = nullptr);
 
-// Reads a map file into the net and records where it came from (TNet::Source). Errors name the
-// file; a cancel is an error of kind Cancelled.
+// Reads a map file into the net and records where it came from (TNet::Source), then its companion
+// file (TNet::Companion), which never makes the load fail. Errors name the file; a cancel is an
+// error of kind Cancelled.
 TResult<void> LoadMapFile(TNet& net, const std::string& path);
 
 // Writes the net's view settings back into its map file: the file as it is with its first 1973

@@ -23,14 +23,17 @@ struct TError {
   std::string File;          // the file it concerns; empty when none
   std::int64_t Offset = -1;  // the byte of File where the problem lies; -1 when none
   std::int64_t Line = -1;    // the line of a text file (1-based); -1 when none
+  std::int64_t Column = -1;  // the column of that line (1-based, in characters); -1 when none
 
   bool IsCancelled() const { return Kind == TKind::Cancelled; }
 
-  // "FILE: REASON (byte N)", "FILE: REASON (line N)" or just "REASON", for a message to the user.
+  // "FILE: REASON (byte N)", "FILE: REASON (line N, column M)" or just "REASON", for a message to
+  // the user.
   std::string Message() const {
     std::string m = File.empty() ? Reason : File + ": " + Reason;
     if (Offset >= 0) m += " (byte " + std::to_string(Offset) + ")";
-    if (Line >= 0) m += " (line " + std::to_string(Line) + ")";
+    if (Line >= 0)
+      m += " (line " + std::to_string(Line) + (Column >= 0 ? ", column " + std::to_string(Column) : "") + ")";
     return m;
   }
 
