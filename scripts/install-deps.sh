@@ -12,7 +12,7 @@ build=(g++ cmake ninja-build make pkg-config
        fontconfig fonts-dejavu-core fonts-liberation2)
 # The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures;
 # GNU Parallel and ffmpeg for the film tests (slices shared out, frames made into a film).
-test=(libgtest-dev libgmock-dev imagemagick parallel ffmpeg)
+test=(libgtest-dev libgmock-dev imagemagick parallel ffmpeg gmt-common)
 # The benchmarks; POV-Ray's height field is the peer the whole-process timing is measured against,
 # GNU time reports the peak memory.
 bench=(libbenchmark-dev povray time)

@@ -37,6 +37,7 @@ std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source) {
   copy->ControlSize = source.ControlSize;
   copy->OverlayImage = source.OverlayImage;
   copy->ReloadOverlay = source.ReloadOverlay;
+  copy->SetRelief(source.Relief(), source.ReliefRamp());
   copy->Canvas.Restore(source.Canvas.Save());
   copy->SetPictureSize(source.Picture.Width(), source.Picture.Height());
   return copy;

@@ -15,6 +15,7 @@
 #include "projection/camera_angles.h"
 #include "projection/view_transform.h"
 #include "render/cell_colourer.h"
+#include "render/colour_ramp.h"
 #include "render/drawing_order.h"
 #include "render/fractal_sky.h"
 #include "render/overlay_plan.h"
@@ -87,6 +88,22 @@ TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions opti
         return true;
       },
       runner);
+}
+
+TResult<void> TViewNet::SetRelief(const TReliefSettings& settings) {
+  std::shared_ptr<const TColourRamp> ramp;
+  if (!settings.ColourRamp.empty()) {
+    TResult<TColourRamp> loaded = LoadColourRamp(settings.ColourRamp, MapDirectory);
+    if (!loaded) return loaded.TakeError();
+    ramp = std::make_shared<const TColourRamp>(std::move(loaded).Value());
+  }
+  SetRelief(settings, std::move(ramp));
+  return {};
+}
+
+void TViewNet::SetRelief(const TReliefSettings& settings, std::shared_ptr<const TColourRamp> ramp) {
+  Relief_ = settings;
+  ReliefRamp_ = std::move(ramp);
 }
 
 void TViewNet::Warn(std::string warning) {

@@ -28,11 +28,13 @@
 #include "projection/projector.h"
 #include "projection/scratch_array.h"
 #include "render/drape.h"
+#include "render/relief_settings.h"
 #include "util/result.h"
 
 namespace moravane {
 
 class TCellColourer;
+class TColourRamp;
 
 class TViewNet : public TNet {
  private:
@@ -75,6 +77,17 @@ class TViewNet : public TNet {
   // a film do. A process that makes one picture lets each go once it is done with it, so that
   // less memory is in use at once.
   bool KeepWorkingStorage = true;
+
+  // --- Relief light and colour ramp (all off: the pictures the map's own settings give) --------
+  // Shadows, sky view and a colour ramp for the renders from now on. The ramp that settings name
+  // is loaded here (a relative file name from MapDirectory); when it cannot be, nothing changes
+  // and the error says why.
+  TResult<void> SetRelief(const TReliefSettings& settings);
+  // The same with the ramp already loaded (none: no ramp, whatever settings.ColourRamp names), so
+  // that the nets of a film share one.
+  void SetRelief(const TReliefSettings& settings, std::shared_ptr<const TColourRamp> ramp);
+  const TReliefSettings& Relief() const { return Relief_; }
+  const std::shared_ptr<const TColourRamp>& ReliefRamp() const { return ReliefRamp_; }
 
   // --- What carries from one render to the next ------------------------------------------------
   // The image draped by "BMP Overlay" and "Virtual Summer", as last loaded.
@@ -168,6 +181,8 @@ class TViewNet : public TNet {
   TScratchArray<std::uint32_t> PartCellsByColumn_;  // the same sorted by column, for orders 0 and 2
   std::vector<std::int64_t> PartStarts_;
   std::vector<std::string> Warnings_;
+  TReliefSettings Relief_;
+  std::shared_ptr<const TColourRamp> ReliefRamp_;
 };
 
 }  // namespace moravane
