@@ -296,13 +296,7 @@ namespace {
 template <typename TPixel, typename TVertex>
 bool DrawTinyCell(TPixel* base, std::ptrdiff_t stride, const TRect& bounds, const TRect& area, const TVertex* v,
                   int count, bool fill, TPixel brush, bool outline, TPixel pen) {
-  int minX = v[0].X, maxX = v[0].X, minY = v[0].Y, maxY = v[0].Y;
-  for (int i = 1; i < count; ++i) {
-    minX = v[i].X < minX ? v[i].X : minX;
-    maxX = v[i].X > maxX ? v[i].X : maxX;
-    minY = v[i].Y < minY ? v[i].Y : minY;
-    maxY = v[i].Y > maxY ? v[i].Y : maxY;
-  }
+  const auto [minX, minY, maxX, maxY] = BoundsOf(v, count);
   if (maxX - minX > 7 || maxY - minY > 7 || minX < bounds.Left || minY < bounds.Top || maxX >= bounds.Right ||
       maxY >= bounds.Bottom)
     return false;

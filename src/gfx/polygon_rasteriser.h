@@ -155,13 +155,7 @@ class TPolygonRasteriser {
   // other polygon.
   template <typename TVertex, typename TEmit>
   static bool FillTiny(const TVertex* v, int count, const TRect& clip, TEmit& emit) {
-    int minX = v[0].X, maxX = v[0].X, minY = v[0].Y, maxY = v[0].Y;
-    for (int i = 1; i < count; ++i) {
-      minX = v[i].X < minX ? v[i].X : minX;
-      maxX = v[i].X > maxX ? v[i].X : maxX;
-      minY = v[i].Y < minY ? v[i].Y : minY;
-      maxY = v[i].Y > maxY ? v[i].Y : maxY;
-    }
+    const auto [minX, minY, maxX, maxY] = BoundsOf(v, count);
     if (maxX - minX > kTiny || maxY - minY > kTiny || minX < clip.Left || maxX > clip.Right || minY < clip.Top ||
         maxY > clip.Bottom) {
       return false;

@@ -113,7 +113,7 @@ void TParametersModel::Open(const TMapHeader& work, const TNet& map) {
   SetScaleSlider(static_cast<int>(kScaleRange.Clamp(RoundHalfEven(work.VerticalScale.Value() * 50))));
   SetMagSlider(work.Magnification);
   SetPerspectiveSlider(static_cast<int>(kPerspectiveRange.Clamp(RoundHalfEven(work.Perspective.Value() * 100))));
-  CloudDensitySlider = kCloudDensityRange.Clamp(work.CloudDensity);
+  SetCloudDensitySlider(work.CloudDensity);
   SetPanXScroll(PanPosition(work.PanX, kPreviewWidth));
   SetPanYScroll(PanPosition(work.PanY, kPreviewHeight));
   PlotOverlayCheck = work.DrawOverlays == 1;
@@ -220,7 +220,7 @@ void TParametersModel::Accept(TMapHeader& work, TViewNet& viewNet, TDialogs& dia
   work.VerticalScale = Real48::From(ScaleSlider_ / 50.0L);
   work.Magnification = static_cast<std::int16_t>(MagSlider_);
   work.Perspective = Real48::From(PerspectiveSlider_ / 100.0L);
-  work.CloudDensity = static_cast<std::int16_t>(CloudDensitySlider);
+  work.CloudDensity = static_cast<std::int16_t>(CloudDensitySlider_);
   work.PanX = Real48::From(-PanXScroll_ / static_cast<long double>(kPreviewWidth));
   work.PanY = Real48::From(-PanYScroll_ / static_cast<long double>(kPreviewHeight));
 

@@ -174,11 +174,14 @@ class TParametersModel {
   TChoiceList SchemesBox;
   TChoiceList GridBox;
   TChoiceList BackgroundBox;
-  int CloudDensitySlider = 0;
+  // The "Cloud Density" slider; setting it pulls the value into 0..255.
+  int CloudDensitySlider() const { return CloudDensitySlider_; }
+  void SetCloudDensitySlider(int value) { CloudDensitySlider_ = kCloudDensityRange.Clamp(value); }
   // Whether the cloud density slider and its label can be used (not on a palette display).
   bool CloudDensityEnabled() const { return !Display_.HasPalette(); }
-  // The "Snow Cover" slider: shown, but neither filled nor stored (OK stores no snow).
-  int SnowLevel = 0;
+  // The "Snow Cover" slider, 0..100: shown, but neither filled nor stored (OK stores no snow).
+  int SnowLevel() const { return SnowLevel_; }
+  void SetSnowLevel(int value) { SnowLevel_ = kSnowLevelRange.Clamp(value); }
   bool PlotOverlayCheck = false;
   bool AreaSampleCheck = false;
   bool PlotText = false;
@@ -233,6 +236,8 @@ class TParametersModel {
   int PerspectiveSlider_ = 100;
   int PanXScroll_ = 0;
   int PanYScroll_ = 0;
+  int CloudDensitySlider_ = 0;
+  int SnowLevel_ = 0;
   TNumberField LightAlt_{kLightAltRange};
   TNumberField LightAz_{kLightAzRange};
   TNumberField ViewAlt_{kHeightRange};

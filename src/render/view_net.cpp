@@ -295,41 +295,12 @@ TViewNet::TParts TViewNet::PlanParts(int threads) const {
 
 namespace {
 
-// The box of a cell's polygon (one vertex at least).
-struct TBox {
-  int Left, Right, Top, Bottom;
-};
-TBox PolygonBox(const TGridCell& cell) {
-  const int count = cell.VertexCount;
-  const TPoint16* v = cell.Vertices;
-  if (count <= 4) {
-    // The vertices 0, 1, 2, 3 with the last repeated: no loop whose end a branch would guess.
-    const TPoint16 a = v[0], b = v[count > 1 ? 1 : 0], c = v[count > 2 ? 2 : 0], d = v[count > 3 ? 3 : 0];
-    return {std::min<int>(std::min(a.X, b.X), std::min(c.X, d.X)), std::max<int>(std::max(a.X, b.X), std::max(c.X, d.X)),
-            std::min<int>(std::min(a.Y, b.Y), std::min(c.Y, d.Y)), std::max<int>(std::max(a.Y, b.Y), std::max(c.Y, d.Y))};
-  }
-  TBox box{v[0].X, v[0].X, v[0].Y, v[0].Y};
-  for (int k = 1; k < count; ++k) {
-    box.Left = std::min<int>(box.Left, v[k].X);
-    box.Right = std::max<int>(box.Right, v[k].X);
-    box.Top = std::min<int>(box.Top, v[k].Y);
-    box.Bottom = std::max<int>(box.Bottom, v[k].Y);
-  }
-  return box;
-}
-
-// Whether a box widened by margin meets the picture.
-bool Meets(const TBox& box, int margin, const TRect& picture) {
-  return box.Right + margin >= picture.Left && box.Left - margin < picture.Right &&
-         box.Bottom + margin >= picture.Top && box.Top - margin < picture.Bottom;
-}
-
 bool IsDrawn(const TGridCell& cell) { return cell.VertexCount > 0 && cell.Terrain >= 0; }
 
 // Whether a cell is drawn and its polygon's box, widened by margin, meets the picture: what
 // TouchedParts finds of a picture in one part, without looking up the parts.
 bool OnPicture(const TGridCell& cell, int margin, const TRect& picture) {
-  return IsDrawn(cell) && !picture.IsEmpty() && Meets(PolygonBox(cell), margin, picture);
+  return IsDrawn(cell) && !picture.IsEmpty() && BoundsOf(cell.Vertices, cell.VertexCount).Meets(picture, margin);
 }
 
 }  // namespace
@@ -337,13 +308,13 @@ bool OnPicture(const TGridCell& cell, int margin, const TRect& picture) {
 TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, const TParts& parts) const {
   constexpr TCellParts none{1, 0, 1, 0};
   if (!IsDrawn(cell) || Picture_.IsEmpty()) return none;
-  const TBox box = PolygonBox(cell);
-  if (!Meets(box, parts.Margin, Picture_.Bounds())) return none;
+  const TVertexBounds box = BoundsOf(cell.Vertices, cell.VertexCount);
+  if (!box.Meets(Picture_.Bounds(), parts.Margin)) return none;
   const int width = Picture_.Width(), height = Picture_.Height();
-  return {parts.RowPart[static_cast<std::size_t>(std::max(box.Top - parts.Margin, 0))],
-          parts.RowPart[static_cast<std::size_t>(std::min(box.Bottom + parts.Margin, height - 1))],
-          parts.ColumnPart[static_cast<std::size_t>(std::max(box.Left - parts.Margin, 0))],
-          parts.ColumnPart[static_cast<std::size_t>(std::min(box.Right + parts.Margin, width - 1))]};
+  return {parts.RowPart[static_cast<std::size_t>(std::max(box.MinY - parts.Margin, 0))],
+          parts.RowPart[static_cast<std::size_t>(std::min(box.MaxY + parts.Margin, height - 1))],
+          parts.ColumnPart[static_cast<std::size_t>(std::max(box.MinX - parts.Margin, 0))],
+          parts.ColumnPart[static_cast<std::size_t>(std::min(box.MaxX + parts.Margin, width - 1))]};
 }
 
 bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status,

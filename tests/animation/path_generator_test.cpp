@@ -37,7 +37,9 @@ TEST(PathGenerator, BSplineValue) {
   EXPECT_DOUBLE_EQ(BSplineValue(0, 0, 0, 6, 0), 1);
   EXPECT_DOUBLE_EQ(BSplineValue(0.5, 0, 0, 6, 0), 2.875);
   EXPECT_DOUBLE_EQ(BSplineValue(1, 0, 0, 6, 0), 4);
-  EXPECT_DOUBLE_EQ(BSplineValue(0.25, -32768, 32767, -32768, 32767), BSplineValue(0.25, -32768, 32767, -32768, 32767));
+  // Control values across the whole 16-bit range: the coefficients 262140, -393210, 0 and 65532
+  // fit an int, and (262140 / 64 - 393210 / 16 + 65532) / 6 = 7508.71875.
+  EXPECT_DOUBLE_EQ(BSplineValue(0.25, -32768, 32767, -32768, 32767), 7508.71875);
 }
 
 TEST(PathGenerator, SpeedTextsAreComparedExactly) {

@@ -8,28 +8,15 @@
 
 #include "animation/script_file.h"
 #include "support/map_fixture.h"
+#include "support/pixels.h"
 
 namespace moravane {
 namespace {
 
-bool SameBitmap(const TBitmap& a, const TBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
-
 class PathModel : public ::testing::Test {
  protected:
-  // A flat map at height 200 of 101 x 51 points, one height step 0.5 map units.
   void SetUp() override {
-    testing::TMapRecipe recipe;
-    recipe.Cols = 101;
-    recipe.Rows = 51;
-    recipe.Height = [](int, int) { return std::int16_t{200}; };
-    recipe.HeightDivisor = 2;
-    testing::FillNet(Net, recipe);
+    testing::FillNet(Net, testing::FlatMapRecipe());
     Model.Open(Net);
   }
   void Press(int x, int y) {
@@ -54,7 +41,7 @@ TEST_F(PathModel, TheBoxLiesOverThePlanSizedForTheGrid) {
   EXPECT_EQ(Model.Box().Height(), 162);
   EXPECT_EQ(Model.FlatImage.Plan.Width(), 101);
   EXPECT_EQ(Model.FlatImage.Plan.Height(), 51);
-  EXPECT_TRUE(SameBitmap(Model.Box(), Model.FlatImage.Picture));
+  EXPECT_TRUE(testing::SamePixels(Model.Box(), Model.FlatImage.Picture));
 }
 
 TEST_F(PathModel, APressNearAVertexPicksTheFirstPlacedOtherwiseAppends) {
@@ -98,12 +85,12 @@ TEST_F(PathModel, ThirtyTwoVerticesAtMostAndThe33rdPressDragsTheCurrentOne) {
 TEST_F(PathModel, MarksAreDrawnInvertingSoMovingAVertexBackRestoresTheBox) {
   for (auto [x, y] : {std::pair{40, 40}, {120, 60}, {200, 30}, {260, 120}}) Press(x, y);
   const TBitmap before = Model.Box();
-  EXPECT_FALSE(SameBitmap(before, Model.FlatImage.Picture));
+  EXPECT_FALSE(testing::SamePixels(before, Model.FlatImage.Picture));
   Model.PathBoxMouseDown(120, 60);
   Model.PathBoxMouseMove(150, 140);
   Model.PathBoxMouseMove(120, 60);
   Model.PathBoxMouseUp();
-  EXPECT_TRUE(SameBitmap(Model.Box(), before));
+  EXPECT_TRUE(testing::SamePixels(Model.Box(), before));
 }
 
 TEST_F(PathModel, GenerateGivesHeightsAboveTheGroundAndResetClearsThePath) {
@@ -129,7 +116,7 @@ TEST_F(PathModel, GenerateGivesHeightsAboveTheGroundAndResetClearsThePath) {
   EXPECT_EQ(Model.Frames.LastFrame, 0);
   EXPECT_FALSE(Model.GenerateEnabled);
   EXPECT_TRUE(Model.SaveEnabled);
-  EXPECT_TRUE(SameBitmap(Model.Box(), Model.FlatImage.Picture));
+  EXPECT_TRUE(testing::SamePixels(Model.Box(), Model.FlatImage.Picture));
   // Nothing to save until the next generation: no file is made.
   const std::string path = testing::TestOutputDir() + "/reset_path.srp";
   std::filesystem::remove(path);
@@ -149,7 +136,7 @@ TEST_F(PathModel, EachGenerationStartsFromARepaintedBox) {
   Drag(120, 60, 120, 100);  // the earlier curve stays until the next generation
   Model.GenerateClick();
   fresh.GenerateClick();
-  EXPECT_TRUE(SameBitmap(Model.Box(), fresh.Box()));
+  EXPECT_TRUE(testing::SamePixels(Model.Box(), fresh.Box()));
 }
 
 TEST_F(PathModel, SaveWritesTheSmoothedHeights) {

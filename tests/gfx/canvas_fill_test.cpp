@@ -235,7 +235,7 @@ TEST(CanvasEllipse, StaysInsideItsRectangleAndIsSymmetric) {
                   TRect{5, 4, 16, 10}, TRect{3, 1, 60, 40}}) {
     for (int width : {1, 2, 3}) {
       for (TBrushStyle brush : {TBrushStyle::Hollow, TBrushStyle::Solid}) {
-        SCOPED_TRACE(testing::Message() << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << " pen " << width);
+        SCOPED_TRACE(::testing::Message() << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << " pen " << width);
         TBitmap b(64, 48);
         TCanvas canvas(b);
         canvas.SetPenWidth(width);

@@ -44,7 +44,7 @@ TEST(CanvasLine, LeavesOutItsEndPoint) {
       {{4, 4}, {5, 4}},  {{4, 4}, {4, 4}},  // a one-pixel line and an empty one
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.A.X << "," << c.A.Y << " -> " << c.B.X << "," << c.B.Y);
+    SCOPED_TRACE(::testing::Message() << c.A.X << "," << c.A.Y << " -> " << c.B.X << "," << c.B.Y);
     TBitmap b(20, 20);
     TCanvas canvas(b);
     canvas.MoveTo(c.A.X, c.A.Y);
@@ -83,7 +83,7 @@ TEST(CanvasLine, PathIsTheExactLineRoundedAndReversible) {
   for (int i = 0; i < 500; ++i) {
     TPoint a{coordinate(random), coordinate(random)}, b{coordinate(random), coordinate(random)};
     if (a == b) continue;
-    SCOPED_TRACE(testing::Message() << a.X << "," << a.Y << " -> " << b.X << "," << b.Y);
+    SCOPED_TRACE(::testing::Message() << a.X << "," << a.Y << " -> " << b.X << "," << b.Y);
     TPixelSet forward = Path(a, b, everywhere), backward = Path(b, a, everywhere);
     const bool xMajor = std::abs(b.X - a.X) >= std::abs(b.Y - a.Y);
     EXPECT_EQ(static_cast<int>(forward.size()), std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y)));
@@ -187,7 +187,7 @@ TEST(CanvasLine, WideLineIsTheUnionOfItsStampsAndInvertsOnce) {
 
     for (int i = 0; i < 20; ++i) {
       TPoint a{coordinate(random), coordinate(random)}, b{coordinate(random), coordinate(random)};
-      SCOPED_TRACE(testing::Message() << "width " << width << ": " << a.X << "," << a.Y << " -> " << b.X << "," << b.Y);
+      SCOPED_TRACE(::testing::Message() << "width " << width << ": " << a.X << "," << a.Y << " -> " << b.X << "," << b.Y);
       TPixelSet expected;
       for (auto [x, y] : Path(a, b, {-100, -100, 100, 100})) {
         for (auto [dx, dy] : nib) {
@@ -228,7 +228,7 @@ TEST(CanvasLine, APolylineIsItsLinesDrawnOneByOne) {
       if (far(random) == 0) p.X *= 1000;  // far beyond the picture
     }
     if (points.size() > 2) points[2] = points[1];
-    SCOPED_TRACE(testing::Message() << "trial " << trial << ", width " << width);
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ", width " << width);
     TBitmap lines(160, 120, format), polyline(160, 120, format);
     for (TBitmap* b : {&lines, &polyline}) {
       for (int y = 0; y < 120; ++y)

@@ -35,7 +35,7 @@ TRect InkBox(const TBitmap& b) {
 
 int Ink(const TBitmap& b) { return b.Width() * b.Height() - test::CountColour(b, kWhite); }
 
-class FontTest : public testing::Test {
+class FontTest : public ::testing::Test {
  protected:
   std::shared_ptr<const TFont> Make(const TLogFont& lf) {
     auto font = Engine.Create(lf);

@@ -18,20 +18,6 @@ std::string Mask(const TBitmap& b, const TRect& area, TColour background) {
   return out;
 }
 
-int CountColour(const TBitmap& b, TColour colour) {
-  int n = 0;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) n += b.GetPixel(x, y) == colour;
-  return n;
-}
-
-int CountDifferences(const TBitmap& a, const TBitmap& b) {
-  int n = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) n += a.GetPixel(x, y) != b.GetPixel(x, y);
-  return n;
-}
-
 std::string OutputPath(const std::string& name) {
   const char* env = std::getenv("MORAVANE_TEST_OUTPUT");
   std::filesystem::path dir = env != nullptr && *env != '\0' ? std::filesystem::path(env)

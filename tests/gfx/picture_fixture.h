@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "support/pixels.h"
 
 namespace moravane::test {
 
 // The area of a picture as rows of '#' (pixel differs from background) and '.'.
 std::string Mask(const TBitmap& b, const TRect& area, TColour background);
-// The number of pixels of the colour.
-int CountColour(const TBitmap& b, TColour colour);
-// The number of pixels that differ between two bitmaps of the same size.
-int CountDifferences(const TBitmap& a, const TBitmap& b);
+using testing::CountColour;
+using testing::CountDifferences;
 // A path in the test output directory (MORAVANE_TEST_OUTPUT, else the system's temporary
 // directory), which is created when missing.
 std::string OutputPath(const std::string& name);

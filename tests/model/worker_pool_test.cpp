@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace moravane {
@@ -30,18 +31,36 @@ TEST(WorkerPool, EveryChunkOnceOnAnyThreadAndNoneBegunAfterAStop) {
       for (const auto& h : hits) ASSERT_EQ(h.load(), 1);
     }
 
-    // Told to stop after its first chunk, the caller begins no other; helpers finish theirs. On a
-    // busy machine the helpers may take every chunk before the caller's first: then all was done.
+    // Told to stop after its first chunk, the caller begins no other, and a helper begins at most
+    // the chunk it takes in the moment between the report and the stop. The caller's first chunk
+    // waits for every helper to be inside a chunk of its own, and those wait for the report, so
+    // that every thread is at work when the stop comes and none can finish the work before it.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> stopped{false};
+    std::atomic<int> callerChunks{0}, helpersIn{0}, begunAfterStop{0};
     std::atomic<std::int64_t> records{0};
     const bool whole = pool.ForChunks(
-        1000000, 10, [&](std::int64_t from, std::int64_t to) { records += to - from; },
-        [](std::int64_t) { return false; });
-    if (threads == 1) {
-      EXPECT_FALSE(whole);
-      EXPECT_EQ(records.load(), 10);
-    } else if (whole) {
-      EXPECT_EQ(records.load(), 1000000);
-    }
+        1000000, 10,
+        [&](std::int64_t from, std::int64_t to) {
+          const bool onCaller = std::this_thread::get_id() == caller;
+          callerChunks += onCaller;
+          if (stopped.load()) ++begunAfterStop;
+          if (onCaller) {
+            while (helpersIn.load() < pool.Threads() - 1) std::this_thread::yield();
+          } else if (helpersIn.fetch_add(1) < pool.Threads() - 1) {
+            while (!stopped.load()) std::this_thread::yield();
+          }
+          records += to - from;
+        },
+        [&](std::int64_t) {
+          stopped.store(true);
+          return false;
+        });
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(callerChunks.load(), 1);
+    EXPECT_LE(begunAfterStop.load(), threads - 1);
+    EXPECT_EQ(helpersIn.load(), threads - 1 + begunAfterStop.load());  // every chunk after the first on a helper
+    EXPECT_EQ(records.load(), 10 * (1 + helpersIn.load()));
   }
   EXPECT_EQ(TWorkerPool::ThreadsFor(1000, 8), 1);  // small grids are not worth a thread
   EXPECT_EQ(TWorkerPool::ThreadsFor(std::int64_t{1} << 30, 8), 8);

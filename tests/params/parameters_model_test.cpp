@@ -142,6 +142,24 @@ TEST(ParametersModel, SlidersAndScrollBarsConvertBothWaysAndReactWhileFilling) {
   }
 }
 
+TEST(ParametersModel, TheCloudDensityIsPulledIntoItsRangeBothWays) {
+  struct TCase {
+    std::int16_t Stored;
+    int Slider;
+  } cases[] = {{77, 77}, {255, 255}, {300, 255}, {-7, 0}};
+  for (const TCase& c : cases) {
+    auto e = Open([&](TMapHeader& h) { h.CloudDensity = c.Stored; });
+    EXPECT_EQ(e->Model.CloudDensitySlider(), c.Slider) << c.Stored;
+    e->Ok();
+    EXPECT_EQ(e->Work.CloudDensity, c.Slider) << c.Stored;
+  }
+  auto e = Open();
+  e->Model.SetCloudDensitySlider(999);
+  EXPECT_EQ(e->Model.CloudDensitySlider(), 255);
+  e->Model.SetSnowLevel(-1);
+  EXPECT_EQ(e->Model.SnowLevel(), 0);
+}
+
 TEST(ParametersModel, OkWithoutChangesStoresTheHeaderAsItWasButForSnowAndSampling) {
   auto e = Open([](TMapHeader& h) {
     // Everything at values the controls show exactly; bytes nothing reads are filled too.
@@ -199,8 +217,8 @@ TEST(ParametersModel, EveryControlReachesItsField) {
   m.SchemesBox.Select("Polar");
   m.GridBox.Select("White");
   m.BackgroundBox.Select("Mars pink");
-  m.CloudDensitySlider = 12;
-  m.SnowLevel = 80;
+  m.SetCloudDensitySlider(12);
+  m.SetSnowLevel(80);
   m.PlotOverlayCheck = true;
   m.AreaSampleCheck = true;
   m.PlotText = true;

@@ -76,6 +76,8 @@ TEST(CellShade, WorkedCases) {
       {45, 0, 45, 45, 228},    // facing away: 180 / 57.2958 is a little short of pi, k = -99
       {45, 0, 135, 45, 129},   // turned a quarter away: k = 0
       {90, 0, -1, 0, 200},     // a level cell counts as facing north: d1 = 225, d2 = 90, k = 0
+      {0, 0, -1, 0, 170},      // ... which matters with the light low: d1 = 225 (not 226), k = -70
+      {45, 0, -1, 100, 169},   // the same beyond the table of tilts: d2 = 55, k = -40
       {90, 0, 45, 89, 255},    // 100 + 100 + 99 is lowered to 255
       {45, 300, 300, 45, 33},  // d1 = 375, about 15 degrees round again: k = 96
       {0, 0, 225, 0, 0},       // light on the horizon straight at the cell
@@ -103,10 +105,11 @@ TEST(CellShade, MatchesTheCosinesOfEverySettingExactly) {
     h.LightAltitude = light.Altitude;
     h.LightAzimuth = light.Azimuth;
     const TCellColourer colourer(h);
-    for (int aspect = 0; aspect < 360; ++aspect) {
-      for (int slope = 0; slope < 90; slope += 7) {
+    // Aspect -1 (a level cell) is shaded as aspect 0; slopes from 90 on lie beyond the table.
+    for (int aspect = -1; aspect < 360; ++aspect) {
+      for (int slope = 0; slope < 100; slope += 7) {
         const TGridCell cell = Cell(kTerrainBase, static_cast<std::int16_t>(aspect), static_cast<std::int16_t>(slope));
-        const int d1 = std::abs(int{static_cast<std::int16_t>(aspect - 225 + light.Azimuth)});
+        const int d1 = std::abs(int{static_cast<std::int16_t>(std::max(aspect, 0) - 225 + light.Azimuth)});
         const int d2 = std::abs(slope - light.Altitude);
         const std::int64_t k = Trunc(100.0L * cosine(d2) * cosine(d1));
         const std::int64_t expected = std::min<std::int64_t>(colourer.LightFactor() + 100 - k, 255);

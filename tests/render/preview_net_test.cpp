@@ -14,9 +14,12 @@
 #include "platform/picture_file.h"
 #include "render/preview_net.h"
 #include "support/map_fixture.h"
+#include "support/pixels.h"
 
 namespace moravane {
 namespace {
+
+using testing::CountColour;
 
 constexpr TColour kGrey = Rgb(192, 192, 192);
 constexpr TColour kWhite = Rgb(255, 255, 255);
@@ -69,13 +72,6 @@ TRect InkBox(const TBitmap& b) {
       if (b.GetPixel(x, y) != kGrey)
         r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
   return r;
-}
-
-int Count(const TBitmap& b, TColour c) {
-  int n = 0;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) n += b.GetPixel(x, y) == c;
-  return n;
 }
 
 TEST(PreviewNet, StartsWithTheCoarseGridAndItsSettings) {
@@ -164,7 +160,7 @@ TEST(PreviewNet, PaintsWhiteCellsWithBlackOutlinesAndNothingElse) {
   canvas.SetMixMode(TMixMode::Invert);
   net.Paint(canvas);
 
-  const int white = Count(control, kWhite), black = Count(control, kBlack), grey = Count(control, kGrey);
+  const int white = CountColour(control, kWhite), black = CountColour(control, kBlack), grey = CountColour(control, kGrey);
   EXPECT_GT(white, 2000);
   EXPECT_GT(black, 1000);
   EXPECT_GT(grey, 1000) << "nothing is drawn behind the cells";
@@ -180,7 +176,7 @@ TEST(PreviewNet, DrawsNothingWhenCameraAndTargetCoincide) {
   TRecordingPreview net;
   SetUpView(net, 0, 0, 0);
   const TBitmap control = Painted(net, "preview_coincide");
-  EXPECT_EQ(Count(control, kGrey), kWidth * kHeight);
+  EXPECT_EQ(CountColour(control, kGrey), kWidth * kHeight);
   EXPECT_TRUE(net.Visited.empty());
 }
 
@@ -261,7 +257,7 @@ TEST(PreviewNet, SkipsCellsWithoutPolygonOrWithNegativeTerrainAndDrawsEveryVerte
   TPreviewNet net;
   SetUpView(net);
   for (std::int32_t i = 1; i <= net.CellCount; ++i) net.GetCell(i)->Terrain = -1;
-  EXPECT_EQ(Count(Painted(net, "preview_no_terrain"), kGrey), kWidth * kHeight);
+  EXPECT_EQ(CountColour(Painted(net, "preview_no_terrain"), kGrey), kWidth * kHeight);
 
   // A hand-made polygon of 16 vertices, a star, filled grey: every vertex shapes it.
   TPoint16 star[16];
@@ -284,7 +280,7 @@ TEST(PreviewNet, SkipsCellsWithoutPolygonOrWithNegativeTerrainAndDrawsEveryVerte
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) differences += drawn.GetPixel(x, y) != expected.GetPixel(x, y);
   EXPECT_EQ(differences, 0);
-  EXPECT_GT(Count(drawn, kGrey), 3000) << "the whole star is filled";
+  EXPECT_GT(CountColour(drawn, kGrey), 3000) << "the whole star is filled";
 
   cell->VertexCount = 0;
   TBitmap none(kWidth, kHeight);
@@ -292,7 +288,7 @@ TEST(PreviewNet, SkipsCellsWithoutPolygonOrWithNegativeTerrainAndDrawsEveryVerte
   net.DrawPreviewCell(noneCanvas, 7);
   net.DrawPreviewCell(noneCanvas, 0);
   net.DrawPreviewCell(noneCanvas, 401);
-  EXPECT_EQ(Count(none, kWhite), kWidth * kHeight);
+  EXPECT_EQ(CountColour(none, kWhite), kWidth * kHeight);
   cell->Vertices = nullptr;  // the test's own array goes out of scope before the net
 }
 

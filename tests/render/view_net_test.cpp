@@ -20,11 +20,14 @@
 #include "render/overlay_plan.h"
 #include "render/palette.h"
 #include "support/map_fixture.h"
+#include "support/pixels.h"
 
 namespace moravane {
 namespace {
 
+using testing::CountColour;
 using testing::FillNet;
+using testing::SamePixels;
 using testing::TMapRecipe;
 
 // A view net over a small hill, seen from the south-east and above, on a white background.
@@ -60,21 +63,6 @@ std::vector<std::string> Lines(const TStatusLog& log) {
   for (const auto& e : log.Events)
     if (e.rfind("caption:", 0) == 0 || e.rfind("line", 0) == 0) out.push_back(e);
   return out;
-}
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-  return true;
-}
-
-int Count(const TBitmap& b, TColour c) {
-  int n = 0;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) n += b.GetPixel(x, y) == c;
-  return n;
 }
 
 TEST(DrawingOrder, FromTheAzimuth) {
@@ -193,13 +181,13 @@ TEST(ViewNet, CancelKeepsOrHalfDrawsThePicture) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.Error().Message(), "rendering was cancelled");
     EXPECT_TRUE(r.Error().IsCancelled());
-    EXPECT_EQ(Count(net.Picture, Rgb(218, 187, 178)), 0);  // the white background was painted
+    EXPECT_EQ(CountColour(net.Picture, Rgb(218, 187, 178)), 0);  // the white background was painted
     EXPECT_EQ(std::count(log->Events.begin(), log->Events.end(), "line2:Adding Text"), 0);
 
     TViewNet whole;
     MakeScene(whole);
     ASSERT_TRUE(whole.Render());
-    EXPECT_GT(Count(net.Picture, Rgb(255, 255, 255)), Count(whole.Picture, Rgb(255, 255, 255)));
+    EXPECT_GT(CountColour(net.Picture, Rgb(255, 255, 255)), CountColour(whole.Picture, Rgb(255, 255, 255)));
   }
 }
 
@@ -228,9 +216,9 @@ TEST(ViewNet, BackgroundsAndTheGridPen) {
     ASSERT_TRUE(net.Render());
     EXPECT_EQ(net.Picture.GetPixel(0, 0), c.Corner);
     if (c.Background != kBackgroundBlack) {
-      EXPECT_EQ(Count(net.Picture, Rgb(0, 0, 0)) > 0, c.BlackOutlines);
+      EXPECT_EQ(CountColour(net.Picture, Rgb(0, 0, 0)) > 0, c.BlackOutlines);
     }
-    EXPECT_GT(Count(net.Picture, Rgb(255, 255, 255)), 100);  // white cells
+    EXPECT_GT(CountColour(net.Picture, Rgb(255, 255, 255)), 100);  // white cells
   }
   {
     // An unknown background fills with the brush as the last render left it (grey after drawing).
@@ -292,11 +280,11 @@ TEST(ViewNet, AGapCellIsOutlinedInBlackAlone) {
   net.Header.GridColour = kGridWhite;
   net.Header.Background = kBackgroundSkyBlue;
   ASSERT_TRUE(net.Render());
-  EXPECT_EQ(Count(net.Picture, Rgb(0, 0, 0)), 0);
+  EXPECT_EQ(CountColour(net.Picture, Rgb(0, 0, 0)), 0);
   net.GetPoint(17 * 2 + 3)->Z = kNoHeight;  // row 2, column 3: in the far part of the picture
   net.RecomputeCells();
   ASSERT_TRUE(net.Render());
-  const int black = Count(net.Picture, Rgb(0, 0, 0));
+  const int black = CountColour(net.Picture, Rgb(0, 0, 0));
   EXPECT_GT(black, 0);
   EXPECT_LT(black, 200);  // the outlines of four small cells, not of the hundreds drawn after them
 }
@@ -313,9 +301,9 @@ TEST(ViewNet, DrapesLeaveTheFillAndTheGridOfLaterCellsAlone) {
   pen->Points = {{Real48::From(0), Real48::From(8)}, {Real48::From(16), Real48::From(8)}};
   net.Overlays.push_back(std::move(pen));
   ASSERT_TRUE(net.Render());
-  const int red = Count(net.Picture, Rgb(255, 0, 0));
+  const int red = CountColour(net.Picture, Rgb(255, 0, 0));
   EXPECT_GT(red, 0);
-  EXPECT_GT(Count(net.Picture, Rgb(255, 255, 255)), 10 * red);
+  EXPECT_GT(CountColour(net.Picture, Rgb(255, 255, 255)), 10 * red);
   // The near corner of the grid (drawn last, after the line) keeps its outlines.
   int black = 0;
   for (int y = net.Picture.Height() / 2; y < net.Picture.Height(); ++y)
@@ -339,9 +327,9 @@ TEST(ViewNet, TheOverlayImageIsDrapedOverTheFilledAndOutlinedCells) {
   TBitmap red(90, 90);
   red.Fill(Rgb(255, 0, 0));
   const TBitmap outlined = render(TBitmap(90, 90)), draped = render(red);
-  EXPECT_GT(Count(outlined, Rgb(0, 0, 0)), 500);
-  EXPECT_LT(Count(draped, Rgb(0, 0, 0)), Count(outlined, Rgb(0, 0, 0)) / 20);
-  EXPECT_GT(Count(draped, Rgb(255, 0, 0)), 1000);
+  EXPECT_GT(CountColour(outlined, Rgb(0, 0, 0)), 500);
+  EXPECT_LT(CountColour(draped, Rgb(0, 0, 0)), CountColour(outlined, Rgb(0, 0, 0)) / 20);
+  EXPECT_GT(CountColour(draped, Rgb(255, 0, 0)), 1000);
 }
 
 TEST(ViewNet, ADrapedImageBringsItsPaletteToATrueColourPictureOnly) {
@@ -363,7 +351,7 @@ TEST(ViewNet, ADrapedImageBringsItsPaletteToATrueColourPictureOnly) {
     EXPECT_EQ(net.Picture.Palette() == own, !indexed) << (indexed ? "indexed" : "true colour");
     EXPECT_EQ(net.Picture.Palette() == BuildPalette(net.Header, net.Display), indexed);
     // Red in true colour, the palette's nearest, a dark red, on the indexed picture.
-    EXPECT_GT(Count(net.Picture, indexed ? Rgb(128, 0, 0) : Rgb(255, 0, 0)), 1000);
+    EXPECT_GT(CountColour(net.Picture, indexed ? Rgb(128, 0, 0) : Rgb(255, 0, 0)), 1000);
   }
 }
 

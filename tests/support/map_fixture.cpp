@@ -11,6 +11,15 @@ std::unique_ptr<TNet> MakeNet(const TMapRecipe& recipe) {
   return net;
 }
 
+TMapRecipe FlatMapRecipe() {
+  TMapRecipe recipe;
+  recipe.Cols = 101;
+  recipe.Rows = 51;
+  recipe.Height = [](int, int) { return std::int16_t{200}; };
+  recipe.HeightDivisor = 2;
+  return recipe;
+}
+
 void FillNet(TNet& target, const TMapRecipe& recipe) {
   TNet* net = &target;
   TMapHeader& h = net->Header;

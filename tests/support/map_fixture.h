@@ -28,6 +28,10 @@ struct TMapRecipe {
   std::function<std::int16_t(int row, int col)> Terrain;
 };
 
+// A flat map of 101 x 51 points at height 200, one height step 0.5 map units: the path editor's
+// plan of it is 321 x 162 pixels.
+TMapRecipe FlatMapRecipe();
+
 // Builds the grid of the recipe into an empty net (any kind of net: a view net too) and fills its
 // header, heights, terrains and cell values.
 void FillNet(TNet& net, const TMapRecipe& recipe);

@@ -38,7 +38,7 @@ TDrawingPage::TDrawingPage(TParametersModel& model, TDialogs& dialogs, std::stri
   Clouds_.Slider->setEnabled(model.CloudDensityEnabled());
   Clouds_.Value->setEnabled(model.CloudDensityEnabled());
   connect(Clouds_.Slider, &QSlider::valueChanged, this, [this](int value) {
-    Model_.CloudDensitySlider = value;
+    Model_.SetCloudDensitySlider(value);
     Refresh();
   });
 
@@ -78,7 +78,7 @@ TDrawingPage::TDrawingPage(TParametersModel& model, TDialogs& dialogs, std::stri
   auto* snowLayout = new QGridLayout(snow);
   Snow_ = AddSlider(snowLayout, 0, QStringLiteral("Snow Cover"), QStringLiteral("SnowLevel"), kSnowLevelRange, 10);
   connect(Snow_.Slider, &QSlider::valueChanged, this, [this](int value) {
-    Model_.SnowLevel = value;
+    Model_.SetSnowLevel(value);
     Refresh();
   });
 
@@ -127,8 +127,8 @@ void TDrawingPage::Refresh() {
     s.Slider->setValue(value);
     s.Value->setText(QString::number(value));
   };
-  showSlider(Clouds_, Model_.CloudDensitySlider);
-  showSlider(Snow_, Model_.SnowLevel);
+  showSlider(Clouds_, Model_.CloudDensitySlider());
+  showSlider(Snow_, Model_.SnowLevel());
   // A file name is bytes of the file system, not of the map's code page.
   OverlayFile_->setText(QFile::decodeName(QByteArray::fromStdString(Model_.OverlayFile)));
 }

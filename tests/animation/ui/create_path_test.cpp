@@ -56,13 +56,8 @@ class TCreatePathTest : public QObject {
     Folder = fs::path(testing::TestOutputDir()) / "create_path";
     fs::remove_all(Folder);
     fs::create_directories(Folder);
-    // A flat map of 101 x 51 points at height 200: the plan is 321 x 162, centred in the group.
-    testing::TMapRecipe recipe;
-    recipe.Cols = 101;
-    recipe.Rows = 51;
-    recipe.Height = [](int, int) { return std::int16_t{200}; };
-    recipe.HeightDivisor = 2;
-    testing::FillNet(Net, recipe);
+    // The plan of the flat map is 321 x 162, centred in the group.
+    testing::FillNet(Net, testing::FlatMapRecipe());
   }
 
   void init() {
