@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 #include "animation/script_file.h"
 #include "util/numeric.h"
@@ -23,7 +24,44 @@ class TInverting {
   TCanvasGuard Guard_;
 };
 
+std::string Coordinates(double x, double y) {
+  std::ostringstream s;
+  s << "(" << x << ", " << y << ")";
+  return s.str();
+}
+
 }  // namespace
+
+TResult<std::vector<TWaypoint>> BoxWaypoints(const std::vector<TPathPoint>& points, bool inPixels,
+                                             const TMapHeader& h, TRect box) {
+  if (points.size() < 4 || points.size() > TPathModel::kMaxWaypoints)
+    return TError::Failure("a path needs 4 to " + std::to_string(TPathModel::kMaxWaypoints) + " vertices, got " +
+                           std::to_string(points.size()));
+  const double west = h.GridXMin.ToDouble(), north = h.GridYMax.ToDouble();
+  const double width = h.MapWidth, height = h.MapHeight;
+  if (!inPixels && (width <= 0 || height <= 0)) return TError::Failure("the map has no extent to lay a path over");
+  std::vector<TWaypoint> vertices;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto [x, y] = points[i];
+    double px = x, py = y;
+    if (!inPixels) {
+      if (!(x >= west && x <= west + width && y <= north && y >= north - height)) {
+        std::ostringstream why;
+        why << "vertex " << i + 1 << " " << Coordinates(x, y) << " lies outside the map: x " << west << " .. "
+            << west + width << ", y " << north - height << " .. " << north;
+        return TError::Failure(why.str());
+      }
+      px = (x - west) / width * box.Width();
+      py = (north - y) / height * box.Height();
+    } else if (!(x >= 0 && x <= box.Width() && y >= 0 && y <= box.Height())) {
+      return TError::Failure("vertex " + std::to_string(i + 1) + " " + Coordinates(x, y) +
+                             " lies outside the plan box of " + std::to_string(box.Width()) + " x " +
+                             std::to_string(box.Height()) + " pixels");
+    }
+    vertices.push_back({static_cast<std::int16_t>(RoundHalfEven(px)), static_cast<std::int16_t>(RoundHalfEven(py))});
+  }
+  return vertices;
+}
 
 double PathViewDistance(const TViewNet& net) {
   const std::int16_t distance = net.GetViewDistance();

@@ -105,6 +105,18 @@ class TPathModel {
   bool Generated_ = false;
 };
 
+// A vertex of a path as given: map coordinates, or pixels of the path box (x right, y down).
+struct TPathPoint {
+  double X, Y;
+};
+
+// The vertices of a path in pixels of the path box, from 4 to kMaxWaypoints points given in map
+// coordinates (or in pixels of the box when inPixels), rounded to whole pixels; or why they make no
+// path: too few or too many, or one off the map ("vertex 4 (600, 0) lies outside the map: x -499
+// .. 499, y -499 .. 499") or off the box.
+TResult<std::vector<TWaypoint>> BoxWaypoints(const std::vector<TPathPoint>& points, bool inPixels,
+                                             const TMapHeader& header, TRect box);
+
 // The viewing distance a flight's targets lie ahead: the view net's, or the main view's 500 when
 // it has not drawn a picture yet.
 double PathViewDistance(const TViewNet& net);

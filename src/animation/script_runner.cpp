@@ -60,17 +60,7 @@ class TFrameDrawer {
   TFrameDrawer& operator=(const TFrameDrawer&) = delete;
 
   TResult<void> Draw(int r) {
-    const TPathFrame& f = Script_.Frames[static_cast<std::size_t>(r)];
-    TMapHeader& h = Net_.Header;
-    h.CameraX = f.CameraX;
-    h.CameraY = f.CameraY;
-    h.CameraZ = f.CameraZ;
-    h.TargetX = f.TargetX;
-    h.TargetY = f.TargetY;
-    h.TargetZ = Script_.Frames[static_cast<std::size_t>(r) + 1].CameraZ;
-    // Pen and brush carry over from one render to the next (a background or grid code the
-    // renderer does not know keeps them): every frame is drawn as on a newly loaded map.
-    Net_.Canvas.Restore(TCanvasState{});
+    PlaceFrame(Net_, Script_, r);
     if (TResult<void> drawn = Net_.Render(); !drawn) {
       TError why = drawn.TakeError();
       if (!why.IsCancelled()) why.Reason = "frame " + std::to_string(r) + ": " + why.Reason;
@@ -231,6 +221,20 @@ TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TS
 }
 
 }  // namespace
+
+void PlaceFrame(TViewNet& net, const TFrameBuffer& script, int r) {
+  const TPathFrame& f = script.Frames[static_cast<std::size_t>(r)];
+  TMapHeader& h = net.Header;
+  h.CameraX = f.CameraX;
+  h.CameraY = f.CameraY;
+  h.CameraZ = f.CameraZ;
+  h.TargetX = f.TargetX;
+  h.TargetY = f.TargetY;
+  h.TargetZ = script.Frames[static_cast<std::size_t>(r) + 1].CameraZ;
+  // Pen and brush carry over from one render to the next (a background or grid code the
+  // renderer does not know keeps them): every frame is drawn as on a newly loaded map.
+  net.Canvas.Restore(TCanvasState{});
+}
 
 std::string FramePrefixProblem(const std::string& prefix) {
   if (prefix.size() > kMaxFramePrefix)

@@ -5,8 +5,10 @@
 
 namespace moravane {
 
-std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source) {
-  auto copy = std::make_unique<TViewNet>(source.Display);
+std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source) { return CopyViewNet(source, source.Display); }
+
+std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source, const TDisplay& display) {
+  auto copy = std::make_unique<TViewNet>(display);
 
   // The map: points and cells in their order (cells without screen polygons, which every render
   // makes anew), overlay objects with their whole records, texts.

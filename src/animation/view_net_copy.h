@@ -11,5 +11,8 @@ namespace moravane {
 
 // The copy draws the same pictures as the original. Its progress display is the caller's to set.
 std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source);
+// The same for another display (a 256-colour one for a true-colour net, say): the same map and
+// settings, pictures in that display's format.
+std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source, const TDisplay& display);
 
 }  // namespace moravane

@@ -4,14 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "animation/path_model.h"
 #include "cli/commands.h"
 #include "cli/terminal_status.h"
 #include "platform/picture_file.h"
-#include "util/numeric.h"
 
 namespace moravane::cli {
 namespace {
@@ -31,12 +29,8 @@ std::optional<double> Number(std::string_view s) {
   return v;
 }
 
-struct TPoint2 {
-  double X, Y;
-};
-
 // "x,y;x,y;...": the points, or why not.
-std::optional<std::string> ParsePoints(const std::string& text, std::vector<TPoint2>& points) {
+std::optional<std::string> ParsePoints(const std::string& text, std::vector<TPathPoint>& points) {
   std::string_view rest = text;
   while (true) {
     const std::size_t semicolon = rest.find(';');
@@ -50,42 +44,6 @@ std::optional<std::string> ParsePoints(const std::string& text, std::vector<TPoi
     }
     if (semicolon == std::string_view::npos) break;
     rest.remove_prefix(semicolon + 1);
-  }
-  if (points.size() < 4 || points.size() > TPathModel::kMaxWaypoints)
-    return "a path needs 4 to " + std::to_string(TPathModel::kMaxWaypoints) + " vertices, got " +
-           std::to_string(points.size());
-  return std::nullopt;
-}
-
-std::string Coordinates(double x, double y) {
-  std::ostringstream s;
-  s << "(" << x << ", " << y << ")";
-  return s.str();
-}
-
-// The vertices in pixels of the box, from map coordinates or pixels, each checked to lie on it.
-std::optional<std::string> ToPixels(const std::vector<TPoint2>& points, bool pixels, const TMapHeader& h, TRect box,
-                                    std::vector<TWaypoint>& vertices) {
-  const double west = h.GridXMin.ToDouble(), north = h.GridYMax.ToDouble();
-  const double width = h.MapWidth, height = h.MapHeight;
-  if (!pixels && (width <= 0 || height <= 0)) return std::string("the map has no extent to lay a path over");
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const auto [x, y] = points[i];
-    double px = x, py = y;
-    if (!pixels) {
-      if (x < west || x > west + width || y > north || y < north - height) {
-        std::ostringstream why;
-        why << "vertex " << i + 1 << " " << Coordinates(x, y) << " lies outside the map: x " << west << " .. "
-            << west + width << ", y " << north - height << " .. " << north;
-        return why.str();
-      }
-      px = (x - west) / width * box.Width();
-      py = (north - y) / height * box.Height();
-    } else if (x < 0 || x > box.Width() || y < 0 || y > box.Height()) {
-      return "vertex " + std::to_string(i + 1) + " " + Coordinates(x, y) + " lies outside the plan box of " +
-             std::to_string(box.Width()) + " x " + std::to_string(box.Height()) + " pixels";
-    }
-    vertices.push_back({static_cast<std::int16_t>(RoundHalfEven(px)), static_cast<std::int16_t>(RoundHalfEven(py))});
   }
   return std::nullopt;
 }
@@ -111,7 +69,7 @@ CLI::App* AddMakePathCommand(CLI::App& app, TMakePathArgs& a) {
 }
 
 int RunMakePath(const TMakePathArgs& a) {
-  std::vector<TPoint2> points;
+  std::vector<TPathPoint> points;
   if (auto problem = ParsePoints(a.Waypoints, points)) return Fail("--waypoints: " + *problem, kExitUsage);
 
   TViewNet net;
@@ -120,9 +78,9 @@ int RunMakePath(const TMakePathArgs& a) {
 
   TPathModel path;
   path.Open(net, a.Box);
-  std::vector<TWaypoint> vertices;
-  if (auto problem = ToPixels(points, a.Pixels, net.Header, path.PathBox(), vertices))
-    return Fail("--waypoints: " + *problem, kExitUsage);
+  TResult<std::vector<TWaypoint>> placed = BoxWaypoints(points, a.Pixels, net.Header, path.PathBox());
+  if (!placed) return Fail("--waypoints: " + placed.Error().Reason, kExitUsage);
+  const std::vector<TWaypoint>& vertices = placed.Value();
   if (SpeedSteps(a.Speed) == 50 && a.Speed != "Very Slow" && !a.Quiet)
     Fail("warning: --speed \"" + a.Speed + "\" is not one of the editor's speeds: 50 steps per vertex, as \"Very Slow\"");
 

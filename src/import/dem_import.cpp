@@ -174,7 +174,7 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     classes = std::move(read.Value());
   }
   result.WaterCells = CodeTerrains(net, sea, classes);
-  if (sea) notes.push_back("Sea level " + ShortNumber(*sea) + " " + unit + ".");
+  NoteSeaLevel(sea, result.Unit, notes);
 
   // The overlay image.
   if (!options.OverlayImage.empty()) {

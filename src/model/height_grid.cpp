@@ -132,6 +132,10 @@ std::optional<double> SeaLevelOf(const TSeaLevel& option, const TRoundedHeights&
   return std::nullopt;
 }
 
+void NoteSeaLevel(std::optional<double> seaLevel, TVerticalUnit unit, std::vector<std::string>& notes) {
+  if (seaLevel) notes.push_back("Sea level " + ShortNumber(*seaLevel) + " " + UnitSymbol(unit) + ".");
+}
+
 long long CodeTerrains(TNet& net, std::optional<double> seaLevel, const std::vector<int>& codes) {
   const std::int16_t cols = net.Header.GridCols;
   const std::int64_t cells = std::min(net.CellCount, net.Cells.Count());

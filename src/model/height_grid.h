@@ -62,6 +62,9 @@ TResult<void> BuildHeightNet(TNet& net, const TGridPlan& plan, const TMapGeometr
 // The sea level the option gives for these heights, if any.
 std::optional<double> SeaLevelOf(const TSeaLevel& option, const TRoundedHeights& heights);
 
+// "Sea level 0 m." when there is one.
+void NoteSeaLevel(std::optional<double> seaLevel, TVerticalUnit unit, std::vector<std::string>& notes);
+
 // Sets every cell's terrain code: water for a cell with a gap; else codes[i] for cell i + 1 when
 // codes holds one (0..23; -1 or no codes at all: none given); else water when its highest corner
 // is at or below the sea level; else the base terrain. Returns the number of water cells.
