@@ -270,10 +270,19 @@ TRunReport RunScript(TViewNet& net, const TFrameBuffer& script, const TScriptRun
                                      std::to_string(run.Height) + " pixels cannot be made");
     return report;
   }
+  // Every picture goes into the folder as it was when the run began, whatever its name leads to
+  // later: pictures are written relative to this descriptor of it.
+  TResult<TOutputFolder> folder = TOutputFolder::Open(run.Folder.empty() ? std::string(".") : run.Folder);
+  if (!folder) {
+    report.Outcome = folder.TakeError();
+    return report;
+  }
+  TScriptRun into = run;
+  into.Output.Folder = folder.Value().Descriptor();
   TRunProgress status(progress, last - first + 1);
   const int jobs = std::min(run.Jobs, last - first + 1);
-  return jobs <= 1 ? RunOnNet(net, script, run, first, last, status)
-                   : RunOnCopies(net, script, run, first, last, jobs, status);
+  return jobs <= 1 ? RunOnNet(net, script, into, first, last, status)
+                   : RunOnCopies(net, script, into, first, last, jobs, status);
 }
 
 }  // namespace moravane

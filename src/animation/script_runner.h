@@ -35,7 +35,9 @@ std::string FrameFileName(const std::string& prefix, int frame, const std::strin
 void PlaceFrame(TViewNet& net, const TFrameBuffer& script, int r);
 
 struct TScriptRun {
-  std::string Folder;              // where the pictures go; empty: the current folder
+  // Where the pictures go (empty: the current folder): the folder this names when the run starts,
+  // and no other. A picture's name there that is a link is replaced by the picture, not followed.
+  std::string Folder;
   std::string Prefix;              // at most kMaxFramePrefix characters, no separator
   std::string Extension = ".bmp";  // ".png" writes PNG pictures
   int Width = 275;                 // picture size: 275 x 200, 415 x 300 or 550 x 400 in the dialog

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <utility>
 
@@ -14,16 +15,17 @@ namespace moravane {
 namespace {
 
 // A file of ours that is removed when this goes, unless told to keep it: a temporary file until
-// it is renamed into place, a backup until the batch is done.
+// it is renamed into place, a backup until the batch is done. Its path is relative to Dir.
 class TScratchFile {
  public:
   TScratchFile() = default;
-  explicit TScratchFile(std::string path) : Path_(std::move(path)) {}
+  TScratchFile(int dir, std::string path) : Dir_(dir), Path_(std::move(path)) {}
   ~TScratchFile() {
-    if (!Path_.empty()) ::unlink(Path_.c_str());
+    if (!Path_.empty()) ::unlinkat(Dir_, Path_.c_str(), 0);
   }
-  TScratchFile(TScratchFile&& o) noexcept : Path_(std::exchange(o.Path_, {})) {}
+  TScratchFile(TScratchFile&& o) noexcept : Dir_(o.Dir_), Path_(std::exchange(o.Path_, {})) {}
   TScratchFile& operator=(TScratchFile&& o) noexcept {
+    std::swap(Dir_, o.Dir_);
     std::swap(Path_, o.Path_);
     return *this;
   }
@@ -31,6 +33,23 @@ class TScratchFile {
   void Keep() { Path_.clear(); }
   const std::string& Path() const { return Path_; }
   bool Holds() const { return !Path_.empty(); }
+
+ private:
+  int Dir_ = AT_FDCWD;
+  std::string Path_;
+};
+
+// A folder of ours that is removed with what is in it when this goes.
+class TScratchFolder {
+ public:
+  explicit TScratchFolder(std::string path) : Path_(std::move(path)) {}
+  ~TScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path_, ignored);
+  }
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  const std::string& Path() const { return Path_; }
 
  private:
   std::string Path_;
@@ -51,10 +70,10 @@ std::string BaseOf(const std::string& path) {
 // Makes a fresh name beside a file, ".NAME.XXXXXX" + suffix, NAME shortened so that the whole fits
 // the folder's limit on name length, and hands it to make, which creates something under it and
 // returns 0 or an errno. EEXIST (a file, a link planted there) makes us pick another name: what
-// already stands under a name is never written through.
-TResult<std::string> MakeFreshName(const std::string& folder, const std::string& base, const std::string& suffix,
-                                   const std::function<int(const std::string&)>& make) {
-  long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+// already stands under a name is never written through. The folder is relative to dir.
+TResult<std::string> MakeFreshName(int dir, const std::string& folder, const std::string& base,
+                                   const std::string& suffix, const std::function<int(const std::string&)>& make) {
+  long nameMax = dir == AT_FDCWD ? ::pathconf(folder.c_str(), _PC_NAME_MAX) : ::fpathconf(dir, _PC_NAME_MAX);
   if (nameMax <= 0) nameMax = 255;
   const std::size_t tail = 8 + suffix.size();  // ".XXXXXX" and the suffix after the leading dot
   const std::size_t room = static_cast<std::size_t>(std::max<long>(0, nameMax - static_cast<long>(tail)));
@@ -84,16 +103,57 @@ TResult<void> Run(const TOutputWriter& write, TFileStream& out) {
 // Where one output's bytes go, as checked before anything is written.
 struct TTarget {
   std::string Path;    // as the caller named it, for messages
+  int Dir = AT_FDCWD;  // the folder File is relative to
   std::string File;    // the name itself, or the file a link names
   bool Exists = false;
   bool Direct = false;  // a character device or a FIFO, written where it is
   struct stat St {};
-  std::string Key;  // the file's folder without links, and its name: two members may not share it
+  std::string Key;  // the file's folder (its device and inode) and its name: two members may not share it
+
+  // The folder the file goes into, for messages.
+  std::string Folder() const { return FolderOf(Dir == AT_FDCWD ? File : Path); }
 };
+
+TResult<void> CheckNotInput(const TTarget& t, const TOutputOptions& options) {
+  const TFileIdentity id{static_cast<std::uint64_t>(t.St.st_dev), static_cast<std::uint64_t>(t.St.st_ino)};
+  if (std::find(options.Inputs.begin(), options.Inputs.end(), id) != options.Inputs.end())
+    return TError::Failure("is a file this run reads from; choose another name for the output", t.Path);
+  return {};
+}
+
+// The key of a name in a folder (relative to dir), once we may create files there.
+TResult<std::string> FolderKey(const TTarget& t) {
+  const std::string folder = FolderOf(t.File);
+  struct stat st {};
+  if (::faccessat(t.Dir, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || ::fstatat(t.Dir, folder.c_str(), &st, 0) != 0)
+    return TError::Failure("cannot create a file in " + t.Folder() + ": " + SystemErrorText(), t.Path);
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + BaseOf(t.File);
+}
+
+// A name inside the options' folder: nothing under it is followed; a link is replaced, a file
+// other than a regular one refused.
+TResult<TTarget> ResolveInFolder(const std::string& path, const TOutputOptions& options) {
+  TTarget t;
+  t.Path = path;
+  t.Dir = options.Folder;
+  t.File = BaseOf(path);
+  if (t.File.empty() || t.File == "." || t.File == "..") return TError::Failure("names a folder, not a file", path);
+  t.Exists = ::fstatat(t.Dir, t.File.c_str(), &t.St, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!t.Exists && errno != ENOENT) return TError::Failure(SystemErrorText(), path);
+  if (t.Exists && !S_ISLNK(t.St.st_mode)) {
+    if (!S_ISREG(t.St.st_mode)) return TError::Failure(NotRegularFileReason(t.St.st_mode), path);
+    if (TResult<void> r = CheckNotInput(t, options); !r) return r.TakeError();
+  }
+  auto key = FolderKey(t);
+  if (!key) return key.TakeError();
+  t.Key = std::move(key.Value());
+  return t;
+}
 
 TResult<TTarget> ResolveTarget(const std::string& path, const TOutputOptions& options) {
   if (path.empty()) return TError::Failure("no output file name given");
   if (path.back() == '/') return TError::Failure("names a folder, not a file", path);
+  if (options.Folder >= 0) return ResolveInFolder(path, options);
   TTarget t;
   t.Path = t.File = path;
   t.Exists = ::lstat(path.c_str(), &t.St) == 0;
@@ -106,20 +166,14 @@ TResult<TTarget> ResolveTarget(const std::string& path, const TOutputOptions& op
     if (::stat(t.File.c_str(), &t.St) != 0) return TError::Failure(SystemErrorText(), path);
   }
   if (t.Exists) {
-    const TFileIdentity id{static_cast<std::uint64_t>(t.St.st_dev), static_cast<std::uint64_t>(t.St.st_ino)};
-    if (std::find(options.Inputs.begin(), options.Inputs.end(), id) != options.Inputs.end())
-      return TError::Failure("is a file this run reads from; choose another name for the output", path);
+    if (TResult<void> r = CheckNotInput(t, options); !r) return r.TakeError();
     t.Direct = S_ISCHR(t.St.st_mode) || S_ISFIFO(t.St.st_mode);
     if (!t.Direct && !S_ISREG(t.St.st_mode)) return TError::Failure(NotRegularFileReason(t.St.st_mode), path);
   }
   if (t.Direct) return t;
-  const std::string folder = FolderOf(t.File);
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-    return TError::Failure("cannot create a file in " + folder + ": " + SystemErrorText(), path);
-  char* real = ::realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return TError::Failure("cannot create a file in " + folder + ": " + SystemErrorText(), path);
-  t.Key = std::string(real) + "/" + BaseOf(t.File);
-  std::free(real);
+  auto key = FolderKey(t);
+  if (!key) return key.TakeError();
+  t.Key = std::move(key.Value());
   return t;
 }
 
@@ -139,15 +193,16 @@ TResult<std::vector<TTarget>> ResolveTargets(const std::vector<std::string>& pat
 // Writes the member into a fresh temporary file beside its target, complete and closed.
 TResult<TScratchFile> WriteTemporary(const TTarget& t, const TOutputWriter& write, const TOutputOptions& options) {
   // A new file gets the usual permissions (less the umask); a replaced one keeps its own.
-  const mode_t mode = t.Exists ? (t.St.st_mode & 07777) : 0666;
+  const bool replaced = t.Exists && S_ISREG(t.St.st_mode);
+  const mode_t mode = replaced ? (t.St.st_mode & 07777) : 0666;
   int fd = -1;
-  auto name = MakeFreshName(FolderOf(t.File), BaseOf(t.File), ".tmp", [&](const std::string& n) {
-    fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  auto name = MakeFreshName(t.Dir, FolderOf(t.File), BaseOf(t.File), ".tmp", [&](const std::string& n) {
+    fd = ::openat(t.Dir, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     return fd >= 0 ? 0 : errno;
   });
-  if (!name) return TError::Failure("cannot create a file in " + FolderOf(t.File) + ": " + name.Error().Reason, t.Path);
-  TScratchFile temporary(name.Value());
-  if (t.Exists) {
+  if (!name) return TError::Failure("cannot create a file in " + t.Folder() + ": " + name.Error().Reason, t.Path);
+  TScratchFile temporary(t.Dir, name.Value());
+  if (replaced) {
     ::fchmod(fd, mode);  // the umask must not narrow what the file had
     if (::geteuid() == 0) [[maybe_unused]] int ignored = ::fchown(fd, t.St.st_uid, t.St.st_gid);
   }
@@ -179,6 +234,16 @@ TResult<void> WriteDirectly(const TTarget& t, const TOutputWriter& write) {
 }
 
 }  // namespace
+
+TResult<TOutputFolder> TOutputFolder::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return TError::Failure("cannot open the folder: " + SystemErrorText(), path);
+  return TOutputFolder(fd);
+}
+
+TOutputFolder::~TOutputFolder() {
+  if (Fd_ >= 0) ::close(Fd_);
+}
 
 std::vector<TFileIdentity> IdentifyInputs(const std::vector<std::string>& paths) {
   std::vector<TFileIdentity> ids;
@@ -225,18 +290,18 @@ TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const 
   for (std::size_t k = 0; k + 1 < order.size(); ++k) {
     const TTarget& t = targets[order[k]];
     if (!t.Exists) continue;
-    auto name = MakeFreshName(FolderOf(t.File), BaseOf(t.File), ".old", [&](const std::string& n) {
-      return ::link(t.File.c_str(), n.c_str()) == 0 ? 0 : errno;
+    auto name = MakeFreshName(t.Dir, FolderOf(t.File), BaseOf(t.File), ".old", [&](const std::string& n) {
+      return ::linkat(t.Dir, t.File.c_str(), t.Dir, n.c_str(), 0) == 0 ? 0 : errno;
     });
     if (!name)
       return TError::Failure("cannot keep the old file aside while the new one is put in place: " + name.Error().Reason,
                              t.Path);
-    backups[order[k]] = TScratchFile(name.Value());
+    backups[order[k]] = TScratchFile(t.Dir, name.Value());
   }
 
   for (std::size_t k = 0; k < order.size(); ++k) {
     const std::size_t i = order[k];
-    if (::rename(temporaries[i].Path().c_str(), targets[i].File.c_str()) == 0) {
+    if (::renameat(targets[i].Dir, temporaries[i].Path().c_str(), targets[i].Dir, targets[i].File.c_str()) == 0) {
       temporaries[i].Keep();
       continue;
     }
@@ -246,8 +311,8 @@ TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const 
       const TTarget& t = targets[order[j]];
       TScratchFile& backup = backups[order[j]];
       if (!t.Exists) {
-        ::unlink(t.File.c_str());
-      } else if (::rename(backup.Path().c_str(), t.File.c_str()) == 0) {
+        ::unlinkat(t.Dir, t.File.c_str(), 0);
+      } else if (::renameat(t.Dir, backup.Path().c_str(), t.Dir, t.File.c_str()) == 0) {
         backup.Keep();
       } else {
         error.Reason += "; " + t.Path + " could not be put back, its old file is kept as " + backup.Path();
@@ -260,11 +325,11 @@ TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const 
   if (options.Durable) {
     // The renames themselves reach the disk with the folders' entries.
     std::vector<std::string> folders;
-    for (std::size_t i : order)
-      if (std::string f = FolderOf(targets[i].File); std::find(folders.begin(), folders.end(), f) == folders.end())
-        folders.push_back(f);
-    for (const std::string& f : folders) {
-      int dir = ::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i : order) {
+      const std::string key = targets[i].Key.substr(0, targets[i].Key.find('/'));
+      if (std::find(folders.begin(), folders.end(), key) != folders.end()) continue;
+      folders.push_back(key);
+      int dir = ::openat(targets[i].Dir, FolderOf(targets[i].File).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -276,6 +341,60 @@ TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const 
 
 TResult<void> WriteOutputFile(const std::string& path, const TOutputWriter& write, const TOutputOptions& options) {
   return WriteOutputFiles({{path, write}}, options);
+}
+
+TResult<void> MakeOutputFile(const std::string& path, const TFileMaker& make, TOutputOptions options) {
+  options.Folder = -1;
+  auto resolved = ResolveTarget(path, options);
+  if (!resolved) return resolved.TakeError();
+  const TTarget& t = resolved.Value();
+
+  // The program writes into a folder of our own that no one else may enter, so that nothing can
+  // be planted under the name it writes; beside the target, so that a rename puts the file in place.
+  std::error_code noTemp;
+  const std::string parent = t.Direct ? std::filesystem::temp_directory_path(noTemp).string() : FolderOf(t.File);
+  auto folder = MakeFreshName(AT_FDCWD, parent, BaseOf(t.File), ".tmp", [](const std::string& n) {
+    return ::mkdir(n.c_str(), 0700) == 0 ? 0 : errno;
+  });
+  if (!folder) return TError::Failure("cannot create a folder in " + parent + ": " + folder.Error().Reason, path);
+  TScratchFolder work(folder.Value());
+  const std::string made = work.Path() + "/" + BaseOf(t.File);
+  if (TResult<void> r = make(made); !r) return r;
+
+  const int fd = ::open(made.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    return TError::Failure("the file was not made", path);
+  }
+  TFileStream in(fd, TFileStream::TMode::Read, st.st_size, path);
+  if (t.Direct) {
+    return WriteDirectly(t, [&](TStream& out) -> TResult<void> {
+      char buffer[65536];
+      while (std::size_t n = in.Read(buffer, sizeof buffer))
+        if (!out.Write(buffer, n)) return TError::Failure("the write failed", path);
+      if (in.LastErrno() != 0) return TError::Failure(SystemErrorText(in.LastErrno()), path);
+      return {};
+    });
+  }
+  if (t.Exists) {
+    ::fchmod(fd, t.St.st_mode & 07777);  // a replaced file keeps its permissions
+    if (::geteuid() == 0) [[maybe_unused]] int ignored = ::fchown(fd, t.St.st_uid, t.St.st_gid);
+  }
+  if (options.Durable && ::fsync(fd) != 0 && errno != EINVAL) return TError::Failure(SystemErrorText(), path);
+  if (options.Status != nullptr) {
+    options.Status->ProcessMessages();
+    if (!options.Status->Continue()) return TError::Cancel("the writing was cancelled; nothing was written", path);
+  }
+  if (::rename(made.c_str(), t.File.c_str()) != 0) return TError::Failure(SystemErrorText(), path);
+  if (options.Durable) {
+    int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+  return {};
 }
 
 TResult<void> WriteOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes,

@@ -34,10 +34,24 @@
 //  - Temporary files and backups are removed whatever happens (failure, cancel, success).
 //  - A member that is a character device or a FIFO cannot be taken back: it is written directly
 //    after every file member is complete in its temporary file, and before any is put in place.
+//
+// With the options' Folder (an open descriptor of a folder), a file's name is the last part of
+// its path, inside that folder, whatever happens to the folder's own path meanwhile (the rest of
+// the path only names the file in messages). Nothing under the name is followed: a link there is
+// replaced by the file (the link itself, not what it names), and anything but a regular file or a
+// link is refused. The file can go nowhere but into that folder.
+//
+// MakeOutputFile: a file that another program writes by its name (a film that ffmpeg makes). The
+// program is given a name in a fresh folder of our own (mode 0700) beside the target, so that
+// nothing can be planted under it; when it is done, and the caller's check of what it made has
+// passed, the file is renamed over the target, by the rules above. The folder and whatever the
+// program left in it are removed whatever happens. A device or FIFO target gets the bytes
+// copied into it from a folder in the temporary folder.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_input.h"
@@ -56,6 +70,8 @@ struct TOutputOptions {
   // Polled (ProcessMessages, Continue) after the bytes are written and before anything is put in
   // place; a cancel then is an error of kind Cancelled and leaves nothing. None: not polled.
   TStatus* Status = nullptr;
+  // An open descriptor of the folder the files go into (see above); -1: paths as they are.
+  int Folder = -1;
 };
 
 // Writes what `write` puts into the stream. `write` may fail (or report a cancel) with its own
@@ -66,6 +82,12 @@ TResult<void> WriteOutputFile(const std::string& path, const TOutputWriter& writ
 // Writes the bytes.
 TResult<void> WriteOutputFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
                               const TOutputOptions& options = {});
+
+// Lets a program write the file under the name given, and checks what it wrote; fails (or
+// reports a cancel) with its own error, which is returned as it is.
+using TFileMaker = std::function<TResult<void>(const std::string& madePath)>;
+// The options' Folder does not apply: the program needs a path.
+TResult<void> MakeOutputFile(const std::string& path, const TFileMaker& make, TOutputOptions options = {});
 
 // One file of a batch: its name and what goes into it.
 struct TOutputMember {
@@ -80,6 +102,21 @@ TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const 
 // the inputs, a folder the file cannot be created in, a name given twice), so that a command can
 // refuse its outputs before its work.
 TResult<void> CheckOutputFiles(const std::vector<std::string>& paths, const TOutputOptions& options = {});
+
+// An open folder for the options' Folder, closed when this goes.
+class TOutputFolder {
+ public:
+  // Opens the folder the path names now (following links in the path).
+  static TResult<TOutputFolder> Open(const std::string& path);
+  TOutputFolder(TOutputFolder&& other) noexcept : Fd_(std::exchange(other.Fd_, -1)) {}
+  TOutputFolder& operator=(TOutputFolder&&) = delete;
+  ~TOutputFolder();
+  int Descriptor() const { return Fd_; }
+
+ private:
+  explicit TOutputFolder(int fd) : Fd_(fd) {}
+  int Fd_;
+};
 
 // The identities of those of the paths that name existing files, for TOutputOptions::Inputs.
 std::vector<TFileIdentity> IdentifyInputs(const std::vector<std::string>& paths);

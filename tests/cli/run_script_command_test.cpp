@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,40 @@ TEST_F(FilmCommands, RunScriptReportsWhatItCannotDo) {
     EXPECT_EQ(r.Exit, c.Exit) << testing::Joined(args) << "\n" << r.Out;
     EXPECT_NE(r.Out.find(c.Message), std::string::npos) << r.Out;
     EXPECT_FALSE(fs::exists(out) && !fs::is_empty(out)) << testing::Joined(args);
+  }
+}
+
+TEST_F(FilmCommands, RunScriptWritesIntoItsFolderOnlyWhateverIsPlantedThere) {
+  const std::string dir = FreshDir("film_planted"), out = dir + "/out", victim = dir + "/victim";
+  const std::string map = FileText(Map);
+  struct TCase {
+    const char* What;
+    std::function<void(const std::string& name)> Plant;  // under the first picture's name
+    std::string Refusal;                                  // empty: the picture replaces what was there
+  } cases[] = {
+      {"a link up and out", [](const std::string& at) { fs::create_symlink("../victim", at); }, ""},
+      {"a link by the full name", [&](const std::string& at) { fs::create_symlink(victim, at); }, ""},
+      {"a link to the map", [&](const std::string& at) { fs::create_symlink(Map, at); }, ""},
+      {"a link to a folder", [&](const std::string& at) { fs::create_symlink(dir, at); }, ""},
+      {"a folder", [](const std::string& at) { fs::create_directory(at); }, "fly000.bmp: is a folder"},
+  };
+  for (const TCase& c : cases) {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    std::ofstream(victim) << "precious";
+    c.Plant(out + "/fly000.bmp");
+    const TRun r = Cli({"run-script", Map, Script, "--out", out, "--prefix", "fly", "--frames", "0:1", "-q"});
+    EXPECT_EQ(FileText(victim), "precious") << c.What;
+    EXPECT_TRUE(FileText(Map) == map) << c.What;
+    EXPECT_EQ(FileNames(dir), (std::set<std::string>{"out", "victim"})) << c.What;
+    if (c.Refusal.empty()) {
+      EXPECT_EQ(r.Exit, 0) << c.What << "\n" << r.Out;
+      EXPECT_FALSE(fs::is_symlink(out + "/fly000.bmp")) << c.What;
+      EXPECT_TRUE(ReadBmpFile(out + "/fly000.bmp")) << c.What;
+    } else {
+      EXPECT_EQ(r.Exit, 1) << c.What;
+      EXPECT_NE(r.Out.find(c.Refusal), std::string::npos) << c.What << "\n" << r.Out;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <thread>
@@ -274,6 +275,123 @@ TEST_F(FileIo, ARefusedOrFailedBatchLeavesEveryTargetAsItWas) {
     EXPECT_EQ(CheckOutputFiles(paths, c.Options).Ok(), !c.SeenBefore);
     EXPECT_EQ(Names(), before);
   }
+}
+
+TEST_F(FileIo, AFolderDescriptorKeepsEveryWriteInsideTheFolder) {
+  fs::create_directories(At("out"));
+  fs::create_directories(At("elsewhere"));
+  Put(At("victim"), "precious");
+  Put(At("map.lem"), "map");
+  auto folder = TOutputFolder::Open(At("out"));
+  ASSERT_TRUE(folder) << folder.Error().Message();
+  TOutputOptions options;
+  options.Folder = folder.Value().Descriptor();
+  options.Inputs = IdentifyInputs({At("map.lem")});
+  // The folder is swapped for a link to another one once it is open: writes still go into it.
+  fs::rename(At("out"), At("out.moved"));
+  fs::create_symlink(At("elsewhere"), At("out"));
+  const std::string inside = At("out.moved") + "/";
+  struct TCase {
+    const char* What;
+    std::function<void()> Plant;  // what stands under the name f.bmp beforehand
+    std::string Says;             // why it is refused; empty: the picture is written
+  } cases[] = {
+      {"nothing", [] {}, ""},
+      {"a link to a file outside", [&] { fs::create_symlink(At("victim"), inside + "f.bmp"); }, ""},
+      {"a link up and out", [&] { fs::create_symlink("../victim", inside + "f.bmp"); }, ""},
+      {"a link to nothing", [&] { fs::create_symlink(At("nowhere"), inside + "f.bmp"); }, ""},
+      {"a link to a folder", [&] { fs::create_symlink(At("elsewhere"), inside + "f.bmp"); }, ""},
+      {"an old picture", [&] { Put(inside + "f.bmp", "old"); }, ""},
+      {"a hard link to the map", [&] { fs::create_hard_link(At("map.lem"), inside + "f.bmp"); }, "reads from"},
+      {"a folder", [&] { fs::create_directory(inside + "f.bmp"); }, "is a folder"},
+      {"a FIFO", [&] { ::mkfifo((inside + "f.bmp").c_str(), 0600); }, "is a FIFO"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove_all(inside + "f.bmp");
+    c.Plant();
+    auto r = WriteOutputFile("out/f.bmp", Bytes("picture"), options);
+    if (c.Says.empty()) {
+      ASSERT_TRUE(r) << r.Error().Message();
+      EXPECT_FALSE(fs::is_symlink(inside + "f.bmp"));
+      EXPECT_EQ(Get(inside + "f.bmp"), "picture");
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_NE(r.Error().Message().find("out/f.bmp: "), std::string::npos) << r.Error().Message();
+      EXPECT_NE(r.Error().Message().find(c.Says), std::string::npos) << r.Error().Message();
+    }
+    EXPECT_EQ(Get(At("victim")), "precious");
+    EXPECT_EQ(Get(At("map.lem")), "map");
+    EXPECT_TRUE(fs::is_empty(At("elsewhere")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"elsewhere", "map.lem", "out", "out.moved", "victim"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(inside), fs::directory_iterator()), 1);  // no temporary file
+  }
+}
+
+TEST_F(FileIo, AFileMadeByAnotherProgramIsPutInPlaceOnlyWhenMadeAndChecked) {
+  Put(At("film.mp4"), "old film");
+  fs::permissions(At("film.mp4"), static_cast<fs::perms>(0640));
+  Put(At("victim"), "precious");
+  Put(At("map.lem"), "map");
+  TOutputOptions options;
+  options.Inputs = IdentifyInputs({At("map.lem")});
+  std::string given;  // the name the maker was given
+  auto writes = [&](std::string text) {
+    return [&, text](const std::string& made) -> TResult<void> {
+      given = made;
+      Put(made, text);
+      return {};
+    };
+  };
+  struct TCase {
+    const char* What;
+    std::string Target;
+    TFileMaker Make;
+    std::string Says;  // empty: the target then holds "new film"
+  } cases[] = {
+      {"a good film", At("film.mp4"), writes("new film"), ""},
+      {"a film its check refuses", At("film.mp4"),
+       [&](const std::string& made) -> TResult<void> {
+         Put(made, "broken");
+         return TError::Failure("it holds 3 of 20 frames");
+       },
+       "it holds 3 of 20 frames"},
+      {"a stop", At("film.mp4"), [](const std::string&) -> TResult<void> { return TError::Cancel("stopped"); },
+       "stopped"},
+      {"nothing made", At("film.mp4"), [](const std::string&) -> TResult<void> { return {}; }, "was not made"},
+      {"a link made", At("film.mp4"),
+       [&](const std::string& made) -> TResult<void> {
+         fs::create_symlink(At("victim"), made);
+         return {};
+       },
+       "was not made"},
+      {"a folder as the target", Dir_.string(), writes("new film"), "is a folder"},
+      {"the map as the target", At("map.lem"), writes("new film"), "reads from"},
+      {"a full disk", "/dev/full", writes("new film"), "No space left on device"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    given.clear();
+    auto r = MakeOutputFile(c.Target, c.Make, options);
+    if (c.Says.empty()) {
+      ASSERT_TRUE(r) << r.Error().Message();
+      EXPECT_EQ(Get(c.Target), "new film");
+      EXPECT_EQ(fs::status(c.Target).permissions(), static_cast<fs::perms>(0640));
+      Put(c.Target, "old film");
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_NE(r.Error().Message().find(c.Says), std::string::npos) << r.Error().Message();
+    }
+    EXPECT_EQ(Get(At("film.mp4")), "old film");
+    EXPECT_EQ(Get(At("victim")), "precious");
+    EXPECT_EQ(Get(At("map.lem")), "map");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"film.mp4", "map.lem", "victim"}));  // the maker's folder is gone
+    if (!given.empty()) {
+      EXPECT_FALSE(fs::exists(fs::path(given).parent_path()));
+    }
+  }
+  ASSERT_TRUE(MakeOutputFile("/dev/null", writes("new film")));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(FileIo, AFolderThatCannotBeWrittenIsReported) {
