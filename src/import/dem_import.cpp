@@ -1,6 +1,7 @@
 #include "import/dem_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -104,6 +105,15 @@ TResult<std::vector<int>> ReadClasses(const TImportOptions& options, const TGdal
   return codes;
 }
 
+// Where grid point (column, row) of a map read over the window onto cols x rows points lies in the
+// raster's system: each point is the centre of its share of the window, through the raster's
+// geotransform.
+std::array<double, 6> PointTransform(const std::array<double, 6>& g, const TSourceWindow& w, int cols, int rows) {
+  const double a = (w.X1 - w.X0) / cols, b = (w.Y1 - w.Y0) / rows;
+  const double px = w.X0 + 0.5 * a, py = w.Y0 + 0.5 * b;
+  return {g[0] + g[1] * px + g[2] * py, g[1] * a, g[2] * b, g[3] + g[4] * px + g[5] * py, g[4] * a, g[5] * b};
+}
+
 }  // namespace
 
 TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStatus& status) {
@@ -152,7 +162,11 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
 
   // Heights.
   TReadProgress heightsProgress(status, gauge, 0, 100);
-  auto values = dem.Read(1, dem.MapWindow(dem, 0, 0, 1, 1, nullptr), plan.Cols, plan.Rows,
+  const TSourceWindow window = dem.MapWindow(dem, 0, 0, 1, 1, nullptr);
+  if (dem.HasGeoTransform())
+    result.Companion.Georeference =
+        TGeoreference{dem.Wkt(), PointTransform(dem.GeoTransform(), window, plan.Cols, plan.Rows), unit, {}};
+  auto values = dem.Read(1, window, plan.Cols, plan.Rows,
                          plan.Resampled ? TResampling::Average : TResampling::Nearest, heightsProgress);
   if (!values) return values.TakeError();
   auto heights = RoundHeights(values.Value(), result.Unit);
@@ -197,6 +211,7 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     net.Header.OverlayBitmap.Set(options.OverlayName);
   }
   SetImportView(net, !options.OverlayImage.empty());
+  result.Companion.Relief = ImportRelief(!options.OverlayImage.empty(), result.WaterCells > 0 && sea.has_value());
   return result;
 }
 
@@ -209,10 +224,13 @@ std::string OverlayPathFor(const std::string& mapPath) {
 TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std::string& mapPath) {
   TOutputOptions options;
   options.Inputs = result.Inputs;
-  if (!result.Overlay.IsEmpty())
-    if (TResult<void> written = WriteBmpFile(result.Overlay, OverlayPathFor(mapPath), options); !written)
-      return written;
-  return WriteMapFile(net, mapPath, options);
+  std::vector<TOutputMember> outputs{{mapPath, MapFileWriter(net, mapPath)},
+                                     {CompanionPathFor(mapPath), CompanionWriter(result.Companion)}};
+  if (!result.Overlay.IsEmpty()) {
+    const std::string overlay = OverlayPathFor(mapPath);
+    outputs.push_back({overlay, PictureWriter(result.Overlay, overlay)});
+  }
+  return WriteOutputFiles(outputs, options);
 }
 
 }  // namespace moravane

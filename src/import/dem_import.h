@@ -35,6 +35,9 @@ struct TImportResult {
   TVerticalUnit Unit = TVerticalUnit::Metre;
   double SpacingX = 0, SpacingY = 0;   // ground distance between neighbouring points
   long long WaterCells = 0;
+  // The map's companion: where its points lie in the model's reference system, its height unit,
+  // and the relief it starts with.
+  TCompanion Companion;
 };
 
 // Fills an empty net with the map of the model: header with geometry and view settings, grid,
@@ -45,8 +48,9 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
 // Where the overlay bitmap of a map goes: beside it, named after it, with the extension .bmp.
 std::string OverlayPathFor(const std::string& mapPath);
 
-// Writes the overlay bitmap (when there is one) at OverlayPathFor(mapPath), then the map, both
-// through the output routine and never over one of the inputs.
+// Writes the map, its companion (CompanionPathFor(mapPath)) and the overlay bitmap (when there is
+// one, at OverlayPathFor(mapPath)) as one batch of outputs: all put in place or none, never over
+// one of the inputs.
 TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std::string& mapPath);
 
 }  // namespace moravane

@@ -157,6 +157,11 @@ TResult<TRasterReference> TGdalRaster::Reference() const {
   return r;
 }
 
+std::string TGdalRaster::Wkt() const {
+  const char* wkt = GDALGetProjectionRef(static_cast<GDALDatasetH>(Dataset_));
+  return wkt == nullptr ? std::string() : std::string(wkt);
+}
+
 bool TGdalRaster::SameReference(const TGdalRaster& other) const {
   OGRSpatialReferenceH a = GDALGetSpatialRef(static_cast<GDALDatasetH>(Dataset_));
   OGRSpatialReferenceH b = GDALGetSpatialRef(static_cast<GDALDatasetH>(other.Dataset_));

@@ -69,6 +69,9 @@ class TGdalRaster {
   bool Rotated() const { return GeoTransform_[2] != 0 || GeoTransform_[4] != 0; }
   // How its coordinates relate to the ground; fails for systems that are not maps (geocentric).
   TResult<TRasterReference> Reference() const;
+  // The reference system as WKT (GDAL's WKT 1, which world files' .prj readers also take); empty
+  // when the raster has none.
+  std::string Wkt() const;
   // Whether the other raster has a georeference in the same system as this one.
   bool SameReference(const TGdalRaster& other) const;
 

@@ -62,6 +62,14 @@ bool SeesWholeMap(TNet& net, T3DObject& view, const TVector3& camera, const TVec
 
 }  // namespace
 
+TReliefView ImportRelief(bool overlay, bool sea) {
+  TReliefView relief;
+  relief.Shadows = true;
+  relief.SkyView = kImportSkyView;
+  if (!overlay) relief.ColourRamp = sea ? "land-sea" : "land";
+  return relief;
+}
+
 void SetImportView(TNet& net, bool overlay) {
   TMapHeader& h = net.Header;
   for (int k = 0; k < kTerrainCount; ++k) {

@@ -2,7 +2,9 @@
 // The view settings an imported map starts with: true proportions (vertical scale 1), the
 // "Summer" scheme ("BMP Overlay" with an aerial image), light from the north-west, a white
 // background, and a camera south-east of the map, above its highest point, looking at its centre
-// from just far enough to see all of it in a picture of 800 x 600.
+// from just far enough to see all of it in a picture of 800 x 600. Beyond the map's own settings,
+// the relief of a real terrain: cast shadows, sky-view shading and a colour ramp on the true
+// heights (none over an aerial image, which colours the terrain itself).
 
 #include "model/net.h"
 
@@ -10,5 +12,12 @@ namespace moravane {
 
 // Sets every view setting of a net whose geometry, heights and height range are filled in.
 void SetImportView(TNet& net, bool overlay);
+
+// The sky-view strength an imported map starts with.
+inline constexpr double kImportSkyView = 0.6;
+
+// The relief an imported map starts with: shadows and sky view on, the "land" ramp, or "land-sea"
+// when the map has sea; no ramp with an overlay image.
+TReliefView ImportRelief(bool overlay, bool sea);
 
 }  // namespace moravane

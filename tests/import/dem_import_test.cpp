@@ -221,6 +221,53 @@ TEST(DemImport, OverlayImageBecomesTheOverlayBitmap) {
   EXPECT_EQ(net.Header.OverlayBitmap.Str(), "aerial-map.bmp");
 }
 
+TEST(DemImport, TheCompanionPlacesEveryPointAndStartsTheRelief) {
+  // Each grid point lies at the centre of its share of the raster, in the raster's own system,
+  // whichever way the raster runs and however it is resampled.
+  struct TCase {
+    const char* What;
+    std::array<double, 6> GeoTransform;
+    int Width, Height, MaxSize;
+    std::array<double, 6> Points;  // the companion's transform
+  } cases[] = {
+      {"north up, the raster's own cells", {500000, 30, 0, 6000000, 0, -30}, 5, 3, 1025,
+       {500015, 30, 0, 5999985, 0, -30}},
+      {"south up: the map's first row is the raster's last", {500000, 30, 0, 6000000, 0, 30}, 5, 3, 1025,
+       {500015, 30, 0, 6000075, 0, -30}},
+      {"resampled to half as many points", {0, 10, 0, 800, 0, -10}, 40, 20, 20, {10, 20, 0, 790, 0, -20}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRasterRecipe r;
+    r.Width = c.Width, r.Height = c.Height;
+    r.GeoTransform = c.GeoTransform;
+    r.Value = [](int, int x, int y) { return 100.0 + x + y; };
+    TNet net;
+    auto imported = Import(net, WriteRaster(Out("placed.tif"), r), {.MaxSize = c.MaxSize});
+    ASSERT_TRUE(imported.Ok()) << imported.Error().Message();
+    const TCompanion& companion = imported.Value().Companion;
+    ASSERT_TRUE(companion.Georeference);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(companion.Georeference->Transform[k], c.Points[k], 1e-6) << k;
+    EXPECT_NE(companion.Georeference->Wkt.find("UTM zone 33N"), std::string::npos) << companion.Georeference->Wkt;
+    EXPECT_EQ(companion.Georeference->HeightUnit, "m");
+    ASSERT_TRUE(companion.Relief);
+    EXPECT_TRUE(companion.Relief->Shadows);
+    EXPECT_GT(companion.Relief->SkyView, 0);
+    EXPECT_EQ(companion.Relief->ColourRamp, "land");
+  }
+
+  // A coast gets the ramp with the sea; a raster without a georeference places nothing.
+  TRasterRecipe coast;
+  coast.WithGeoTransform = false;
+  coast.Reference.clear();
+  coast.Value = [](int, int x, int) { return x < 2 ? -5.0 : 10.0 * x; };
+  TNet net;
+  auto imported = Import(net, WriteRaster(Out("coast-plain.tif"), coast));
+  ASSERT_TRUE(imported.Ok()) << imported.Error().Message();
+  EXPECT_FALSE(imported.Value().Companion.Georeference);
+  EXPECT_EQ(imported.Value().Companion.Relief->ColourRamp, "land-sea");
+}
+
 TEST(DemImport, Refusals) {
   TRasterRecipe thin;
   thin.Width = 1, thin.Height = 5;

@@ -49,6 +49,11 @@ TEST(ImportCommand, WritesAMapThatLoadsWithItsOverlayBesideIt) {
   auto overlay = ReadBmpFile(OutputFile("cli-hill.bmp"));
   ASSERT_TRUE(overlay.Ok()) << overlay.Error().Message();
   EXPECT_EQ(overlay.Value().Width(), 60);
+  // The companion came with it: the relief of a real terrain, over the aerial image's own colours.
+  ASSERT_EQ(net.Companion.State, TCompanionFile::TState::Read) << net.Companion.Damage.Message();
+  ASSERT_TRUE(net.Companion.Content.Georeference && net.Companion.Content.Relief);
+  EXPECT_TRUE(net.Companion.Content.Relief->Shadows);
+  EXPECT_EQ(net.Companion.Content.Relief->ColourRamp, "");
 
   // And it renders: the camera sees the map.
   auto render = Cli({"render", map, "-o", OutputFile("cli-hill.png"), "--size", "160x120", "-q"});
@@ -79,6 +84,14 @@ TEST(ImportCommand, ErrorsAndUsage) {
   }
   EXPECT_EQ(std::filesystem::file_size(dem), before);
   EXPECT_FALSE(std::filesystem::exists(map));
+
+  // The map and its companion are one result: a companion that cannot be written means no map.
+  std::filesystem::create_directories(map + ".json");
+  auto run = Cli({"import", dem, "-o", map, "-q"});
+  EXPECT_EQ(run.Exit, 1) << run.Out;
+  EXPECT_NE(run.Out.find("x.lem.json"), std::string::npos) << run.Out;
+  EXPECT_FALSE(std::filesystem::exists(map));
+  std::filesystem::remove(map + ".json");
 }
 
 TEST(ImportCommand, CtrlCLeavesNoMap) {

@@ -54,7 +54,9 @@ int RunImport(const TImportArgs& a) {
               << h.CellSpacing << " " << unit << " apart, heights " << h.MinTerrainHeight << " .. "
               << h.MaxTerrainHeight << " " << unit << ", " << result.WaterCells << " water cells";
     if (!result.Overlay.IsEmpty()) std::cout << ", overlay " << OverlayPathFor(a.Output);
-    std::cout << "\n";
+    std::cout << "\n"
+              << "Wrote " << CompanionPathFor(a.Output) << ": "
+              << (result.Companion.Georeference ? "its georeference and " : "") << "its relief view\n";
   }
   return kExitOk;
 }
