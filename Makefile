@@ -10,8 +10,11 @@ VOLCANO_OUT := build/volcano.png
 DEMO_SCRIPT := examples/demo.srp
 DEMO_FILM := build/demo-film
 FUZZ_SECONDS ?= 60
+# ThreadSanitizer's runtime cannot lay out its shadow memory under this kernel's address-space
+# randomisation: its programs (which the build runs too, to list their tests) run without it.
+TSAN_RUN := setarch $(shell uname -m) -R
 
-.PHONY: all deps demo test asan-test bench fuzz clean
+.PHONY: all deps demo test asan-test tsan-test bench fuzz clean
 
 all: test
 
@@ -50,6 +53,12 @@ asan-test:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+tsan-test:
+	@bash scripts/install-deps.sh tsan
+	cmake --preset tsan
+	$(TSAN_RUN) cmake --build --preset tsan -j $(JOBS)
+	$(TSAN_RUN) ctest --preset tsan
 
 bench:
 	@bash scripts/install-deps.sh bench

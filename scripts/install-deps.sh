@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one or more jobs need; the only place that knows package names.
-#   usage: install-deps.sh [demo|test|asan|fuzz|bench|ui|all]...   (default: all)
+#   usage: install-deps.sh [demo|test|asan|tsan|fuzz|bench|ui|all]...   (default: all)
 # Safe to run again: packages already present are left alone. Uses sudo when not run as root.
 set -euo pipefail
 
@@ -29,12 +29,12 @@ add() { packages+=("$@"); }
 for job in "$@"; do
   case "$job" in
     demo) add "${build[@]}" "${gdal[@]}" "${ui[@]}" ;;
-    test | asan) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${ui[@]}" ;;
+    test | asan | tsan) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${ui[@]}" ;;
     bench) add "${build[@]}" "${gdal[@]}" "${bench[@]}" "${ui[@]}" ;;
     fuzz) add "${build[@]}" clang llvm; need_clang_runtime=1 ;;
     ui) add "${build[@]}" "${gdal[@]}" "${ui[@]}" xvfb xauth ;;
     all) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${bench[@]}" "${ui[@]}" clang llvm; need_clang_runtime=1 ;;
-    *) echo "install-deps: unknown job '$job' (demo, test, asan, fuzz, bench, ui, all)" >&2; exit 2 ;;
+    *) echo "install-deps: unknown job '$job' (demo, test, asan, tsan, fuzz, bench, ui, all)" >&2; exit 2 ;;
   esac
 done
 

@@ -62,10 +62,18 @@ struct TKernel {
   out = __builtin_convertvector(whole, TInts);
 }
 
+// The resolver that picks a clone runs while the program is relocated, before ThreadSanitizer's
+// runtime is up, and its instrumented entry would crash there: that build has the plain clone only.
+#if defined(__SANITIZE_THREAD__)
+#define MORAVANE_AVX2_CLONES
+#else
+#define MORAVANE_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
+#endif
+
 // Points [0, count) into states, four at a time (the last count % 4 are left to the caller);
 // returns how many lanes lay on a tie, their indices in ties.
-[[gnu::target_clones("avx2", "default")]] int ComputeStates(const TKernel& k, const TGridPoint* points, int count,
-                                                            TPointState* states, std::int32_t* ties) {
+MORAVANE_AVX2_CLONES int ComputeStates(const TKernel& k, const TGridPoint* points, int count,
+                                      TPointState* states, std::int32_t* ties) {
   int tieCount = 0;
   for (int g = 0; g + kLanes <= count; g += kLanes) {
     const TGridPoint* p = points + g;
