@@ -20,12 +20,16 @@ void TViewWidget::SetClientSize(QSize size) {
   updateGeometry();
 }
 
+void TViewWidget::ShowPicture() {
+  Shown_ = CopyOfPicture(ViewNet_.Picture);
+  update();
+}
+
 void TViewWidget::paintEvent(QPaintEvent* event) {
-  const QImage picture = PictureImage(ViewNet_.Picture);
-  if (picture.isNull()) return;
+  if (Shown_.isNull()) return;
   QPainter painter(this);
   painter.setClipRegion(event->region());
-  painter.drawImage(0, 0, picture);
+  painter.drawImage(0, 0, Shown_);
 }
 
 }  // namespace moravane

@@ -38,7 +38,7 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
       Scripts_(std::make_unique<TScriptCommands>(
           Session_.ViewNet, Dialogs_,
           TScriptCommands::TWindow{this, [this](int width, int height) { SetClientSize(width, height); },
-                                   [this] { View_->update(); }})) {
+                                   [this] { View_->ShowPicture(); }})) {
   setObjectName("Viewer");
   setWindowTitle("Moravane");
   setWindowIcon(ProgramIcon());
@@ -131,6 +131,8 @@ void TViewer::RunBusy(TWork&& work) {
   updateActions();
   work();
   Busy_ = wasBusy;
+  // The window shows the picture as the work left it (drawn, or half drawn when cancelled).
+  if (!Busy_) View_->ShowPicture();
   updateActions();
   if (!Busy_ && CloseRequested_) QTimer::singleShot(0, this, &QWidget::close);
 }
@@ -167,7 +169,11 @@ void TViewer::closeEvent(QCloseEvent* event) {
 
 void TViewer::SavePictureClick() { Session_.SavePictureClick(); }
 
-void TViewer::SavePictureAsClick() { Session_.SavePictureAsClick(); }
+// Saving lets the window handle events while threads read the picture: no command may draw on it
+// meanwhile.
+void TViewer::SavePictureAsClick() {
+  RunBusy([this] { Session_.SavePictureAsClick(); });
+}
 
 void TViewer::ExitAppClick() { close(); }
 
@@ -177,9 +183,7 @@ void TViewer::CopyAsBitmapClick() {
 }
 
 void TViewer::ParametersClick() {
-  RunBusy([this] {
-    if (Session_.ParametersClick()) View_->update();
-  });
+  RunBusy([this] { Session_.ParametersClick(); });
 }
 
 // The animation commands: the path editor, loading a script into the frame buffer, and running it.

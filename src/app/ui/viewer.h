@@ -83,7 +83,8 @@ class TViewer final : public QMainWindow {
   void createActions();
   void createMenus();
   void updateActions();
-  // Runs long work with the commands disabled; a close asked for meanwhile follows it.
+  // Runs long work with the commands disabled, then shows the picture as the work left it; a
+  // close asked for meanwhile follows it.
   template <typename TWork>
   void RunBusy(TWork&& work);
 

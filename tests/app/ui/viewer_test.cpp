@@ -11,6 +11,7 @@
 #include "app/hill_map.h"
 #include "support/scripted_dialogs.h"
 #include "app/ui/about_box.h"
+#include "app/ui/status_dialog.h"
 #include "gfx/ui/picture_image.h"
 #include "app/ui/ui_test_support.h"
 #include "app/ui/view_widget.h"
@@ -192,8 +193,23 @@ class TViewerTest : public QObject {
     viewer->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
 
+    // While the picture is saved no command may draw on it.
     Dialogs.SaveAnswers.push_back((Folder / "saved picture").string());
+    bool saving = false, offeredWhileSaving = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+      const auto* status = viewer->findChild<TStatusDialog*>();
+      if (!status || status->Label1->text() != "Saving Picture") return;
+      saving = true;
+      offeredWhileSaving = offeredWhileSaving || viewer->Parameters->isEnabled() || viewer->RunScript1->isEnabled();
+    });
+    watch.start();
     viewer->SavePictureAs->trigger();
+    watch.stop();
+    QVERIFY(saving);
+    QVERIFY(!offeredWhileSaving);
+    QVERIFY(viewer->Parameters->isEnabled());
     QCOMPARE(Dialogs.SaveAsked.size(), std::size_t{1});
     QCOMPARE(Dialogs.SaveAsked[0].Filter, std::string("BMP file|*.bmp"));
     QVERIFY(fs::exists(Folder / "saved picture"));
@@ -211,6 +227,40 @@ class TViewerTest : public QObject {
     viewer->Parameters->trigger();
     QCOMPARE(EditorCalls, 2);
     QCOMPARE(viewer->View()->grab().toImage().pixel(0, 0), qRgb(0, 0, 0));
+  }
+
+  // A repaint while the picture is drawn on several threads shows the last complete picture, never
+  // the pixels being written; the new picture is shown once it is drawn.
+  void RepaintsWhileDrawingShowTheLastCompletePicture() {
+    const fs::path map = Map("repaint.lem");
+    auto viewer = Viewer();
+    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    TViewNet& net = viewer->Session().ViewNet;
+    net.ProjectionThreads = 4;
+    auto shown = [&] { return viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = CopyOfPicture(net.Picture).convertToFormat(QImage::Format_RGB32);
+
+    // The cells drawn anew over a black ground; repaints asked for while they are drawn.
+    Change = [](TMapHeader& h) { h.Background = 140; };
+    int repaints = 0, showingOld = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+      const auto* status = viewer->findChild<TStatusDialog*>();
+      if (repaints == 3 || !status || status->Label2->text() != "Drawing Surface") return;
+      ++repaints;
+      showingOld += shown() == before;
+    });
+    watch.start();
+    viewer->Parameters->trigger();
+    watch.stop();
+    QVERIFY(repaints > 0);
+    QCOMPARE(showingOld, repaints);
+    const QImage after = CopyOfPicture(net.Picture).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(after != before);
+    QCOMPARE(shown(), after);
   }
 
   void TheAboutBoxShowsNameVersionAndIcon() {
