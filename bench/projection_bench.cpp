@@ -24,6 +24,7 @@ constexpr std::int16_t kSize = 1025;
 struct TScene {
   TNet Net;
   TCameraAngles Angles;
+  TViewTransform View;
   long double ZScale = 0;
 
   TScene() {
@@ -51,7 +52,7 @@ struct TScene {
     h.TargetY = 0;
     h.TargetZ = 0;
     Angles = CameraAngles(CameraOf(h), TargetOf(h));
-    SetupView(Net, 800, 600, 500, Angles.Azimuth, Angles.Polar, MagFactorOf(h));
+    View = SetupView(800, 600, 500, Angles.Azimuth, Angles.Polar, MagFactorOf(h));
     ZScale = ZScaleOf(h);
   }
 
@@ -73,7 +74,7 @@ void BM_ProjectAllCells(benchmark::State& state) {
   TProjectionOptions options;
   options.Threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    projector.Project(scene.Net, static_cast<double>(scene.Angles.Distance), scene.ZScale, options);
+    projector.Project(scene.Net, scene.View, static_cast<double>(scene.Angles.Distance), scene.ZScale, options);
     benchmark::ClobberMemory();
   }
   state.counters["cells"] = scene.Net.CellCount;
@@ -103,7 +104,7 @@ void BM_SpeedUpOnAllCores(benchmark::State& state) {
     double best = 1e30, spent = 0;
     while (spent < 250) {
       const auto start = std::chrono::steady_clock::now();
-      projector.Project(scene.Net, distance, scene.ZScale, options);
+      projector.Project(scene.Net, scene.View, distance, scene.ZScale, options);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       best = std::min(best, ms);
       spent += ms;
@@ -135,7 +136,7 @@ void BM_ProjectAllCellsReportingProgress(benchmark::State& state) {
     return true;
   };
   for (auto _ : state) {
-    projector.Project(scene.Net, static_cast<double>(scene.Angles.Distance), scene.ZScale, options);
+    projector.Project(scene.Net, scene.View, static_cast<double>(scene.Angles.Distance), scene.ZScale, options);
     benchmark::ClobberMemory();
   }
   state.counters["reports"] = static_cast<double>(reports) / static_cast<double>(state.iterations());
@@ -150,7 +151,7 @@ void BM_BaselineProjectCellByCell(benchmark::State& state) {
   TScene& scene = Scene();
   const double distance = static_cast<double>(scene.Angles.Distance);
   for (auto _ : state) {
-    for (std::int32_t i = 1; i <= scene.Net.CellCount; ++i) ProjectCell(scene.Net, distance, scene.ZScale, i);
+    for (std::int32_t i = 1; i <= scene.Net.CellCount; ++i) ProjectCell(scene.Net, scene.View, distance, scene.ZScale, i);
     benchmark::ClobberMemory();
   }
 }

@@ -69,8 +69,9 @@ void BM_BaselineProjection(benchmark::State& state) {
   const TCameraAngles angles = CameraAngles(CameraOf(net.Header), TargetOf(net.Header));
   TProjector projector;
   for (auto _ : state) {
-    SetupView(net, 800, 600, TViewNet::kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(net.Header));
-    projector.Project(net, static_cast<double>(angles.Distance), ZScaleOf(net.Header));
+    const TViewTransform view =
+        SetupView(800, 600, TViewNet::kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(net.Header));
+    projector.Project(net, view, static_cast<double>(angles.Distance), ZScaleOf(net.Header));
   }
 }
 BENCHMARK(BM_BaselineProjection)->Unit(benchmark::kMillisecond)->UseRealTime();

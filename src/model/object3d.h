@@ -1,6 +1,7 @@
 #pragma once
-// T3DObject: the points and cells of a terrain net and the view transform that projects them.
-// The view-transform fields are plain data here; the projection layer computes them.
+// T3DObject: the points and cells of a terrain net and the storage of the cells' screen polygons.
+// The view transform that makes the polygons belongs to whoever projects (TViewTransform, in the
+// projection layer).
 
 #include <cstdint>
 
@@ -9,13 +10,6 @@
 #include "model/vertex_arena.h"
 
 namespace moravane {
-
-struct TClipRect {
-  std::int16_t Left;
-  std::int16_t Top;
-  std::int16_t Right;
-  std::int16_t Bottom;
-};
 
 class T3DObject {
  public:
@@ -32,16 +26,6 @@ class T3DObject {
   TPolyCollection Cells{kInitialRecords, kRecordDelta};
   std::int32_t PointCount = 0;  // points added since the counters were last reset
   std::int32_t CellCount = 0;   // cells added since then; drawing covers cells 1..CellCount
-
-  // View transform, valid from one SetupView to the next.
-  std::int16_t VirtualWidth = 0;   // picture size in pixels after magnification
-  std::int16_t VirtualHeight = 0;
-  std::int16_t ViewDistance = 0;   // viewing distance in pixels
-  double SinHalfX = 0, SinHalfY = 0;
-  double FrustumX = 0, FrustumY = 0;
-  double XScale = 0, YScale = 0;
-  TClipRect ClipRect{};
-  double ViewMatrix[3][3] = {};    // map space (relative to the target) to view space, row by row
 
   // Where the cells' screen polygons (TGridCell::Vertices) live; the projection renews it for
   // every picture.

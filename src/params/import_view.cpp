@@ -38,10 +38,10 @@ std::vector<int> Probes(int n) {
 }
 
 // Whether every probed grid point lands inside the middle kFill of an 800 x 600 picture.
-bool SeesWholeMap(TNet& net, T3DObject& view, const TVector3& camera, const TVector3& target, long double zScale) {
+bool SeesWholeMap(TNet& net, const TVector3& camera, const TVector3& target, long double zScale) {
   const TCameraAngles angles = CameraAngles(camera, target);
   if (angles.Distance <= 0) return false;
-  SetupView(view, 800, 600, 500, angles.Azimuth, angles.Polar, 1.0);
+  const TViewTransform view = SetupView(800, 600, 500, angles.Azimuth, angles.Polar, 1.0);
   const double distance = static_cast<double>(angles.Distance);
   const double perspective = static_cast<double>(net.Header.Perspective.Value());
   const int cols = net.Header.GridCols;
@@ -103,11 +103,10 @@ void SetImportView(TNet& net, bool overlay) {
   const double corner = std::hypot(halfX, halfY);
   const TVector3 target{0, 0, std::max(0.0, std::round(bottom))};
   TVector3 camera;
-  T3DObject view;
   for (double reach = 0.5 * corner; reach < 50 * corner; reach *= 1.04) {
     camera = {std::round(reach * halfX / corner), -std::round(reach * halfY / corner),
               std::max(std::round(target.Z + reach * std::tan(kCameraElevation)), std::ceil(top) + 1)};
-    if (SeesWholeMap(net, view, camera, target, zScale)) break;
+    if (SeesWholeMap(net, camera, target, zScale)) break;
   }
   h.TargetX = target.X;
   h.TargetY = target.Y;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/object3d.h"
+#include "projection/view_transform.h"
 
 namespace moravane {
 

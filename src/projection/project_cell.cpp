@@ -5,10 +5,10 @@
 
 namespace moravane {
 
-bool ProjectCell(TNet& net, double distance, long double zScale, std::int32_t index) {
+bool ProjectCell(TNet& net, const TViewTransform& view, double distance, long double zScale, std::int32_t index) {
   if (index < 1 || index > net.Cells.Count()) return true;
   TGridCell& cell = *net.GetCell(index);
-  const TProjectionFrame frame(net, distance, zScale);
+  const TProjectionFrame frame(net, view, distance, zScale);
   if (!frame.Usable()) {
     ClearCellPolygon(cell);
     return true;

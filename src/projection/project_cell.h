@@ -1,9 +1,10 @@
 #pragma once
-// ProjectCell: the screen polygon of one cell, for the view transform that SetupView last built.
+// ProjectCell: the screen polygon of one cell, for a picture's view transform.
 
 #include <cstdint>
 
 #include "model/net.h"
+#include "projection/view_transform.h"
 
 namespace moravane {
 
@@ -16,6 +17,6 @@ namespace moravane {
 // Returns false only when no memory was available for the vertices; the cell then has no polygon.
 // The vertex array comes from the net's VertexArena (lane 0); the previous one is reused when the
 // new polygon fits in it. Not to be called while a TProjector works on the same net.
-bool ProjectCell(TNet& net, double distance, long double zScale, std::int32_t index);
+bool ProjectCell(TNet& net, const TViewTransform& view, double distance, long double zScale, std::int32_t index);
 
 }  // namespace moravane

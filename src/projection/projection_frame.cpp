@@ -20,7 +20,7 @@ std::int32_t PanOffset(long double pan, std::int16_t size) {
 
 }  // namespace
 
-TProjectionFrame::TProjectionFrame(const TNet& net, double distance, long double zScale) {
+TProjectionFrame::TProjectionFrame(const TNet& net, const TViewTransform& view, double distance, long double zScale) {
   const TMapHeader& h = net.Header;
   const double perspective = h.Perspective.ToDouble();
   TargetX_ = h.TargetX;
@@ -28,20 +28,20 @@ TProjectionFrame::TProjectionFrame(const TNet& net, double distance, long double
   TargetZ_ = h.TargetZ;
   ZScale_ = static_cast<double>(zScale);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) ViewMatrix_[r][c] = net.ViewMatrix[r][c];
-  ViewToNormalisedX_ = perspective * net.FrustumX;
-  ViewToNormalisedY_ = perspective * net.FrustumY;
+    for (int c = 0; c < 3; ++c) ViewMatrix_[r][c] = view.ViewMatrix[r][c];
+  ViewToNormalisedX_ = perspective * view.FrustumX;
+  ViewToNormalisedY_ = perspective * view.FrustumY;
   Distance_ = distance;
-  ViewDistance_ = net.ViewDistance;
-  FrustumX_ = net.FrustumX;
-  FrustumY_ = net.FrustumY;
-  ScreenScaleX_ = net.VirtualWidth / distance * net.XScale;
-  ScreenScaleY_ = -net.VirtualHeight / distance * net.YScale;
-  HalfWidth_ = net.VirtualWidth / 2;
-  HalfHeight_ = net.VirtualHeight / 2;
-  Clip_ = net.ClipRect;
-  PanX_ = PanOffset(h.PanX.Value(), net.VirtualWidth);
-  PanY_ = PanOffset(h.PanY.Value(), net.VirtualHeight);
+  ViewDistance_ = view.ViewDistance;
+  FrustumX_ = view.FrustumX;
+  FrustumY_ = view.FrustumY;
+  ScreenScaleX_ = view.VirtualWidth / distance * view.XScale;
+  ScreenScaleY_ = -view.VirtualHeight / distance * view.YScale;
+  HalfWidth_ = view.VirtualWidth / 2;
+  HalfHeight_ = view.VirtualHeight / 2;
+  Clip_ = view.ClipRect;
+  PanX_ = PanOffset(h.PanX.Value(), view.VirtualWidth);
+  PanY_ = PanOffset(h.PanY.Value(), view.VirtualHeight);
   GridCols_ = h.GridCols;
   PanFits_ = Clip_.Left + PanX_ >= -32768 && Clip_.Right + PanX_ <= 32767 && Clip_.Top + PanY_ >= -32768 &&
              Clip_.Bottom + PanY_ <= 32767;
@@ -49,7 +49,7 @@ TProjectionFrame::TProjectionFrame(const TNet& net, double distance, long double
   bool matrixFinite = true;
   for (auto& row : ViewMatrix_)
     for (double m : row) matrixFinite = matrixFinite && Finite(m, 2.0);
-  Usable_ = net.VirtualWidth > 0 && net.VirtualHeight > 0 && net.ViewDistance > 0 && perspective > 0 &&
+  Usable_ = view.VirtualWidth > 0 && view.VirtualHeight > 0 && view.ViewDistance > 0 && perspective > 0 &&
             std::isfinite(distance) && distance > 0 && Finite(TargetX_, kLargestTarget) &&
             Finite(TargetY_, kLargestTarget) && Finite(TargetZ_, kLargestTarget) && std::isfinite(zScale) &&
             std::fabs(zScale) <= kLargestZScale && matrixFinite && ViewToNormalisedX_ > 0 && ViewToNormalisedY_ > 0 &&

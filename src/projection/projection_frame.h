@@ -19,6 +19,7 @@
 #include "projection/clipping.h"
 #include "projection/real48_rounding.h"
 #include "projection/vector3.h"
+#include "projection/view_transform.h"
 
 namespace moravane {
 
@@ -27,12 +28,12 @@ struct TPointState;
 
 class TProjectionFrame {
  public:
-  // The frame of the net's current view transform (SetupView) for a camera at distance from the
-  // target and the height factor zScale. The frame is unusable, and projects nothing, when the
+  // The frame of a view transform (SetupView) for a camera at distance from the target, the net's
+  // header (target, perspective, pan, grid) and the height factor zScale. The frame is unusable, and projects nothing, when the
   // picture is empty, the viewing distance or Perspective is not positive, the distance is not a
   // positive finite number, or the target or height factor is so large (beyond 10^30 and 10^25)
   // that the view matrix's Real48 sums could overflow.
-  TProjectionFrame(const TNet& net, double distance, long double zScale);
+  TProjectionFrame(const TNet& net, const TViewTransform& view, double distance, long double zScale);
 
   bool Usable() const { return Usable_; }
 

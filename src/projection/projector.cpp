@@ -153,10 +153,11 @@ struct TProjector::TRun {
   std::size_t NextReport = 0;              // thread 0's
   std::exception_ptr ReportError;
 
-  TRun(TProjector& owner, TNet& net, double distance, long double zScale, const TProjectionOptions& options)
+  TRun(TProjector& owner, TNet& net, const TViewTransform& view, double distance, long double zScale,
+       const TProjectionOptions& options)
       : Owner(owner),
         Net(net),
-        Frame(net, distance, zScale),
+        Frame(net, view, distance, zScale),
         Options(options),
         CellCount(std::max<std::int32_t>(net.CellCount, 0)),
         CellsHeld(net.Cells.Count()),
@@ -569,7 +570,8 @@ TProjector::TProjector() = default;
 
 TProjector::~TProjector() = default;
 
-bool TProjector::Project(TNet& net, double distance, long double zScale, const TProjectionOptions& options) {
+bool TProjector::Project(TNet& net, const TViewTransform& view, double distance, long double zScale,
+                         const TProjectionOptions& options) {
 #ifndef NDEBUG
   assert(!Busy_.exchange(true) && "a projector runs one projection at a time");
   struct TIdle {
@@ -582,13 +584,14 @@ bool TProjector::Project(TNet& net, double distance, long double zScale, const T
   const int threads = Clamp(ThreadsOrCores(options.Threads), 1, kMaxThreads);
   const std::int64_t useful = std::max<std::int64_t>(1, std::max<std::int32_t>(net.CellCount, 0) / kCellChunk);
   TWorkerPool& pool = net.PoolOf(useful > 1 ? threads : 1);
-  TRun run(*this, net, distance, zScale, options);
+  TRun run(*this, net, view, distance, zScale, options);
   return run.Run(pool, static_cast<int>(std::min<std::int64_t>(pool.Threads(), useful)));
 }
 
-bool ProjectAllCells(TNet& net, double distance, long double zScale, const TProjectionOptions& options) {
+bool ProjectAllCells(TNet& net, const TViewTransform& view, double distance, long double zScale,
+                     const TProjectionOptions& options) {
   TProjector projector;
-  return projector.Project(net, distance, zScale, options);
+  return projector.Project(net, view, distance, zScale, options);
 }
 
 }  // namespace moravane

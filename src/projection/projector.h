@@ -32,6 +32,7 @@
 #include "projection/point_batch.h"
 #include "projection/scratch_array.h"
 #include "projection/view_tables.h"
+#include "projection/view_transform.h"
 
 namespace moravane {
 
@@ -50,14 +51,15 @@ class TProjector {
   TProjector(const TProjector&) = delete;
   TProjector& operator=(const TProjector&) = delete;
 
-  // Projects cells 1..CellCount of the net for its current view transform (SetupView), a camera
+  // Projects cells 1..CellCount of the net for a picture's view transform (SetupView), a camera
   // at distance from the target and the height factor zScale (see ProjectCell). Resets the net's
   // VertexArena first. Returns false when OnPercent stopped it; the cells not reached by then have
   // no polygon, so that no cell keeps one from an earlier picture. An exception thrown by
   // OnPercent stops the projection the same way and is then passed on. Must not run twice at once
   // on one net or one projector; debug builds stop the program when it does (a report that starts
   // another projection, two threads on one projector, another projector on the same net).
-  bool Project(TNet& net, double distance, long double zScale, const TProjectionOptions& options = {});
+  bool Project(TNet& net, const TViewTransform& view, double distance, long double zScale,
+               const TProjectionOptions& options = {});
 
   // Cells of the last projection left without a polygon because no memory was available.
   std::int64_t FailedCells() const { return FailedCells_; }
@@ -79,7 +81,8 @@ class TProjector {
 };
 
 // Projects every cell with a projector made for the occasion. False when OnPercent stopped it.
-bool ProjectAllCells(TNet& net, double distance, long double zScale, const TProjectionOptions& options = {});
+bool ProjectAllCells(TNet& net, const TViewTransform& view, double distance, long double zScale,
+                     const TProjectionOptions& options = {});
 
 // The percentage the projection reports after cell i of count: nearest(i / count x 100).
 int ProjectionPercent(std::int64_t i, std::int64_t count);

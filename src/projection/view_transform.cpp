@@ -24,8 +24,9 @@ void BuildViewMatrix(long double azimuth, long double polar, double matrix[3][3]
     for (int c = 0; c < 3; ++c) matrix[r][c] = rows[r][c];
 }
 
-void SetupView(T3DObject& object, std::int16_t width, std::int16_t height, std::int16_t viewDistance,
-               long double azimuth, long double polar, double magFactor) {
+TViewTransform SetupView(std::int16_t width, std::int16_t height, std::int16_t viewDistance, long double azimuth,
+                         long double polar, double magFactor) {
+  TViewTransform object;
   auto virtualSize = [magFactor](std::int16_t size) {
     return static_cast<std::int16_t>(Clamp<std::int64_t>(Trunc(size * magFactor), 0, 32767));
   };
@@ -49,6 +50,7 @@ void SetupView(T3DObject& object, std::int16_t width, std::int16_t height, std::
   object.ClipRect.Bottom = static_cast<std::int16_t>(object.VirtualHeight - 1);
 
   BuildViewMatrix(azimuth, polar, object.ViewMatrix);
+  return object;
 }
 
 double MagFactorOf(const TMapHeader& header) {

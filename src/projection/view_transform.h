@@ -1,6 +1,7 @@
 #pragma once
 // The view transform of a picture: the rotation from map space into view space and the scale
-// factors of the pyramid-shaped field of view, held in the T3DObject part of a net.
+// factors of the pyramid-shaped field of view. Whoever draws a net makes one per picture with
+// SetupView and projects the net's cells with it (TProjector, ProjectCell).
 //
 // View space: x to the right of the screen as seen from the camera, y up, z toward the camera;
 // the target is the origin. Values held as Real48s (the angles, the matrix sums) are computed in
@@ -9,7 +10,6 @@
 #include <cstdint>
 
 #include "model/map_header.h"
-#include "model/object3d.h"
 #include "projection/real48_rounding.h"
 #include "projection/vector3.h"
 
@@ -25,13 +25,33 @@ long double DegToRad(long double degrees);
 //   row 3 (cos a sin b, sin a sin b, 0)       depth toward the camera, from a point's foot only
 void BuildViewMatrix(long double azimuth, long double polar, double matrix[3][3]);
 
-// Fills the view transform of the object for a picture of width x height pixels:
+// The screen clip rectangle; all four edges are inclusive.
+struct TClipRect {
+  std::int16_t Left;
+  std::int16_t Top;
+  std::int16_t Right;
+  std::int16_t Bottom;
+};
+
+// The view transform of one picture. Only SetupView makes one; all zero, it projects nothing.
+struct TViewTransform {
+  std::int16_t VirtualWidth = 0;   // picture size in pixels after magnification, 0..32767
+  std::int16_t VirtualHeight = 0;
+  std::int16_t ViewDistance = 0;   // viewing distance in pixels
+  double SinHalfX = 0, SinHalfY = 0;  // sines of the half field-of-view angles
+  double FrustumX = 0, FrustumY = 0;  // ViewDistance x SinHalfX, ViewDistance x SinHalfY
+  double XScale = 0, YScale = 0;      // 1 / (2 SinHalfX), 1 / (2 SinHalfY)
+  TClipRect ClipRect{};               // (0, 0, VirtualWidth - 1, VirtualHeight - 1)
+  double ViewMatrix[3][3] = {};       // map space (relative to the target) to view space, row by row
+};
+
+// The view transform for a picture of width x height pixels:
 // VirtualWidth/Height = Trunc(size x magFactor), saturated to 0..32767; the half field-of-view
-// sines; FrustumX/Y; XScale/YScale; ClipRect (0, 0, VirtualWidth - 1, VirtualHeight - 1) and
-// ViewMatrix. ViewDistance is 500 for the main view and 200 for the preview. A picture that comes
-// out empty (no width, no height or no viewing distance) leaves a transform that projects nothing.
-void SetupView(T3DObject& object, std::int16_t width, std::int16_t height, std::int16_t viewDistance,
-               long double azimuth, long double polar, double magFactor);
+// sines; FrustumX/Y; XScale/YScale; ClipRect and ViewMatrix. ViewDistance is 500 for the main
+// view and 200 for the preview. A picture that comes out empty (no width, no height or no viewing
+// distance) gives a transform that projects nothing.
+TViewTransform SetupView(std::int16_t width, std::int16_t height, std::int16_t viewDistance, long double azimuth,
+                         long double polar, double magFactor);
 
 // Magnification / 50.0, the picture's magnification factor.
 double MagFactorOf(const TMapHeader& header);

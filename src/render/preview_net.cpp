@@ -37,10 +37,10 @@ void TPreviewNet::Paint(TCanvas& canvas) {
   // The control is the picture; a side beyond the 16-bit range is held at it.
   const TBitmap& control = canvas.Bitmap();
   const auto side = [](int v) { return static_cast<std::int16_t>(std::clamp(v, 0, 32767)); };
-  SetupView(*this, side(control.Width()), side(control.Height()), kViewDistance, angles.Azimuth, angles.Polar,
-            MagFactorOf(Header));
+  const TViewTransform view = SetupView(side(control.Width()), side(control.Height()), kViewDistance, angles.Azimuth,
+                                        angles.Polar, MagFactorOf(Header));
   // The height factor includes the unit factor (100 for MapUnits 2).
-  (void)ProjectAllCells(*this, static_cast<double>(angles.Distance), ZScaleOf(Header));
+  (void)ProjectAllCells(*this, view, static_cast<double>(angles.Distance), ZScaleOf(Header));
 
   const int order = DrawingOrder(angles.Azimuth);
   TCanvasGuard guard(canvas);

@@ -139,7 +139,7 @@ void TViewNet::LoadOverlayImage() {
 void TViewNet::PaintBackground(TStatus& status) {
   switch (Header.Background) {
     case kBackgroundFractalSky:
-      DrawFractalSky(Picture_, Header, VirtualWidth, VirtualHeight, SkySeed, &status,
+      DrawFractalSky(Picture_, Header, View_.VirtualWidth, View_.VirtualHeight, SkySeed, &status,
                      [&](std::int64_t count, const auto& rowWork, const auto& progress) {
                        Workers().ForChunks(count, 1, rowWork, [&](std::int64_t done) {
                          progress(done);
@@ -186,8 +186,8 @@ TResult<void> TViewNet::Render() {
       for (const TLogFont& font : wanted) (void)Display_.Fonts().Create(font);
     });
   }
-  SetupView(*this, static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
-            kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
+  View_ = SetupView(static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
+                    kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
   const int threads = ThreadsOrCores(ProjectionThreads);
   RenderThreads_ = threads;
@@ -225,7 +225,7 @@ TResult<void> TViewNet::Render() {
     return true;
   };
   const TError cancelled = TError::Cancel("rendering was cancelled");
-  if (!Projector_.Project(*this, static_cast<double>(angles.Distance), ZScaleOf(Header), options)) return cancelled;
+  if (!Projector_.Project(*this, View_, static_cast<double>(angles.Distance), ZScaleOf(Header), options)) return cancelled;
   if (!KeepWorkingStorage) Projector_.ReleaseWorkingStorage();
 
   const int order = DrawingOrder(angles.Azimuth);

@@ -27,6 +27,7 @@
 #include "platform/status.h"
 #include "projection/projector.h"
 #include "projection/scratch_array.h"
+#include "projection/view_transform.h"
 #include "render/drape.h"
 #include "render/relief_settings.h"
 #include "util/result.h"
@@ -125,7 +126,7 @@ class TViewNet : public TNet {
   // The picture becomes the size of the desktop.
   bool SetScreenPictureSize();
   // The viewing distance of the last SetupView (500 after a render).
-  std::int16_t GetViewDistance() const { return ViewDistance; }
+  std::int16_t GetViewDistance() const { return View_.ViewDistance; }
 
  private:
   void LoadOverlayImage();
@@ -170,6 +171,7 @@ class TViewNet : public TNet {
   TLogPalette Palette_;  // the scheme's, given to the picture
   TBitmap OverlayPlan_;  // the overlay objects in plan view, draped over every cell
   std::atomic<bool> DrapedImage_{false};  // the overlay image was laid over a cell of this picture
+  TViewTransform View_;  // the last render's
   TProjector Projector_;
   // The threads the last render used (0: none yet): the net's, for the parts of the picture, the
   // sky's rows and the picture file.

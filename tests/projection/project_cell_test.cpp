@@ -11,6 +11,7 @@ namespace moravane {
 namespace {
 
 using testing::ApplyView;
+using testing::TAppliedView;
 using testing::PixelOf;
 using testing::Polygon;
 using testing::QuadNet;
@@ -37,8 +38,8 @@ TEST(ProjectPoint, WorkedExamples) {
     TNet net;
     TViewRecipe view;
     view.Camera = c.Camera;
-    const TCameraAngles angles = ApplyView(net, view);
-    const auto pixel = PixelOf(net, static_cast<double>(angles.Distance), 1, c.Point);
+    const TAppliedView applied = ApplyView(net, view);
+    const auto pixel = PixelOf(net, applied.View, static_cast<double>(applied.Distance), 1, c.Point);
     ASSERT_TRUE(pixel.has_value());
     EXPECT_EQ(*pixel, c.Pixel) << "point " << c.Point.X << ", " << c.Point.Y << ", " << c.Point.Z;
   }
@@ -48,26 +49,28 @@ TEST(ProjectPoint, WorkedExamples) {
 // the origin, map y to the right, height up, screen x = 400 + y and screen y = 300 - 0.6 z for a
 // point at x = 0 (the screen scale is 1 across, the perspective factor 1, the pyramid's scales
 // powers of two).
-void HandMadeView(TNet& net) {
-  net.VirtualWidth = 800;
-  net.VirtualHeight = 600;
-  net.ViewDistance = 500;
-  net.FrustumX = net.FrustumY = 512;
-  net.XScale = 1.25;  // 800 / 1000 x 1.25 = 1
-  net.YScale = 1;
-  net.ClipRect = {0, 0, 799, 599};
+TViewTransform HandMadeView(TNet& net) {
+  TViewTransform view;
+  view.VirtualWidth = 800;
+  view.VirtualHeight = 600;
+  view.ViewDistance = 500;
+  view.FrustumX = view.FrustumY = 512;
+  view.XScale = 1.25;  // 800 / 1000 x 1.25 = 1
+  view.YScale = 1;
+  view.ClipRect = {0, 0, 799, 599};
   const double rows[3][3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) net.ViewMatrix[r][c] = rows[r][c];
+    for (int c = 0; c < 3; ++c) view.ViewMatrix[r][c] = rows[r][c];
   net.Header.Perspective = Real48::From(1.0L);
+  return view;
 }
 
 TEST(ProjectPoint, HalvesRoundToEven) {
   TNet net;
-  HandMadeView(net);
+  const TViewTransform view = HandMadeView(net);
   for (const auto& [targetY, expected] : {std::pair{399.5, 100}, {398.5, 102}, {399.25, 101}, {399.75, 100}}) {
     net.Header.TargetY = targetY;
-    const auto pixel = PixelOf(net, 1000, 1, {0, 100, 0});
+    const auto pixel = PixelOf(net, view, 1000, 1, {0, 100, 0});
     ASSERT_TRUE(pixel.has_value());
     EXPECT_EQ(pixel->X, expected) << "screen x " << 400 + 100 - targetY;
   }
@@ -83,8 +86,8 @@ std::unique_ptr<TNet> FacingQuad(int y0, int y1, int z0, int z1) {
 }
 
 std::vector<TPoint16> ProjectOnly(TNet& net, const TViewRecipe& view = {}) {
-  const TCameraAngles angles = ApplyView(net, view);
-  EXPECT_TRUE(ProjectCell(net, static_cast<double>(angles.Distance), 1, 1));
+  const TAppliedView applied = ApplyView(net, view);
+  EXPECT_TRUE(ProjectCell(net, applied.View, static_cast<double>(applied.Distance), 1, 1));
   return Polygon(*net.GetCell(1));
 }
 
@@ -167,10 +170,10 @@ TEST(ProjectCell, HalfMagnificationFillsTheUpperLeftQuarter) {
   view.Camera = {-300, -1200, 400};
   view.Target = {200, 1500, 100};
   view.Magnification = 25;
-  const TCameraAngles angles = ApplyView(*net, view);
+  const TAppliedView applied = ApplyView(*net, view);
   int widest = 0, lowest = 0;
   for (std::int32_t i = 1; i <= net->CellCount; ++i) {
-    ASSERT_TRUE(ProjectCell(*net, static_cast<double>(angles.Distance), 1, i));
+    ASSERT_TRUE(ProjectCell(*net, applied.View, static_cast<double>(applied.Distance), 1, i));
     for (const TPoint16& p : Polygon(*net->GetCell(i))) {
       ASSERT_GE(p.X, 0);
       ASSERT_LE(p.X, 400);
@@ -186,19 +189,19 @@ TEST(ProjectCell, HalfMagnificationFillsTheUpperLeftQuarter) {
 
 TEST(ProjectCell, ReplacesThePolygonAndIgnoresOtherIndexes) {
   auto net = FacingQuad(-100, 100, 0, 100);
-  const TCameraAngles angles = ApplyView(*net, {});
-  const double d = static_cast<double>(angles.Distance);
-  ASSERT_TRUE(ProjectCell(*net, d, 1, 1));
+  const TAppliedView applied = ApplyView(*net, {});
+  const double d = static_cast<double>(applied.Distance);
+  ASSERT_TRUE(ProjectCell(*net, applied.View, d, 1, 1));
   TGridCell& cell = *net->GetCell(1);
   const TPoint16* first = cell.Vertices;
   // Projected again the same size: the array is reused.
-  ASSERT_TRUE(ProjectCell(*net, d, 1, 1));
+  ASSERT_TRUE(ProjectCell(*net, applied.View, d, 1, 1));
   EXPECT_EQ(cell.Vertices, first);
   EXPECT_EQ(cell.VertexCount, 4);
   // Numbers outside 1..count change nothing.
-  EXPECT_TRUE(ProjectCell(*net, d, 1, 0));
-  EXPECT_TRUE(ProjectCell(*net, d, 1, 2));
-  EXPECT_TRUE(ProjectCell(*net, d, 1, -7));
+  EXPECT_TRUE(ProjectCell(*net, applied.View, d, 1, 0));
+  EXPECT_TRUE(ProjectCell(*net, applied.View, d, 1, 2));
+  EXPECT_TRUE(ProjectCell(*net, applied.View, d, 1, -7));
   EXPECT_EQ(cell.VertexCount, 4);
 }
 
@@ -206,27 +209,27 @@ TEST(ProjectCell, UnusableInputGivesNoPolygonAndNoFault) {
   // Each spoils one part of an otherwise visible cell's view.
   struct TCase {
     const char* What;
-    void (*Spoil)(TNet&, double&, long double&);
+    void (*Spoil)(TNet&, TViewTransform&, double&, long double&);
   } cases[] = {
-      {"no perspective", [](TNet& n, double&, long double&) { n.Header.Perspective = Real48{}; }},
-      {"no picture", [](TNet& n, double&, long double&) { SetupView(n, 800, 600, 500, 0, 90, 0.0); }},
-      {"no viewing distance", [](TNet& n, double&, long double&) { n.ViewDistance = 0; }},
-      {"no distance", [](TNet&, double& d, long double&) { d = 0; }},
-      {"endless distance", [](TNet&, double& d, long double&) { d = 1.0 / 0.0; }},
-      {"target far off", [](TNet& n, double&, long double&) { n.Header.TargetX = 1e300; }},
-      {"huge height factor", [](TNet&, double&, long double& z) { z = 1e30L; }},
-      {"corner point missing", [](TNet& n, double&, long double&) { n.GetCell(1)->FirstPoint = 3; }},
-      {"corner number below 1", [](TNet& n, double&, long double&) { n.GetCell(1)->FirstPoint = -1; }},
+      {"no perspective", [](TNet& n, TViewTransform&, double&, long double&) { n.Header.Perspective = Real48{}; }},
+      {"no picture", [](TNet&, TViewTransform& v, double&, long double&) { v = SetupView(800, 600, 500, 0, 90, 0.0); }},
+      {"no viewing distance", [](TNet&, TViewTransform& v, double&, long double&) { v.ViewDistance = 0; }},
+      {"no distance", [](TNet&, TViewTransform&, double& d, long double&) { d = 0; }},
+      {"endless distance", [](TNet&, TViewTransform&, double& d, long double&) { d = 1.0 / 0.0; }},
+      {"target far off", [](TNet& n, TViewTransform&, double&, long double&) { n.Header.TargetX = 1e300; }},
+      {"huge height factor", [](TNet&, TViewTransform&, double&, long double& z) { z = 1e30L; }},
+      {"corner point missing", [](TNet& n, TViewTransform&, double&, long double&) { n.GetCell(1)->FirstPoint = 3; }},
+      {"corner number below 1", [](TNet& n, TViewTransform&, double&, long double&) { n.GetCell(1)->FirstPoint = -1; }},
   };
   for (const auto& c : cases) {
     auto net = FacingQuad(-100, 100, 0, 100);
-    const TCameraAngles angles = ApplyView(*net, {});
-    double d = static_cast<double>(angles.Distance);
+    TAppliedView applied = ApplyView(*net, {});
+    double d = static_cast<double>(applied.Distance);
     long double zScale = 1;
-    ASSERT_TRUE(ProjectCell(*net, d, zScale, 1));
+    ASSERT_TRUE(ProjectCell(*net, applied.View, d, zScale, 1));
     ASSERT_EQ(net->GetCell(1)->VertexCount, 4);
-    c.Spoil(*net, d, zScale);
-    EXPECT_TRUE(ProjectCell(*net, d, zScale, 1)) << c.What;
+    c.Spoil(*net, applied.View, d, zScale);
+    EXPECT_TRUE(ProjectCell(*net, applied.View, d, zScale, 1)) << c.What;
     EXPECT_EQ(net->GetCell(1)->VertexCount, 0) << c.What;
     EXPECT_EQ(net->GetCell(1)->Vertices, nullptr) << c.What;
   }
@@ -235,8 +238,8 @@ TEST(ProjectCell, UnusableInputGivesNoPolygonAndNoFault) {
 TEST(ProjectCell, APointAtTheCameraIsDropped) {
   // Corner 1 is the camera itself, exactly: it has no pixel, the other three make the polygon.
   auto net = QuadNet({TGridPoint{1000, 0, 0}, {0, 100, 0}, {0, 100, 100}, {0, -100, 100}});
-  HandMadeView(*net);
-  ASSERT_TRUE(ProjectCell(*net, 1000, 1, 1));
+  const TViewTransform view = HandMadeView(*net);
+  ASSERT_TRUE(ProjectCell(*net, view, 1000, 1, 1));
   EXPECT_EQ(Polygon(*net->GetCell(1)), (std::vector<TPoint16>{{500, 300}, {500, 240}, {300, 240}}));
 }
 

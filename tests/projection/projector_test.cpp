@@ -16,6 +16,7 @@ namespace moravane {
 namespace {
 
 using testing::ApplyView;
+using testing::TAppliedView;
 using testing::HillNet;
 using testing::Polygon;
 using testing::Polygons;
@@ -57,8 +58,8 @@ std::vector<TNamedView> Views() {
 }
 
 // Every cell projected on its own, as a picture would without the projector.
-std::vector<std::vector<TPoint16>> CellByCell(TNet& net, double distance, long double zScale) {
-  for (std::int32_t i = 1; i <= net.CellCount; ++i) ProjectCell(net, distance, zScale, i);
+std::vector<std::vector<TPoint16>> CellByCell(TNet& net, const TViewTransform& view, double distance, long double zScale) {
+  for (std::int32_t i = 1; i <= net.CellCount; ++i) ProjectCell(net, view, distance, zScale, i);
   return Polygons(net);
 }
 
@@ -68,9 +69,9 @@ TEST(TProjector, PolygonsAreThoseOfProjectCellOnAnyNumberOfThreads) {
   std::size_t empty = 0, cut = 0;
   for (const TNamedView& v : Views()) {
     SCOPED_TRACE(v.Name);
-    const TCameraAngles angles = ApplyView(*net, v.View);
-    const double distance = static_cast<double>(angles.Distance);
-    const auto expected = CellByCell(*net, distance, v.ZScale);
+    const TAppliedView applied = ApplyView(*net, v.View);
+    const double distance = static_cast<double>(applied.Distance);
+    const auto expected = CellByCell(*net, applied.View, distance, v.ZScale);
     for (const auto& p : expected) {
       empty += p.empty();
       cut += p.size() > 4;
@@ -78,7 +79,7 @@ TEST(TProjector, PolygonsAreThoseOfProjectCellOnAnyNumberOfThreads) {
     for (int threads : {1, 3, 16}) {
       TProjectionOptions options;
       options.Threads = threads;
-      ASSERT_TRUE(projector.Project(*net, distance, v.ZScale, options));
+      ASSERT_TRUE(projector.Project(*net, applied.View, distance, v.ZScale, options));
       EXPECT_EQ(projector.FailedCells(), 0);
       EXPECT_TRUE(Polygons(*net) == expected) << threads << " threads";
     }
@@ -152,9 +153,9 @@ TEST(StatesOfPoints, FourAtATimeAsOneAtATime) {
   std::size_t placed = 0, outside = 0;
   for (int view = 0; view < 60; ++view) {
     const TRandomView v = RandomView(random, 2000, 600);
-    const TCameraAngles angles = ApplyView(*net, v.View);
-    if (angles.Distance == 0) continue;
-    const TProjectionFrame frame(*net, static_cast<double>(angles.Distance), v.ZScale);
+    const TAppliedView applied = ApplyView(*net, v.View);
+    if (applied.Distance == 0) continue;
+    const TProjectionFrame frame(*net, applied.View, static_cast<double>(applied.Distance), v.ZScale);
     if (!frame.Usable()) continue;
     TViewTables::TRange x, y, z;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -195,15 +196,15 @@ TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
   std::size_t cut = 0, cornersOnBorders = 0;
   for (int view = 0; view < 200; ++view) {
     const TRandomView v = RandomView(random, 2000, 600);
-    const TCameraAngles angles = ApplyView(*net, v.View);
-    if (angles.Distance == 0) continue;
-    const double distance = static_cast<double>(angles.Distance);
-    const auto expected = CellByCell(*net, distance, v.ZScale);
+    const TAppliedView applied = ApplyView(*net, v.View);
+    if (applied.Distance == 0) continue;
+    const double distance = static_cast<double>(applied.Distance);
+    const auto expected = CellByCell(*net, applied.View, distance, v.ZScale);
 
     // What the views are drawn for: cells cut by the borders, and cells wholly inside the view
     // whose corners lie on two borders, so that they gain a corner of the clip rectangle.
-    const TProjectionFrame frame(*net, distance, v.ZScale);
-    const TClipRect clip = net->ClipRect;
+    const TProjectionFrame frame(*net, applied.View, distance, v.ZScale);
+    const TClipRect clip = applied.View.ClipRect;
     for (std::int32_t i = 1; i <= net->CellCount; ++i) {
       const auto& polygon = expected[static_cast<std::size_t>(i - 1)];
       cut += polygon.size() > 4;
@@ -220,7 +221,7 @@ TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
     for (int threads : {1, 3, 16}) {
       TProjectionOptions options;
       options.Threads = threads;
-      ASSERT_TRUE(projector.Project(*net, distance, v.ZScale, options));
+      ASSERT_TRUE(projector.Project(*net, applied.View, distance, v.ZScale, options));
       for (std::int32_t i = 1; i <= net->CellCount; ++i)
         ASSERT_EQ(Polygon(*net->GetCell(i)), expected[static_cast<std::size_t>(i - 1)])
             << "view " << view << ", cell " << i << ", " << threads << " threads";
@@ -242,16 +243,16 @@ TEST(TProjector, CellsNotBuiltRowByRow) {
   for (std::int32_t i = reference->CellCount; i >= 1; --i) net.AddCell(*reference->GetCell(i));
   TViewRecipe view;
   view.Camera = {-1500, -1200, 900};
-  const TCameraAngles angles = ApplyView(net, view);
-  const double distance = static_cast<double>(angles.Distance);
-  const auto expected = CellByCell(net, distance, 1);
-  ASSERT_TRUE(ProjectAllCells(net, distance, 1));
+  const TAppliedView applied = ApplyView(net, view);
+  const double distance = static_cast<double>(applied.Distance);
+  const auto expected = CellByCell(net, applied.View, distance, 1);
+  ASSERT_TRUE(ProjectAllCells(net, applied.View, distance, 1));
   EXPECT_TRUE(Polygons(net) == expected);
   // Reports make stages of a few cells on one thread, whose cells read the points' states from a
   // ring of the few points made ready last: these cells need states it no longer holds.
   TProjectionOptions reporting;
   reporting.OnPercent = [](int) { return true; };
-  ASSERT_TRUE(ProjectAllCells(net, distance, 1, reporting));
+  ASSERT_TRUE(ProjectAllCells(net, applied.View, distance, 1, reporting));
   EXPECT_TRUE(Polygons(net) == expected);
 }
 
@@ -280,7 +281,7 @@ TEST(TProjector, ProgressMatchesAOneThreadLoopOverTheCells) {
     if (n == 10000) {
       ASSERT_EQ(c.Expected.size(), 101u);
     }
-    const TCameraAngles angles = ApplyView(*net, {});
+    const TAppliedView applied = ApplyView(*net, {});
     std::vector<int> seen;
     TProjectionOptions options;
     options.Threads = c.Threads;
@@ -288,7 +289,7 @@ TEST(TProjector, ProgressMatchesAOneThreadLoopOverTheCells) {
       seen.push_back(p);
       return true;
     };
-    ASSERT_TRUE(ProjectAllCells(*net, static_cast<double>(angles.Distance), 1, options));
+    ASSERT_TRUE(ProjectAllCells(*net, applied.View, static_cast<double>(applied.Distance), 1, options));
     EXPECT_EQ(seen, c.Expected) << n << " cells";
   }
 }
@@ -299,16 +300,18 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
   // What the picture gives when it runs to the end.
   TViewRecipe view;
   view.Camera = {-1500, -1500, 1000};
-  const double distance = static_cast<double>(ApplyView(*net, view).Distance);
-  ASSERT_TRUE(projector.Project(*net, distance, 1));
+  const TAppliedView applied = ApplyView(*net, view);
+  const double distance = static_cast<double>(applied.Distance);
+  ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1));
   const auto complete = Polygons(*net);
 
   // Before each stopped picture an earlier one, from elsewhere, leaves its polygons in the cells.
   auto earlierPicture = [&] {
     TViewRecipe other;
     other.Camera = {1200, 900, 700};
-    const double d = static_cast<double>(ApplyView(*net, other).Distance);
-    ASSERT_TRUE(projector.Project(*net, d, 1));
+    const TAppliedView applied = ApplyView(*net, other);
+  const double d = static_cast<double>(applied.Distance);
+    ASSERT_TRUE(projector.Project(*net, applied.View, d, 1));
     ApplyView(*net, view);
   };
   // Every cell has this picture's polygon or none, and some have one.
@@ -333,7 +336,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
     seen.push_back(p);
     return p < 40;
   };
-  EXPECT_FALSE(projector.Project(*net, distance, 1, options));
+  EXPECT_FALSE(projector.Project(*net, applied.View, distance, 1, options));
   EXPECT_EQ(seen.back(), 40);
   std::int64_t reached = 1;
   while (ProjectionPercent(reached, net->CellCount) < 40) ++reached;
@@ -353,7 +356,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
     seen.push_back(p);
     return p < 10;
   };
-  EXPECT_FALSE(projector.Project(*net, distance, 1, options));
+  EXPECT_FALSE(projector.Project(*net, applied.View, distance, 1, options));
   EXPECT_EQ(seen.back(), 10);
   EXPECT_TRUE(onlyThisPicture());
   reached = 1;
@@ -371,7 +374,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
       if (p == 10) throw std::runtime_error("gauge broken");
       return true;
     };
-    EXPECT_THROW(projector.Project(*net, distance, 1, options), std::runtime_error);
+    EXPECT_THROW(projector.Project(*net, applied.View, distance, 1, options), std::runtime_error);
     EXPECT_TRUE(onlyThisPicture()) << threads << " threads";
   }
 }
@@ -381,10 +384,11 @@ TEST(TProjector, PicturesReuseTheArena) {
   TProjector projector;
   TViewRecipe view;
   view.Camera = {-1500, -1500, 1000};
-  const double distance = static_cast<double>(ApplyView(*net, view).Distance);
+  const TAppliedView applied = ApplyView(*net, view);
+  const double distance = static_cast<double>(applied.Distance);
   TProjectionOptions options;
   options.Threads = 4;
-  ASSERT_TRUE(projector.Project(*net, distance, 1, options));
+  ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1, options));
   const std::size_t arenaBytes = net->VertexArena.BytesReserved();
   const std::size_t workingBytes = projector.WorkingBytes();
   EXPECT_GT(arenaBytes, 0u);
@@ -392,7 +396,7 @@ TEST(TProjector, PicturesReuseTheArena) {
   // partly filled block more per thread.
   const std::size_t blockBytes = TVertexArena::kBlockVertices * sizeof(TPoint16);
   for (int picture = 0; picture < 5; ++picture) {
-    ASSERT_TRUE(projector.Project(*net, distance, 1, options));
+    ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1, options));
     EXPECT_LE(net->VertexArena.BytesReserved(), arenaBytes + options.Threads * blockBytes);
   }
   EXPECT_EQ(projector.WorkingBytes(), workingBytes);
@@ -401,28 +405,29 @@ TEST(TProjector, PicturesReuseTheArena) {
   view.Camera = {800, -200, 300};
   view.Target = {-500, 300, 50};
   const double other = static_cast<double>(ApplyView(*net, view).Distance);
-  ASSERT_TRUE(projector.Project(*net, other, 1.3L, options));
+  ASSERT_TRUE(projector.Project(*net, applied.View, other, 1.3L, options));
   const auto reused = Polygons(*net);
   TProjector fresh;
-  ASSERT_TRUE(fresh.Project(*net, other, 1.3L));
+  ASSERT_TRUE(fresh.Project(*net, applied.View, other, 1.3L));
   EXPECT_TRUE(Polygons(*net) == reused);
 }
 
 TEST(TProjector, RecordsBeyondCellCountAndUnusableViews) {
   auto net = HillNet(30, 30, 1000, 200);
-  const double distance = static_cast<double>(ApplyView(*net, {}).Distance);
-  ASSERT_TRUE(ProjectAllCells(*net, distance, 1));
+  const TAppliedView applied = ApplyView(*net, {});
+  const double distance = static_cast<double>(applied.Distance);
+  ASSERT_TRUE(ProjectAllCells(*net, applied.View, distance, 1));
   // Counters reset without freeing the records: the records stay but are not drawn, and keep no
   // polygon pointing into an arena that the next picture reuses.
   const std::int32_t held = net->CellCount;
   net->CellCount = held / 2;
-  ASSERT_TRUE(ProjectAllCells(*net, distance, 1));
+  ASSERT_TRUE(ProjectAllCells(*net, applied.View, distance, 1));
   EXPECT_FALSE(Polygon(*net->GetCell(1)).empty());
   for (std::int32_t i = held / 2 + 1; i <= held; ++i) ASSERT_EQ(net->GetCell(i)->Vertices, nullptr);
 
   net->CellCount = held;
   net->Header.Perspective = Real48{};
-  ASSERT_TRUE(ProjectAllCells(*net, distance, 1));
+  ASSERT_TRUE(ProjectAllCells(*net, applied.View, distance, 1));
   for (const auto& p : Polygons(*net)) ASSERT_TRUE(p.empty());
 }
 
@@ -432,17 +437,18 @@ TEST(TProjectorDeathTest, DebugBuildsStopASecondProjectionAtOnce) {
 #else
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   auto net = HillNet(30, 30, 1000, 200);
-  const double distance = static_cast<double>(ApplyView(*net, {}).Distance);
+  const TAppliedView applied = ApplyView(*net, {});
+  const double distance = static_cast<double>(applied.Distance);
   TProjector projector, other;
   TProjectionOptions options;
   // A report that starts another projection on the same projector, or on the same net.
-  options.OnPercent = [&](int) { return projector.Project(*net, distance, 1); };
-  EXPECT_DEATH(projector.Project(*net, distance, 1, options), "one projection at a time");
-  options.OnPercent = [&](int) { return other.Project(*net, distance, 1); };
-  EXPECT_DEATH(projector.Project(*net, distance, 1, options), "not reset or added while a lane is in use");
+  options.OnPercent = [&](int) { return projector.Project(*net, applied.View, distance, 1); };
+  EXPECT_DEATH(projector.Project(*net, applied.View, distance, 1, options), "one projection at a time");
+  options.OnPercent = [&](int) { return other.Project(*net, applied.View, distance, 1); };
+  EXPECT_DEATH(projector.Project(*net, applied.View, distance, 1, options), "not reset or added while a lane is in use");
   // One after the other is fine.
-  EXPECT_TRUE(projector.Project(*net, distance, 1));
-  EXPECT_TRUE(other.Project(*net, distance, 1));
+  EXPECT_TRUE(projector.Project(*net, applied.View, distance, 1));
+  EXPECT_TRUE(other.Project(*net, applied.View, distance, 1));
 #endif
 }
 

@@ -7,7 +7,7 @@
 
 namespace moravane::testing {
 
-TCameraAngles ApplyView(TNet& net, const TViewRecipe& recipe) {
+TAppliedView ApplyView(TNet& net, const TViewRecipe& recipe) {
   TMapHeader& h = net.Header;
   h.CameraX = recipe.Camera.X;
   h.CameraY = recipe.Camera.Y;
@@ -19,9 +19,11 @@ TCameraAngles ApplyView(TNet& net, const TViewRecipe& recipe) {
   h.Perspective = Real48::From(recipe.Perspective);
   h.PanX = Real48::From(recipe.PanX);
   h.PanY = Real48::From(recipe.PanY);
-  const TCameraAngles angles = CameraAngles(CameraOf(h), TargetOf(h));
-  SetupView(net, recipe.Width, recipe.Height, recipe.ViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(h));
-  return angles;
+  TAppliedView applied;
+  static_cast<TCameraAngles&>(applied) = CameraAngles(CameraOf(h), TargetOf(h));
+  applied.View = SetupView(recipe.Width, recipe.Height, recipe.ViewDistance, applied.Azimuth, applied.Polar,
+                           MagFactorOf(h));
+  return applied;
 }
 
 std::unique_ptr<TNet> QuadNet(const std::array<TGridPoint, 4>& corners) {
@@ -55,8 +57,9 @@ std::unique_ptr<TNet> HillNet(std::int16_t rows, std::int16_t cols, int extent, 
   return net;
 }
 
-std::optional<TPoint16> PixelOf(const TNet& net, double distance, long double zScale, const TGridPoint& point) {
-  const TProjectionFrame frame(net, distance, zScale);
+std::optional<TPoint16> PixelOf(const TNet& net, const TViewTransform& view, double distance, long double zScale,
+                                const TGridPoint& point) {
+  const TProjectionFrame frame(net, view, distance, zScale);
   const TViewPoint n = frame.NormalisedFromMap(point);
   TPoint16 pixel;
   if (OutCode3D(n) != 0 || !frame.ScreenFromNormalised(n, pixel)) return std::nullopt;

@@ -11,6 +11,7 @@
 #include "model/net.h"
 #include "projection/camera_angles.h"
 #include "projection/vector3.h"
+#include "projection/view_transform.h"
 
 namespace moravane {
 
@@ -31,8 +32,13 @@ struct TViewRecipe {
   std::int16_t ViewDistance = 500;
 };
 
+// The camera angles of a view and the transform of its picture.
+struct TAppliedView : TCameraAngles {
+  TViewTransform View;
+};
+
 // Writes the view settings into the header, then CameraAngles and SetupView as a picture does.
-TCameraAngles ApplyView(TNet& net, const TViewRecipe& recipe);
+TAppliedView ApplyView(TNet& net, const TViewRecipe& recipe);
 
 // A net of one cell whose corners 1, 2, 3, 4 (top left, top right, bottom right, bottom left)
 // are the given points.
@@ -44,7 +50,8 @@ std::unique_ptr<TNet> HillNet(std::int16_t rows, std::int16_t cols, int extent, 
 
 // The pixel of one point (before the pan), or none when it lies outside the view pyramid or at
 // the camera.
-std::optional<TPoint16> PixelOf(const TNet& net, double distance, long double zScale, const TGridPoint& point);
+std::optional<TPoint16> PixelOf(const TNet& net, const TViewTransform& view, double distance, long double zScale,
+                                const TGridPoint& point);
 
 // A cell's polygon as a list of vertices.
 std::vector<TPoint16> Polygon(const TGridCell& cell);

@@ -10,8 +10,7 @@ namespace moravane {
 namespace {
 
 TEST(SetupView, EightHundredBySixHundredAtFullMagnification) {
-  T3DObject view;
-  SetupView(view, 800, 600, 500, 0, 90, 1.0);
+  const TViewTransform view = SetupView(800, 600, 500, 0, 90, 1.0);
   EXPECT_EQ(view.VirtualWidth, 800);
   EXPECT_EQ(view.VirtualHeight, 600);
   EXPECT_EQ(view.ViewDistance, 500);
@@ -45,8 +44,7 @@ TEST(SetupView, MagnificationTruncatesThePictureSize) {
   for (const auto& c : cases) {
     TMapHeader h{};
     h.Magnification = c.Magnification;
-    T3DObject view;
-    SetupView(view, c.Width, 100, 500, 0, 90, MagFactorOf(h));
+    const TViewTransform view = SetupView(c.Width, 100, 500, 0, 90, MagFactorOf(h));
     EXPECT_EQ(view.VirtualWidth, c.VirtualWidth) << c.Width << " at " << c.Magnification;
     EXPECT_EQ(view.ClipRect.Right, c.VirtualWidth - 1);
   }
