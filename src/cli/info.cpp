@@ -65,7 +65,8 @@ std::string ReferenceName(const std::string& wkt) {
 std::string ReliefText(const TReliefView& r) {
   return std::string("shadows ") + (r.Shadows ? "on" : "off") + ", sky view " +
          (r.SkyView > 0 ? Num(r.SkyView) : std::string("off")) + ", colour ramp " +
-         (r.ColourRamp.empty() ? std::string("none") : EscapeControls(r.ColourRamp));
+         (r.ColourRamp.empty() ? std::string("none") : EscapeControls(r.ColourRamp)) + ", sea level " +
+         Num(r.SeaLevel);
 }
 
 // The companion's lines: its file and state, then a line per section.
@@ -115,6 +116,7 @@ void CompanionJson(TJsonWriter& j, const TCompanionFile& companion, const std::s
         .Field("shadows", r->Shadows)
         .Field("skyView", r->SkyView)
         .Field("colourRamp", r->ColourRamp)
+        .Field("seaLevel", r->SeaLevel)
         .EndObject();
   j.BeginArray("labels");
   for (const TMapLabel& label : c.Labels) {

@@ -13,41 +13,18 @@
 #endif
 
 #include "cli/commands.h"
+#include "cli/option_numbers.h"
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
 #include "params/propose_heights.h"
+#include "params/relief_view.h"
 #include "params/view_settings.h"
+#include "platform/file_input.h"
 #include "render/view_net.h"
 #include "util/usable_cores.h"
 
 namespace moravane::cli {
 namespace {
-
-// A usage mistake in an option's value: reported with the option's name, exit status 2.
-struct TUsageError {
-  std::string Message;
-};
-
-std::vector<double> Numbers(const std::string& option, const std::string& text, std::size_t count) {
-  std::vector<double> values;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t comma = text.find(',', start);
-    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    char* end = nullptr;
-    double v = std::strtod(part.c_str(), &end);
-    if (part.empty() || end == part.c_str() || *end != '\0')
-      throw TUsageError{option + ": \"" + part + "\" is not a number"};
-    if (!std::isfinite(v)) throw TUsageError{option + ": \"" + part + "\" is not a finite number"};
-    values.push_back(v);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  if (values.size() != count)
-    throw TUsageError{option + ": expected " + std::to_string(count) + " numbers separated by commas, got \"" + text +
-                      "\""};
-  return values;
-}
 
 // Stores a setting, or stops with the setter's reason as a usage mistake.
 void Check(TResult<void> stored) {
@@ -127,6 +104,9 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   onOff("--overlays,!--no-overlays", a.Overlays, "Drape the map's overlay objects (or not)");
   onOff("--text,!--no-text", a.Text, "Write the map's texts (or not)");
   onOff("--area-sampling,!--no-area-sampling", a.AreaSampling, "Sample the overlay bitmap by area (or not)");
+  AddReliefOptions(*cmd, a.Relief);
+  cmd->add_flag("--save-view", a.SaveView,
+                "Store this run's view settings (the map's and the relief) in the map and its companion file");
   cmd->add_option("--seed", a.Seed, "Fixed seed of the fractal sky's clouds (default: the time of day)");
   cmd->add_option("--display", a.Display, "Display to render for: true-colour or 8bit (indexed pictures)")
       ->check(CLI::IsMember({"true-colour", "8bit"}))
@@ -159,15 +139,25 @@ int RunRender(const TRenderArgs& a) {
   if (started.valid()) started.wait();
   if (!loaded) return ExitStatusOf(loaded.Error());
 
+  net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();
+  TReliefSettings relief;
   try {
     ApplyOverrides(a, net.Header);
+    relief = ReliefOfRun(a.Relief, net);
   } catch (const TUsageError& e) {
     return Fail(e.Message, kExitUsage);
   }
+  // Whether the view may be stored is known before the work: the map and its companion are
+  // written together or not at all.
+  if (a.SaveView && IsReadOnlyFile(a.Map))
+    return Fail(TError::Failure("is read-only; the view cannot be saved in it (nothing rendered)", a.Map));
+  if (a.SaveView && net.Companion.IsDamaged())
+    return Fail("the view cannot be saved: " + EscapeControls(CompanionPathFor(a.Map)) +
+                " could not be read and is left as it is; mend or remove it (nothing rendered)");
+  if (TResult<void> set = net.SetRelief(relief); !set) return Fail(set.Error());
   ProposeHeights(net.Header);
   net.SkySeed = a.Seed;
   net.KeepWorkingStorage = false;  // one picture: each stage's storage goes once it is done
-  net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();
   if (!net.SetPictureSize(width, height))
     return Fail("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large",
                 kExitUsage);
@@ -181,10 +171,20 @@ int RunRender(const TRenderArgs& a) {
   }
   // A Ctrl+C after drawing's last check still stops the command before anything is written.
   if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("rendering was cancelled; no picture written"));
-  if (TResult<void> saved = net.SavePicture(a.Output); !saved) return Fail(saved.Error());  // names the file
+  TOutputOptions outputs;
+  outputs.Inputs = IdentifyInputs(ReliefInputs(relief, net, a.Map));
+  if (TResult<void> saved = net.SavePicture(a.Output, outputs); !saved) return Fail(saved.Error());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "
               << (net.Picture.IsIndexed() ? "256 colours" : "true colour") << ")\n";
+  if (a.SaveView) {
+    StoreRelief(net.Relief(), net.Companion.Content);
+    const bool companion = net.Companion.Changed();
+    if (TResult<void> stored = SaveViewSettings(net, a.Map); !stored) return Fail(stored.Error());
+    if (!a.Quiet)
+      std::cout << "Saved the view in " << EscapeControls(a.Map)
+                << (companion ? " and " + EscapeControls(CompanionPathFor(a.Map)) : std::string()) << "\n";
+  }
   return CommandDone(kExitOk);
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "cli/relief_options.h"
+
 namespace CLI {
 class App;
 }
@@ -23,6 +25,8 @@ struct TRenderArgs {
   std::optional<int> Magnification, Clouds, Snow;
   std::optional<std::string> OverlayBitmap;
   std::optional<bool> Overlays, Text, AreaSampling;
+  TReliefArgs Relief;
+  bool SaveView = false;  // the run's view settings go back into the map and its companion
   std::optional<std::uint32_t> Seed;
   std::string Display = "true-colour";
   int Threads = 0;

@@ -15,6 +15,7 @@
 #include "animation/script_file.h"
 #include "animation/script_runner.h"
 #include "cli/commands.h"
+#include "cli/option_numbers.h"
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
 #include "model/codes.h"
@@ -133,6 +134,7 @@ CLI::App* AddRunScriptCommand(CLI::App& app, TRunScriptArgs& a) {
   cmd->add_option("--frames", a.Frames, "Only pictures A to B (\"A:B\", or \"A:\" to the end), as in a whole run");
   cmd->add_option("--jobs", a.Jobs, "Pictures drawn at once (0: one per core)")->check(CLI::Range(0, 256))
       ->capture_default_str();
+  AddReliefOptions(*cmd, a.Relief);
   cmd->add_option("--seed", a.Seed, "Seed of the fractal sky (default: one from the clock for the whole run)");
   cmd->add_option("--format", a.Format, "Picture format")->check(CLI::IsMember({"bmp", "png"}))->capture_default_str();
   cmd->add_option("--video", a.Video, "Also assemble the pictures into an H.264 film (needs ffmpeg)");
@@ -171,6 +173,15 @@ int RunRunScript(const TRunScriptArgs& a) {
   TViewNet net;
   if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
   net.MapDirectory = fs::path(a.Map).parent_path().string();
+  TReliefSettings relief;
+  try {
+    relief = ReliefOfRun(a.Relief, net);
+  } catch (const TUsageError& e) {
+    return Fail(e.Message, kExitUsage);
+  }
+  // Shadows and sky view depend on the light and the heights, not the camera: the frames share
+  // what this net works out once.
+  if (TResult<void> set = net.SetRelief(relief); !set) return Fail(set.Error());
   net.ProjectionThreads = 0;
   net.StatusFactory = TTerminalStatus::Factory(true);  // a frame's own drawing shows nothing; Ctrl+C stops it
   net.SkySeed = a.Seed ? *a.Seed : SeedFromTime(CurrentTimeOfDay());
@@ -183,8 +194,9 @@ int RunRunScript(const TRunScriptArgs& a) {
   if (made) return Fail(a.Out + ": cannot make the folder: " + made.message());
   run.Folder = a.Out;
   run.Jobs = ThreadsOrCores(a.Jobs);
-  // No picture may replace the map, the script or the overlay image.
-  std::vector<std::string> inputs{a.Map, a.Script};
+  // No picture may replace the map, the script, the overlay image or what the relief reads.
+  std::vector<std::string> inputs = ReliefInputs(relief, net, a.Map);
+  inputs.insert(inputs.end(), {a.Map, a.Script});
   if (const std::string overlay = net.Header.OverlayBitmap.Str(); !overlay.empty()) {
     inputs.push_back(overlay);
     inputs.push_back((fs::path(net.MapDirectory) / overlay).string());

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/relief_options.h"
+
 namespace CLI {
 class App;
 }
@@ -20,6 +22,7 @@ struct TRunScriptArgs {
   std::string Size = "275x200";         // 275x200, 415x300 or 550x400
   std::optional<std::string> Frames;    // "A:B": pictures A to B
   int Jobs = 0;                         // 0: every core
+  TReliefArgs Relief;
   std::optional<std::uint32_t> Seed;    // the sky's seed; one from the clock for the run otherwise
   std::string Format = "bmp";           // bmp or png
   std::optional<std::string> Video;     // an H.264 film of the pictures, made with ffmpeg

@@ -211,7 +211,8 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     net.Header.OverlayBitmap.Set(options.OverlayName);
   }
   SetImportView(net, !options.OverlayImage.empty());
-  result.Companion.Relief = ImportRelief(!options.OverlayImage.empty(), result.WaterCells > 0 && sea.has_value());
+  const bool hasSea = sea && result.WaterCells > 0;
+  result.Companion.Relief = ImportRelief(!options.OverlayImage.empty(), hasSea ? sea : std::nullopt);
   return result;
 }
 

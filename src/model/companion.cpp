@@ -215,9 +215,10 @@ class TSchemaReader {
   bool Relief(const TJson& v, const TPath& path, TReliefView& out) {
     if (!Object(v, path) || !Bool(v, "shadows", path, out.Shadows) ||
         !Number(v, "skyView", path, 0, 1, out.SkyView, "a number from 0 to 1") ||
-        !String(v, "colourRamp", path, out.ColourRamp))
+        !String(v, "colourRamp", path, out.ColourRamp) ||
+        !Number(v, "seaLevel", path, -32768, 32767, out.SeaLevel, "a height from -32768 to 32767"))
       return false;
-    out.Extra = ExtraOf(v, {"shadows", "skyView", "colourRamp"});
+    out.Extra = ExtraOf(v, {"shadows", "skyView", "colourRamp", "seaLevel"});
     return true;
   }
 
@@ -383,6 +384,7 @@ std::string TCompanion::Text() const {
     r["shadows"] = Relief->Shadows;
     r["skyView"] = NumberJson(Relief->SkyView);
     if (!Relief->ColourRamp.empty()) r["colourRamp"] = Relief->ColourRamp;
+    if (Relief->SeaLevel != 0) r["seaLevel"] = NumberJson(Relief->SeaLevel);
     AddExtra(r, Relief->Extra);
     document["relief"] = std::move(r);
   }

@@ -5,7 +5,7 @@
 //
 //   { "format": "moravane-companion", "version": 1,
 //     "georeference": { "wkt": "PROJCRS[...]", "transform": [x0, xc, xr, y0, yc, yr], "heightUnit": "m" },
-//     "relief": { "shadows": true, "skyView": 0.6, "colourRamp": "land" },
+//     "relief": { "shadows": true, "skyView": 0.6, "colourRamp": "land-sea", "seaLevel": 0 },
 //     "labels": [ { "text": "Ben Mor", "column": 12.5, "row": 40, "height": 1054,
 //                   "font": { "face": "Arial", "size": 10, "bold": true, "italic": false },
 //                   "colour": "#402010", "rank": 1 } ] }
@@ -57,6 +57,8 @@ struct TReliefView {
   // A bundled colour ramp by name, or a ramp file by its path (relative to the map's folder unless
   // absolute); empty for none.
   std::string ColourRamp;
+  // The coast's height in height steps, where a ramp with land and sea parts changes between them.
+  double SeaLevel = 0;
   std::string Extra;
 
   friend bool operator==(const TReliefView&, const TReliefView&) = default;

@@ -522,8 +522,24 @@ TResult<void> SaveViewSettings(TNet& net, const std::string& path) {
   TMapHeader block = net.Header;
   block.ViewValid = kViewValidMark;
   std::memcpy(bytes.Value().data(), &block, kMapHeaderSize);
-  if (TResult<void> written = WriteOutputFile(path, bytes.Value()); !written) return written;
+  const std::vector<std::uint8_t>& mapBytes = bytes.Value();
+  std::vector<TOutputMember> outputs{{path, [&mapBytes, &path](TStream& out) -> TResult<void> {
+                                        if (!out.Write(mapBytes.data(), mapBytes.size()))
+                                          return TError::Failure("the write failed", path);
+                                        return {};
+                                      }}};
+  // The companion goes with the header when its content changed, or neither does.
+  const bool companion = net.Companion.Changed();
+  if (companion) {
+    if (TResult<void> writable = CheckCompanionWritable(net.Companion, path); !writable) return writable;
+    outputs.push_back({CompanionPathFor(path), CompanionWriter(net.Companion.Content)});
+  }
+  if (TResult<void> written = WriteOutputFiles(outputs); !written) return written;
   std::memcpy(net.Source.HeaderAsRead.data(), &block, kMapHeaderSize);
+  if (companion) {
+    net.Companion.State = TCompanionFile::TState::Read;
+    net.Companion.TextAsRead = net.Companion.Content.Text();
+  }
   return {};
 }
 

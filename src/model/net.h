@@ -127,7 +127,9 @@ TResult<void> LoadMapFile(TNet& net, const std::string& path);
 // Writes the net's view settings back into its map file: the file as it is with its first 1973
 // bytes replaced by the net's header, ViewValid 'D', through the output routine. Refused for a net
 // that did not load completely (a damaged or partly read map is never written), for a read-only
-// file, and for a file that is no longer the one loaded (its size or first bytes differ).
+// file, and for a file that is no longer the one loaded (its size or first bytes differ). When the
+// companion's content changed, it is written with the header as one batch (both or neither), and
+// the whole is refused when the companion may not be written (CheckCompanionWritable).
 TResult<void> SaveViewSettings(TNet& net, const std::string& path);
 
 }  // namespace moravane

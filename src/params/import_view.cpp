@@ -62,11 +62,12 @@ bool SeesWholeMap(TNet& net, const TVector3& camera, const TVector3& target, lon
 
 }  // namespace
 
-TReliefView ImportRelief(bool overlay, bool sea) {
+TReliefView ImportRelief(bool overlay, std::optional<double> seaLevel) {
   TReliefView relief;
   relief.Shadows = true;
   relief.SkyView = kImportSkyView;
-  if (!overlay) relief.ColourRamp = sea ? "land-sea" : "land";
+  if (!overlay) relief.ColourRamp = seaLevel ? "land-sea" : "land";
+  relief.SeaLevel = seaLevel.value_or(0);
   return relief;
 }
 

@@ -6,6 +6,8 @@
 // the relief of a real terrain: cast shadows, sky-view shading and a colour ramp on the true
 // heights (none over an aerial image, which colours the terrain itself).
 
+#include <optional>
+
 #include "model/net.h"
 
 namespace moravane {
@@ -17,7 +19,7 @@ void SetImportView(TNet& net, bool overlay);
 inline constexpr double kImportSkyView = 0.6;
 
 // The relief an imported map starts with: shadows and sky view on, the "land" ramp, or "land-sea"
-// when the map has sea; no ramp with an overlay image.
-TReliefView ImportRelief(bool overlay, bool sea);
+// with its coast at the sea level when the map has sea; no ramp with an overlay image.
+TReliefView ImportRelief(bool overlay, std::optional<double> seaLevel);
 
 }  // namespace moravane

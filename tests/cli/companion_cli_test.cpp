@@ -45,7 +45,7 @@ TEST_F(CompanionCli, InfoShowsTheCompanion) {
   r = Cli({"info", Map});
   ASSERT_EQ(r.Exit, 0) << r.Out;
   for (const char* shown : {"reference system WGS 84 / UTM zone 30N", "first point at 400000, 6300000",
-                            "height unit m", "relief: shadows on, sky view 0.5, colour ramp land", "1 labels"})
+                            "height unit m", "relief: shadows on, sky view 0.5, colour ramp land, sea level 0", "1 labels"})
     EXPECT_NE(r.Out.find(shown), std::string::npos) << shown << " in\n" << r.Out;
   r = Cli({"info", Map, "--json"});
   ASSERT_EQ(r.Exit, 0) << r.Out;
@@ -61,6 +61,114 @@ TEST_F(CompanionCli, InfoShowsTheCompanion) {
             std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("Companion:       damaged, ignored"), std::string::npos) << r.Out;
+}
+
+}  // namespace
+}  // namespace moravane
+
+#include "cli/option_numbers.h"
+#include "cli/relief_options.h"
+
+namespace moravane {
+namespace {
+
+TEST(ReliefOptions, TheCommandLineGoesOverTheCompanion) {
+  const TReliefView stored{true, 0.6, "land-sea", 12, {}};
+  struct TCase {
+    const char* What;
+    TCompanionFile::TState State;  // of a companion that stores `stored`
+    cli::TReliefArgs Args;
+    TReliefSettings Expected;
+  };
+  auto args = [](auto fill) {
+    cli::TReliefArgs a;
+    fill(a);
+    return a;
+  };
+  const TCase cases[] = {
+      {"no companion, no options: all off", TCompanionFile::TState::Absent, {}, {}},
+      {"the companion's relief", TCompanionFile::TState::Read, {}, {true, 0.6, "land-sea", 12}},
+      {"a damaged companion is ignored", TCompanionFile::TState::Damaged, {}, {}},
+      {"--no-... switch off what it turns on", TCompanionFile::TState::Read,
+       args([](auto& a) { a.Shadows = false, a.NoSkyView = true, a.NoColourRamp = true; }), {false, 0, "", 12}},
+      {"options over it", TCompanionFile::TState::Read,
+       args([](auto& a) { a.SkyView = "0.25", a.ColourRamp = "grey"; }), {true, 0.25, "grey", 12}},
+      {"options without a companion", TCompanionFile::TState::Absent,
+       args([](auto& a) { a.Shadows = true, a.SkyView = "1"; }), {true, 1, "", 0}},
+      {"a ramp file named from the working folder is named from the map's", TCompanionFile::TState::Absent,
+       args([](auto& a) { a.ColourRamp = "ramps/alps.cpt"; }), {false, 0, "../ramps/alps.cpt", 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TViewNet net;
+    net.MapDirectory = "maps";
+    net.Companion.State = c.State;
+    if (c.State == TCompanionFile::TState::Read) net.Companion.Content.Relief = stored;
+    EXPECT_EQ(cli::ReliefOfRun(c.Args, net), c.Expected);
+  }
+
+  const std::pair<const char*, const char*> mistakes[] = {
+      {"1.5", "--sky-view: 1.5 is outside 0..1"},
+      {"half", "--sky-view: \"half\" is not a number"},
+      {"0.2,0.3", "--sky-view: expected 1 numbers"},
+  };
+  for (const auto& [value, message] : mistakes) {
+    cli::TReliefArgs a;
+    a.SkyView = value;
+    try {
+      cli::ReliefOfRun(a, TViewNet{});
+      ADD_FAILURE() << value << " was taken";
+    } catch (const cli::TUsageError& e) {
+      EXPECT_NE(e.Message.find(message), std::string::npos) << e.Message;
+    }
+  }
+}
+
+TEST_F(CompanionCli, SaveViewStoresTheRunsViewInTheMapAndItsCompanion) {
+  const std::string picture = Map + ".png";
+  testing::TCliRun r = Cli({"render", Map, "-o", picture, "--size", "80x60", "--light", "30,200", "-q"});
+  ASSERT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_FALSE(fs::exists(Map + ".json")) << "a run that saves nothing writes no companion";
+
+  // Nothing of the relief on: the header is saved, no companion is made.
+  r = Cli({"render", Map, "-o", picture, "--size", "80x60", "--light", "30,200", "--save-view"});
+  ASSERT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_FALSE(fs::exists(Map + ".json"));
+  EXPECT_NE(Cli({"info", Map}).Out.find("altitude 30, azimuth 200"), std::string::npos);
+
+  r = Cli({"render", Map, "-o", picture, "--size", "80x60", "--shadows", "--sky-view", "0.4", "--colour-ramp", "grey",
+           "--save-view"});
+  ASSERT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_NE(r.Out.find("Saved the view in " + Map + " and " + Map + ".json"), std::string::npos) << r.Out;
+  EXPECT_NE(Cli({"info", Map}).Out.find("relief: shadows on, sky view 0.4, colour ramp grey"), std::string::npos);
+
+  // What the companion holds that this program does not know stays; a --no-... saved is off.
+  std::string text = FileText(Map + ".json");
+  text.insert(text.rfind('}'), ", \"fromTheFuture\": [1, 2, 3]");
+  WriteText(Map + ".json", text);
+  r = Cli({"render", Map, "-o", picture, "--size", "80x60", "--no-shadows", "--save-view", "-q"});
+  ASSERT_EQ(r.Exit, 0) << r.Out;
+  EXPECT_NE(FileText(Map + ".json").find("\"fromTheFuture\""), std::string::npos);
+  EXPECT_NE(Cli({"info", Map}).Out.find("relief: shadows off, sky view 0.4, colour ramp grey"), std::string::npos);
+
+  // A damaged companion is never written over: the view is not saved, nothing is drawn.
+  WriteText(Map + ".json", "{\"format\": \"moravane-companion\", \"version\": 1,");
+  const std::string mapBefore = FileText(Map);
+  fs::remove(picture);
+  r = Cli({"render", Map, "-o", picture, "--size", "80x60", "--shadows", "--save-view"});
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_NE(r.Out.find("could not be read and is left as it is"), std::string::npos) << r.Out;
+  EXPECT_EQ(FileText(Map + ".json"), "{\"format\": \"moravane-companion\", \"version\": 1,");
+  EXPECT_EQ(FileText(Map), mapBefore);
+  EXPECT_FALSE(fs::exists(picture));
+}
+
+TEST_F(CompanionCli, ARampThatCannotBeReadStopsTheRun) {
+  const testing::TCliRun r =
+      Cli({"render", Map, "-o", Map + ".png", "--size", "80x60", "--colour-ramp", "no-such-ramp.cpt"});
+  EXPECT_EQ(r.Exit, 1) << r.Out;
+  EXPECT_NE(r.Out.find("no-such-ramp.cpt"), std::string::npos) << r.Out;
+  EXPECT_EQ(Cli({"render", Map, "-o", Map + ".png", "--sky-view", "0.5", "--no-sky-view"}).Exit, 2);
 }
 
 }  // namespace

@@ -266,6 +266,7 @@ TEST(DemImport, TheCompanionPlacesEveryPointAndStartsTheRelief) {
   ASSERT_TRUE(imported.Ok()) << imported.Error().Message();
   EXPECT_FALSE(imported.Value().Companion.Georeference);
   EXPECT_EQ(imported.Value().Companion.Relief->ColourRamp, "land-sea");
+  EXPECT_EQ(imported.Value().Companion.Relief->SeaLevel, 0);
 }
 
 TEST(DemImport, Refusals) {

@@ -24,7 +24,7 @@ void WriteText(const std::string& path, const std::string& text) {
 TEST(Companion, ReadsEverySection) {
   const std::string text = kHead + R"(,
   "georeference": {"wkt": "PROJCRS[\"UTM 33N\"]", "transform": [500000, 30, 0, 4200000, 0, -30], "heightUnit": "m"},
-  "relief": {"shadows": true, "skyView": 0.6, "colourRamp": "ramps/alps.cpt"},
+  "relief": {"shadows": true, "skyView": 0.6, "colourRamp": "ramps/alps.cpt", "seaLevel": -2.5},
   "labels": [{"text": "Ben Mòr", "column": 12.5, "row": 40, "height": 1054,
               "font": {"face": "Arial", "size": 10, "bold": true}, "colour": "#40201f", "rank": 1},
              {"text": "Glen", "column": 0, "row": 0}]
@@ -39,6 +39,7 @@ TEST(Companion, ReadsEverySection) {
   EXPECT_TRUE(c.Relief->Shadows);
   EXPECT_DOUBLE_EQ(c.Relief->SkyView, 0.6);
   EXPECT_EQ(c.Relief->ColourRamp, "ramps/alps.cpt");
+  EXPECT_EQ(c.Relief->SeaLevel, -2.5);
   ASSERT_EQ(c.Labels.size(), 2u);
   EXPECT_EQ(c.Labels[0].Text, "Ben Mòr");
   EXPECT_EQ(c.Labels[0].Column, 12.5);
@@ -151,7 +152,7 @@ TEST(CompanionFile, WrittenOnlyOverWhatWasRead) {
   const std::string folder = FreshFolder("companion-write");
   const std::string map = folder + "/glen.lem";
   TCompanion c;
-  c.Relief = TReliefView{true, 0.4, "land", {}};
+  c.Relief = TReliefView{true, 0.4, "land-sea", 5, {}};
 
   struct TCase {
     const char* Name;
@@ -206,6 +207,70 @@ TEST(CompanionFile, ComesWithTheMap) {
   ASSERT_TRUE(LoadMapFile(damaged, map));
   ASSERT_EQ(damaged.Companion.State, TCompanionFile::TState::Read);
   EXPECT_DOUBLE_EQ(damaged.Companion.Content.Relief->SkyView, 0.3);
+}
+
+}  // namespace
+}  // namespace moravane
+
+namespace moravane {
+namespace {
+
+TEST(CompanionFile, TheViewGoesBackWithItsCompanionOrNotAtAll) {
+  const std::string folder = FreshFolder("companion-save");
+  const std::string map = folder + "/hill.lem";
+  const std::string companion = map + ".json";
+  struct TCase {
+    const char* Name;
+    std::optional<std::string> Companion;  // beside the map when it is opened; none: absent
+    bool ChangeRelief;
+    bool BlockCompanion;  // a folder stands in its place when the view is saved
+    bool Saved;
+  };
+  const std::string valid = kHead + R"(, "labels": [{"text": "Ben", "column": 1, "row": 1}]})";
+  const TCase cases[] = {
+      {"no companion, nothing new: none is made", std::nullopt, false, false, true},
+      {"no companion, relief on: both written", std::nullopt, true, false, true},
+      {"a companion, relief changed: both written, its labels kept", valid, true, false, true},
+      {"a damaged companion and relief changed: neither", std::string("{oops"), true, false, false},
+      {"the companion cannot be written: neither", std::nullopt, true, true, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(companion);
+    auto made = testing::MakeNet({});
+    ASSERT_TRUE(WriteMapFile(*made, map));
+    if (c.Companion) WriteText(companion, *c.Companion);
+    const std::string mapBefore = FileText(map);
+
+    TNet net;
+    ASSERT_TRUE(LoadMapFile(net, map));
+    net.Header.LightAzimuth = 200;
+    if (c.ChangeRelief) net.Companion.Content.Relief = TReliefView{true, 0.5, "grey", 0, {}};
+    if (c.BlockCompanion) fs::create_directory(companion);
+    TResult<void> saved = SaveViewSettings(net, map);
+    EXPECT_EQ(saved.Ok(), c.Saved) << saved.Error().Message();
+
+    TNet back;
+    ASSERT_TRUE(LoadMapFile(back, map));
+    if (!c.Saved) {
+      EXPECT_EQ(FileText(map), mapBefore) << "the map is left as it was";
+      if (c.Companion) {
+        EXPECT_EQ(FileText(companion), *c.Companion);
+      }
+      continue;
+    }
+    EXPECT_EQ(back.Header.LightAzimuth, 200);
+    if (!c.ChangeRelief) {
+      EXPECT_FALSE(fs::exists(companion));
+      continue;
+    }
+    ASSERT_EQ(back.Companion.State, TCompanionFile::TState::Read) << back.Companion.Damage.Message();
+    EXPECT_EQ(back.Companion.Content.Relief->ColourRamp, "grey");
+    EXPECT_EQ(back.Companion.Content.Labels.size(), c.Companion ? 1u : 0u);
+    // Saved again unchanged, the companion as written is what was read: no change, no refusal.
+    EXPECT_FALSE(net.Companion.Changed());
+    EXPECT_TRUE(SaveViewSettings(net, map));
+  }
 }
 
 }  // namespace
