@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "projection/camera_angles.h"
@@ -16,6 +17,11 @@
 #include "projection/view_transform.h"
 
 namespace {
+
+// Stops a benchmark whose scene cannot be built.
+void Require(const moravane::TResult<void>& r) {
+  if (!r) std::abort();
+}
 
 using namespace moravane;
 
@@ -36,8 +42,8 @@ struct TScene {
     h.VerticalScale = Real48::From(1.0L);
     h.Perspective = Real48::From(1.0L);
     h.Magnification = 50;
-    Net.BuildGrid(kSize, kSize);
-    Net.LayoutGrid(kSize, kSize, -5125, 5125, -5125, 5125);
+    Require(Net.BuildGrid(kSize, kSize));
+    Require(Net.LayoutGrid(kSize, kSize, -5125, 5125, -5125, 5125));
     // Rolling hills up to about 900 height units.
     for (std::int32_t i = 1; i <= Net.PointCount; ++i) {
       TGridPoint& p = *Net.GetPoint(i);

@@ -99,14 +99,14 @@ TResult<void> BuildHeightNet(TNet& net, const TGridPlan& plan, const TMapGeometr
   net.ClearNet();
   net.Overlays.clear();
   net.Texts.clear();
-  net.BuildGrid(h.GridRows, h.GridCols);
-  const long double halfX = h.ExtentX / 2, halfY = h.ExtentY / 2;
-  net.LayoutGrid(h.GridRows, h.GridCols, -halfX, halfX, -halfY, halfY);
   const std::int64_t points = std::int64_t{h.GridCols} * h.GridRows;
+  if (static_cast<std::int64_t>(heights.Z.size()) != points)
+    return TResult<void>::Fail("the raster gives " + std::to_string(heights.Z.size()) + " heights for a grid of " +
+                               std::to_string(points) + " points");
+  if (TResult<void> r = net.BuildGrid(h.GridRows, h.GridCols); !r) return r;
+  const long double halfX = h.ExtentX / 2, halfY = h.ExtentY / 2;
+  if (TResult<void> r = net.LayoutGrid(h.GridRows, h.GridCols, -halfX, halfX, -halfY, halfY); !r) return r;
   const std::int64_t cells = std::int64_t{h.GridCols - 1} * (h.GridRows - 1);
-  if (net.Points.Count() != points || net.Cells.Count() != cells ||
-      static_cast<std::int64_t>(heights.Z.size()) != points)
-    return TResult<void>::Fail("not enough memory for a grid of " + std::to_string(points) + " points");
   TGridPoint* point = net.Points.Data();
   net.Workers(points).ForChunks(
       points, kChunk,

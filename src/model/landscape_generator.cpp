@@ -185,9 +185,10 @@ TResult<void> GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   net.ClearNet();
   net.Overlays.clear();
   net.Texts.clear();
-  if (!net.BuildGrid(h.GridRows, h.GridCols, options.Status) ||
-      !net.LayoutGrid(h.GridRows, h.GridCols, -range, range, -range, range, options.Status))
-    return cancelled;
+  if (TResult<void> r = net.BuildGrid(h.GridRows, h.GridCols, options.Status); !r)
+    return r.Error().IsCancelled() ? TResult<void>(cancelled) : r;
+  if (TResult<void> r = net.LayoutGrid(h.GridRows, h.GridCols, -range, range, -range, range, options.Status); !r)
+    return r.Error().IsCancelled() ? TResult<void>(cancelled) : r;
 
   // Heights: a fractal field on a massif that rises to the north-east, with a valley holding a
   // loch to the south-west.

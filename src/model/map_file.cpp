@@ -183,16 +183,22 @@ TResult<void> TMapReader::Run() {
 
   // The cells and the points of the grid.
   Gauge_.Step(80, 100);
-  if (!Net_.BuildGrid(header.GridRows, header.GridCols, &Status_)) return Cancelled();
+  // A cancel is this load's; no memory for the grid says so.
+  auto built = [](TResult<void> r) -> TResult<void> {
+    if (r.Ok()) return r;
+    if (r.Error().IsCancelled()) return Cancelled();
+    return r;
+  };
+  if (TResult<void> r = built(Net_.BuildGrid(header.GridRows, header.GridCols, &Status_)); !r) return r;
   Gauge_.Step(90, 100);
   auto range = [&](std::int16_t extent, int sign) {
     return static_cast<long double>(static_cast<std::int32_t>(header.NetScale) * (sign * extent) / 20);
   };
-  if (!Net_.LayoutGrid(header.GridRows, header.GridCols, range(header.ExtentX, -1), range(header.ExtentX, 1),
-                       range(header.ExtentY, -1), range(header.ExtentY, 1), &Status_))
-    return Cancelled();
-  if (Net_.Points.Count() != GridPoints() || Net_.Cells.Count() != GridCells())
-    return TError::Failure("not enough memory for a grid of " + Plural(GridPoints(), "point", "points"));
+  if (TResult<void> r = built(Net_.LayoutGrid(header.GridRows, header.GridCols, range(header.ExtentX, -1),
+                                              range(header.ExtentX, 1), range(header.ExtentY, -1),
+                                              range(header.ExtentY, 1), &Status_));
+      !r)
+    return r;
   Gauge_.Step(100, 100);
   if (TResult<void> r = CancelCheck(); !r) return r;
   Pool_ = &Net_.Workers(GridCells());
@@ -412,12 +418,13 @@ TResult<void> TNet::LoadFromStream(TStream& stream) {
   return result;
 }
 
-bool TNet::WriteHeader(TStream& stream) {
+TResult<void> TNet::WriteHeader(TStream& stream) {
   Header.Version = kMapVersion;
   Header.ViewValid = kViewValidMark;
   std::int32_t points = static_cast<std::int32_t>(Header.GridCols) * Header.GridRows;
   std::int32_t cells = static_cast<std::int32_t>(Header.GridCols - 1) * (Header.GridRows - 1);
-  return stream.Write(&Header, kMapHeaderSize) && stream.Write(&points, 4) && stream.Write(&cells, 4);
+  if (stream.Write(&Header, kMapHeaderSize) && stream.Write(&points, 4) && stream.Write(&cells, 4)) return {};
+  return TError::Failure("the map's header could not be written");
 }
 
 TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status) {
@@ -440,7 +447,7 @@ TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status) {
 
   // WriteHeader writes the heights count; the heights and everything after follow it here.
   TMemoryStream head;
-  net.WriteHeader(head);
+  if (TResult<void> r = net.WriteHeader(head); !r) return r;
   const auto& hb = head.Bytes();
   TBlockWriter out(stream);
   TStatusPoll poll(status);

@@ -63,28 +63,28 @@ void TNet::RecomputeCells(std::int32_t first, std::int32_t last) {
 }
 
 template <typename Record, typename Fill>
-bool TNet::AppendInBulk(TRecordCollection<Record>& records, std::int32_t& counter, std::int64_t n, TStatus* status,
-                        Fill fill) {
-  if (n <= 0) return true;
+TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int32_t& counter, std::int64_t n,
+                                 const char* what, TStatus* status, Fill fill) {
+  if (n <= 0) return {};
   const std::int32_t before = records.Count();
-  counter += static_cast<std::int32_t>(n);  // counted as they are asked for, even if they do not fit
   Record* first = n <= TRecordCollection<Record>::kMaxLimit ? records.Grow(static_cast<std::int32_t>(n)) : nullptr;
-  if (first == nullptr) return true;  // the collection recorded why; the loader checks the counts
+  if (first == nullptr) return TError::Failure("not enough memory for " + std::to_string(n) + " " + what);
   TStatusPoll poll(status);
   const bool whole = Workers(n).ForChunks(
       n, TStatusPoll::kRecords, [&](std::int64_t from, std::int64_t to) { fill(first, from, to); },
       [&](std::int64_t) { return poll.Now(); });
   if (!whole) {  // nothing half made stays
     records.Truncate(before);
-    counter -= static_cast<std::int32_t>(n);
+    return TError::Cancel("building the grid was cancelled");
   }
-  return whole;
+  counter += static_cast<std::int32_t>(n);
+  return {};
 }
 
-bool TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
-  if (rows < 2 || cols < 2) return true;
+TResult<void> TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
+  if (rows < 2 || cols < 2) return {};
   const std::int64_t perRow = cols - 1;
-  return AppendInBulk(Cells, CellCount, perRow * (rows - 1), status,
+  return AppendInBulk(Cells, CellCount, perRow * (rows - 1), "cells", status,
                       [&](TGridCell* first, std::int64_t from, std::int64_t to) {
                         std::int64_t row = from / perRow, col = from % perRow;
                         for (std::int64_t i = from; i < to; ++i) {
@@ -94,7 +94,7 @@ bool TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
                       });
 }
 
-bool TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax, long double yMin,
+TResult<void> TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax, long double yMin,
                       long double yMax, TStatus* status) {
   xMin = RoundReal48(xMin);
   xMax = RoundReal48(xMax);
@@ -109,7 +109,7 @@ bool TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, lo
   Header.GridYMin = Real48::From(yMin);
   Header.GridXMax = Real48::From(xMax);
   Header.GridYMax = Real48::From(yMax);
-  if (rows < 1 || cols < 1) return true;
+  if (rows < 1 || cols < 1) return {};
 
   // Every row starts again at xMin and every column at yMax, so the coordinates of one row and
   // of one column are all there is to work out; each is the sum of the steps before it, held as
@@ -123,7 +123,7 @@ bool TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, lo
     v = Wrap16(RoundHalfEven(y));
     y = RoundReal48(y + stepY);
   }
-  return AppendInBulk(Points, PointCount, std::int64_t{rows} * cols, status,
+  return AppendInBulk(Points, PointCount, std::int64_t{rows} * cols, "points", status,
                       [&](TGridPoint* first, std::int64_t from, std::int64_t to) {
                         std::int64_t row = from / cols, col = from % cols;
                         for (std::int64_t i = from; i < to; ++i) {

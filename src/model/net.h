@@ -66,14 +66,16 @@ class TNet : public T3DObject {
   // The same for cells first..last (clamped to 1..CellCount).
   void RecomputeCells(std::int32_t first, std::int32_t last);
   // Appends the (cols - 1) x (rows - 1) cells, row by row. With a status, Cancel is honoured
-  // every few thousand cells: false when it stopped, and then no cell of the grid is kept.
-  virtual bool BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status = nullptr);
+  // every few thousand cells. Fails, keeping no cell of the grid, when it was cancelled (kind
+  // Cancelled) or there is no memory for the cells.
+  virtual TResult<void> BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status = nullptr);
   // Appends the cols x rows points at height -1 and records the ranges in the header; a status
-  // is polled as by BuildGrid.
-  virtual bool LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax,
-                          long double yMin, long double yMax, TStatus* status = nullptr);
-  // Writes the header (version 0x00F1, view valid) and the two section counts.
-  virtual bool WriteHeader(TStream& stream);
+  // is polled, and a failure keeps no point, as with BuildGrid.
+  virtual TResult<void> LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax,
+                                   long double yMin, long double yMax, TStatus* status = nullptr);
+  // Writes the header (version 0x00F1, view valid) and the two section counts; fails when the
+  // stream refuses them.
+  virtual TResult<void> WriteHeader(TStream& stream);
   // Reads a whole map file. On failure the error says why and where (the byte offset of a
   // damage; kind Cancelled when the user stopped it), and ExtentX is 0. The stream stays the
   // caller's.
@@ -99,10 +101,11 @@ class TNet : public T3DObject {
   TWorkerPool SingleThread_{1};
 
   // Appends n records made by fill(first, from, to) (records first[from..to - 1]) on the threads
-  // worth having, polling the status; a cancel takes them all back.
+  // worth having, polling the status; a cancel takes them all back, and no room for them adds
+  // none ("not enough memory for N what").
   template <typename Record, typename Fill>
-  bool AppendInBulk(TRecordCollection<Record>& records, std::int32_t& counter, std::int64_t n, TStatus* status,
-                    Fill fill);
+  TResult<void> AppendInBulk(TRecordCollection<Record>& records, std::int32_t& counter, std::int64_t n,
+                             const char* what, TStatus* status, Fill fill);
 };
 
 // Writes a complete map file: header, heights of every point, terrain codes of every cell,

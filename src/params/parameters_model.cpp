@@ -142,10 +142,8 @@ void TParametersModel::BuildPreview(const TMapHeader& work, const TNet& map) {
   h.HeightDivisor = work.HeightDivisor;
   h.NetScale = work.NetScale;
   h.MapUnits = work.MapUnits;
-  Preview_->ClearNet();
-  Preview_->BuildGrid(previewRows, previewCols);
-  Preview_->LayoutGrid(previewRows, previewCols, work.GridXMin.Value(), work.GridXMax.Value(), work.GridYMin.Value(),
-                       work.GridYMax.Value());
+  Preview_->RebuildGrid(previewRows, previewCols, work.GridXMin.Value(), work.GridXMax.Value(),
+                        work.GridYMin.Value(), work.GridYMax.Value());
   // Every k-th point of every k-th row, counted from the k-th.
   for (std::int32_t j = 1; j <= previewRows; ++j)
     for (std::int32_t i = 1; i <= previewCols; ++i) {

@@ -109,21 +109,27 @@ TResult<void> SaveTerrainConfig(const std::string& path, const TTerrainSwatches&
   return WriteOutputFile(path, std::vector<std::uint8_t>(text.begin(), text.end()), options);
 }
 
-bool ReadTerrainConfig(TStream& stream, TTerrainSwatches& swatches) {
+TResult<void> ReadTerrainConfig(TStream& stream, TTerrainSwatches& swatches) {
   TLineReader reader(stream);
   std::string line;
-  if (!reader.Next(line)) return false;  // the section line, whatever it says
+  if (!reader.Next(line)) return TError::Failure("the colour file is empty");  // else the section line, whatever it says
   for (int t = 0; t < kTerrainCount; ++t) {
     if (!reader.Next(line)) line.clear();
-    if (!ApplyTerrainLine(line, t, swatches)) return false;
+    if (!ApplyTerrainLine(line, t, swatches)) {
+      TError e = TError::Failure("terrain " + std::to_string(t) + " has no colour number");
+      e.Line = t + 2;
+      return e;
+    }
   }
-  return true;
+  return {};
 }
 
-bool LoadTerrainConfig(const std::string& path, TTerrainSwatches& swatches) {
+TResult<void> LoadTerrainConfig(const std::string& path, TTerrainSwatches& swatches) {
   TResult<std::unique_ptr<TFileStream>> file = OpenInputFile(path);
-  if (!file) return false;
-  return ReadTerrainConfig(*file.Value(), swatches);
+  if (!file) return file.TakeError();
+  TResult<void> read = ReadTerrainConfig(*file.Value(), swatches);
+  if (!read) return read.TakeError().InFile(path);
+  return read;
 }
 
 }  // namespace moravane

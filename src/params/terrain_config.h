@@ -45,15 +45,15 @@ std::string TerrainConfigText(const TTerrainSwatches& swatches);
 TResult<void> SaveTerrainConfig(const std::string& path, const TTerrainSwatches& swatches,
                                 const TOutputOptions& options = {});
 
-// Reads a colour file into the swatches, line by line, as far as it goes. True when all 24
-// terrain lines were applied; false when the file cannot be opened, is empty, or a line holds no
-// number, and what the lines before it set stays set. The section line is not checked, a line
+// Reads a colour file into the swatches, line by line, as far as it goes. Succeeds when all 24
+// terrain lines were applied; fails when the file cannot be opened, is empty, or a line holds no
+// number (the error gives its line), and what the lines before it set stays set. The section line is not checked, a line
 // is read to at most 255 characters, a line missing at the end reads as empty, and lines after
 // the 25th are never read. On a user terrain line the name is the text before the first "=" (at
 // most 29 characters: a later "=" counts as the 30th) and the colour follows it, up to a ";" that
 // starts a comment; the name is set before the colour is read.
-bool LoadTerrainConfig(const std::string& path, TTerrainSwatches& swatches);
-// The same from a stream that holds a colour file.
-bool ReadTerrainConfig(TStream& stream, TTerrainSwatches& swatches);
+TResult<void> LoadTerrainConfig(const std::string& path, TTerrainSwatches& swatches);
+// The same from a stream that holds a colour file (the error names no file).
+TResult<void> ReadTerrainConfig(TStream& stream, TTerrainSwatches& swatches);
 
 }  // namespace moravane

@@ -26,8 +26,13 @@ TPreviewNet::TPreviewNet() {
   Header.TargetX = 0.0;
   Header.TargetY = 0.0;
   Header.TargetZ = 0.0;
-  BuildGrid(kGridSide, kGridSide);
-  LayoutGrid(kGridSide, kGridSide, -500.0L, 500.0L, -500.0L, 500.0L);
+  RebuildGrid(kGridSide, kGridSide, -500.0L, 500.0L, -500.0L, 500.0L);
+}
+
+void TPreviewNet::RebuildGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax,
+                              long double yMin, long double yMax) {
+  ClearNet();
+  if (BuildGrid(rows, cols)) (void)LayoutGrid(rows, cols, xMin, xMax, yMin, yMax);
 }
 
 void TPreviewNet::Paint(TCanvas& canvas) {

@@ -26,6 +26,12 @@ class TPreviewNet : public TNet {
   // The editor replaces them all before the first paint.
   TPreviewNet();
 
+  // Empties the net and builds a grid of rows x cols points over the ranges. The grid is a few
+  // hundred records at most; should even those not be had, the preview shows fewer cells or none,
+  // which is all a failure could change, so it is not reported.
+  void RebuildGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax, long double yMin,
+                   long double yMax);
+
   // Paints the wireframe onto the canvas, whose bitmap is the control: its size is the picture's.
   // Nothing is drawn when camera and target coincide. The canvas's pen, brush and mix mode are put
   // back afterwards.

@@ -5,13 +5,14 @@
 #include <random>
 
 #include "support/reference_loader.h"
+#include "support/scripted_status.h"
 
 namespace moravane {
 namespace {
 
 TEST(Net, BuildGridMakesCellsRowByRowFromTheirTopLeftCorner) {
   TNet net;
-  net.BuildGrid(2, 2);
+  EXPECT_TRUE(net.BuildGrid(2, 2));
   ASSERT_EQ(net.CellCount, 1);
   const TGridCell& c = *net.GetCell(1);
   EXPECT_EQ(c.FirstPoint, 1);
@@ -25,15 +26,39 @@ TEST(Net, BuildGridMakesCellsRowByRowFromTheirTopLeftCorner) {
             (std::vector<std::int32_t>{1, 2, 4, 3, 1}));
 
   TNet wide;
-  wide.BuildGrid(3, 4);  // 3 rows of 4 points: 2 x 3 cells
+  EXPECT_TRUE(wide.BuildGrid(3, 4));  // 3 rows of 4 points: 2 x 3 cells
   ASSERT_EQ(wide.CellCount, 6);
   EXPECT_EQ(wide.GetCell(3)->FirstPoint, 3);
   EXPECT_EQ(wide.GetCell(4)->FirstPoint, 5);  // second row starts at point 5
 }
 
+TEST(Net, AGridThatCannotBeBuiltSaysWhyAndKeepsNothing) {
+  // Beyond what a collection may hold: no memory is even asked for.
+  TNet huge;
+  const TResult<void> cells = huge.BuildGrid(32767, 32767);
+  ASSERT_FALSE(cells);
+  EXPECT_FALSE(cells.Error().IsCancelled());
+  EXPECT_EQ(cells.Error().Message(), "not enough memory for 1073610756 cells");
+  const TResult<void> points = huge.LayoutGrid(32767, 32767, 0, 1, 0, 1);
+  ASSERT_FALSE(points);
+  EXPECT_EQ(points.Error().Message(), "not enough memory for 1073676289 points");
+  EXPECT_EQ(huge.CellCount, 0);
+  EXPECT_EQ(huge.PointCount, 0);
+  EXPECT_EQ(huge.Cells.Count() + huge.Points.Count(), 0);
+
+  // Cancelled on the way: kind Cancelled, and neither cells nor points stay.
+  TNet net;
+  TScriptedStatus status(std::make_shared<TStatusLog>(), 0);
+  const TResult<void> cancelled = net.BuildGrid(1000, 1000, &status);
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(cancelled.Error().IsCancelled());
+  EXPECT_FALSE(net.LayoutGrid(1000, 1000, 0, 1, 0, 1, &status));
+  EXPECT_EQ(net.CellCount + net.PointCount + net.Cells.Count() + net.Points.Count(), 0);
+}
+
 TEST(Net, LayoutGridStepsByTheNumberOfColumnsAndRows) {
   TNet net;
-  net.LayoutGrid(2, 2, -500, 500, -500, 500);
+  EXPECT_TRUE(net.LayoutGrid(2, 2, -500, 500, -500, 500));
   ASSERT_EQ(net.PointCount, 4);
   const std::int16_t expected[4][3] = {{-500, 500, -1}, {0, 500, -1}, {-500, 0, -1}, {0, 0, -1}};
   for (int i = 0; i < 4; ++i) {
@@ -53,7 +78,7 @@ TEST(Net, LayoutGridStepsByTheNumberOfColumnsAndRows) {
   // Coordinates accumulate as 6-byte reals and round half to even: 3 columns over 0..5 step by
   // 5/3 and land on 0, 2 (1.666..), 3 (3.333..).
   TNet thirds;
-  thirds.LayoutGrid(2, 3, 0, 5, 0, 1);
+  EXPECT_TRUE(thirds.LayoutGrid(2, 3, 0, 5, 0, 1));
   EXPECT_EQ(thirds.GetPoint(2)->X, 2);
   EXPECT_EQ(thirds.GetPoint(3)->X, 3);
 }
@@ -127,8 +152,8 @@ TEST(Net, ComputeCellGivesWhatTheArcTangentFormulasGive) {
 
 TEST(Net, PointsAndCellsOutsideTheirNumbersAreNone) {
   TNet net;
-  net.BuildGrid(3, 3);
-  net.LayoutGrid(3, 3, 0, 30, 0, 30);
+  EXPECT_TRUE(net.BuildGrid(3, 3));
+  EXPECT_TRUE(net.LayoutGrid(3, 3, 0, 30, 0, 30));
   EXPECT_EQ(net.GetPoint(0), nullptr);
   EXPECT_EQ(net.GetPoint(10), nullptr);
   EXPECT_NE(net.GetPoint(9), nullptr);
@@ -164,8 +189,8 @@ TEST(Net, RecomputeCellsReadsTheCornersOfEveryCell) {
   TNet net;
   net.Header.GridCols = 3;
   net.Header.CellSpacing = 10;
-  net.BuildGrid(3, 3);
-  net.LayoutGrid(3, 3, 0, 30, 0, 30);
+  EXPECT_TRUE(net.BuildGrid(3, 3));
+  EXPECT_TRUE(net.LayoutGrid(3, 3, 0, 30, 0, 30));
   const std::int16_t z[9] = {10, 20, 30, 30, 20, 10, 0, 0, 0};
   for (int i = 0; i < 9; ++i) net.GetPoint(i + 1)->Z = z[i];
   net.RecomputeCells();

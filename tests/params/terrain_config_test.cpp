@@ -42,7 +42,7 @@ TTerrainSwatches Marked() {
 
 bool Read(const std::string& text, TTerrainSwatches& s) {
   TMemoryStream stream(text.data(), text.size());
-  return ReadTerrainConfig(stream, s);
+  return ReadTerrainConfig(stream, s).Ok();
 }
 
 // A whole file: the section line, colours 0..7, then the given user terrain lines (8, 9, ...)
@@ -160,15 +160,22 @@ TEST(TerrainConfig, LineEndsLongLinesAndWhatFollowsTheLastLine) {
   EXPECT_EQ(s.Colours[8], 0);
 }
 
-TEST(TerrainConfig, FilesThatCannotBeUsedChangeNothingAndReportFalse) {
+TEST(TerrainConfig, FilesThatCannotBeUsedChangeNothingAndSayWhy) {
   const std::string dir = Folder();
   const TTerrainSwatches before = Marked();
   TTerrainSwatches s = before;
   EXPECT_FALSE(LoadTerrainConfig(dir + "/missing.cfg", s));
   EXPECT_FALSE(LoadTerrainConfig(dir, s));  // a folder
   std::ofstream(dir + "/empty.cfg").close();
-  EXPECT_FALSE(LoadTerrainConfig(dir + "/empty.cfg", s));
+  const TResult<void> empty = LoadTerrainConfig(dir + "/empty.cfg", s);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.Error().Message(), dir + "/empty.cfg: the colour file is empty");
   EXPECT_EQ(s, before);
+  // A line without a number stops the reading there and is named.
+  std::ofstream(dir + "/bad.cfg") << "[Terrain Colours]\r\n1\r\n2\r\nthree\r\n";
+  const TResult<void> bad = LoadTerrainConfig(dir + "/bad.cfg", s);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.Error().Message(), dir + "/bad.cfg: terrain 2 has no colour number (line 4)");
   EXPECT_FALSE(SaveTerrainConfig(dir + "/no/such/folder/x.cfg", s).Ok());
 }
 

@@ -1,5 +1,7 @@
 #include "view_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "projection/projection_frame.h"
@@ -30,7 +32,7 @@ std::unique_ptr<TNet> QuadNet(const std::array<TGridPoint, 4>& corners) {
   auto net = std::make_unique<TNet>();
   net->Header.GridCols = 2;
   net->Header.GridRows = 2;
-  net->BuildGrid(2, 2);
+  EXPECT_TRUE(net->BuildGrid(2, 2));
   // Points in number order: 1 top left, 2 top right, 3 bottom left, 4 bottom right.
   for (const TGridPoint& p : {corners[0], corners[1], corners[3], corners[2]}) net->AddPoint(p.X, p.Y, p.Z);
   return net;
@@ -44,7 +46,7 @@ std::unique_ptr<TNet> HillNet(std::int16_t rows, std::int16_t cols, int extent, 
   h.HeightDivisor = 1;
   h.MapUnits = 1;
   h.VerticalScale = Real48::From(1.0L);
-  net->BuildGrid(rows, cols);
+  EXPECT_TRUE(net->BuildGrid(rows, cols));
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const double x = -extent + 2.0 * extent * c / (cols - 1);

@@ -1,5 +1,7 @@
 #include "support/map_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -40,12 +42,12 @@ void FillNet(TNet& target, const TMapRecipe& recipe) {
   h.Magnification = 50;
   h.Background = 141;
   h.ColourScheme = 3;
-  net->BuildGrid(recipe.Rows, recipe.Cols);
+  EXPECT_TRUE(net->BuildGrid(recipe.Rows, recipe.Cols));
   auto range = [&](std::int16_t e, int sign) {
     return static_cast<long double>(static_cast<std::int32_t>(recipe.NetScale) * (sign * e) / 20);
   };
-  net->LayoutGrid(recipe.Rows, recipe.Cols, range(recipe.ExtentX, -1), range(recipe.ExtentX, 1), range(recipe.ExtentY, -1),
-                  range(recipe.ExtentY, 1));
+  EXPECT_TRUE(net->LayoutGrid(recipe.Rows, recipe.Cols, range(recipe.ExtentX, -1), range(recipe.ExtentX, 1), range(recipe.ExtentY, -1),
+                  range(recipe.ExtentY, 1)));
   for (int r = 0; r < recipe.Rows; ++r)
     for (int c = 0; c < recipe.Cols; ++c)
       net->GetPoint(r * recipe.Cols + c + 1)->Z = recipe.Height ? recipe.Height(r, c) : 0;
