@@ -46,8 +46,10 @@ TEST(Net, AGridThatCannotBeBuiltSaysWhyAndKeepsNothing) {
   EXPECT_EQ(huge.PointCount, 0);
   EXPECT_EQ(huge.Cells.Count() + huge.Points.Count(), 0);
 
-  // Cancelled on the way: kind Cancelled, and neither cells nor points stay.
+  // Cancelled on the way: kind Cancelled, and neither cells nor points stay. On one thread, so
+  // that no helper finishes the grid before the first look at the status.
   TNet net;
+  net.Threads = 1;
   TScriptedStatus status(std::make_shared<TStatusLog>(), 0);
   const TResult<void> cancelled = net.BuildGrid(1000, 1000, &status);
   ASSERT_FALSE(cancelled);
