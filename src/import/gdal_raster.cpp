@@ -12,21 +12,13 @@
 #include <mutex>
 #include <utility>
 
+#include "import/gdal_access.h"
+
 namespace moravane {
 namespace {
 
 // Source pixels read per call, so that a read reports progress and sees a cancel often.
 constexpr double kStripSourcePixels = 1 << 20;
-
-void StartGdal() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // GDAL would write side files (.aux.xml) beside the rasters it reads; this program writes
-    // nothing but through its own output routine.
-    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-    GDALAllRegister();
-  });
-}
 
 // Keeps GDAL's messages off standard error while it lives and remembers the last failure, which
 // becomes the reason of our error.
@@ -88,14 +80,13 @@ bool TReadProgress::Step(long long done, long long total) {
 }
 
 TResult<TGdalRaster> TGdalRaster::Open(const std::string& path) {
-  // Only a regular file is read, and only as a file: a name is never taken as one of GDAL's
-  // connection strings or virtual file systems.
-  if (auto input = OpenInputFile(path); !input) return input.TakeError();
-  StartGdal();
+  auto name = GdalNameFor(path);
+  if (!name) return name.TakeError();
+  ConfineGdal();
   TGdalErrorTrap trap;
-  const std::string name = path.starts_with("/") ? path : "./" + path;
-  GDALDatasetH dataset = GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-  if (dataset == nullptr) return TError::Failure("is not a raster that can be read" + trap.Detail(), path);
+  GDALDatasetH dataset =
+      GDALOpenEx(name.Value().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, ImportDriverNames(), nullptr, nullptr);
+  if (dataset == nullptr) return UnreadableRaster(path, trap.Detail());
   TGdalRaster raster;
   raster.Dataset_ = dataset;
   raster.Path_ = path;
@@ -103,6 +94,7 @@ TResult<TGdalRaster> TGdalRaster::Open(const std::string& path) {
   raster.Height_ = GDALGetRasterYSize(dataset);
   raster.BandCount_ = GDALGetRasterCount(dataset);
   if (raster.BandCount_ < 1) return TError::Failure("holds no raster band", path);
+  if (TResult<void> own = CheckDatasetFiles(path, raster.FileList()); !own) return own.TakeError();
   double gt[6];
   if (GDALGetGeoTransform(dataset, gt) == CE_None && gt[1] * gt[5] - gt[2] * gt[4] != 0) {
     raster.HasGeoTransform_ = true;
@@ -179,11 +171,17 @@ double TGdalRaster::VerticalSystemUnit() const {
   return OSRGetTargetLinearUnits(srs, "VERT_CS", nullptr);
 }
 
-std::vector<TFileIdentity> TGdalRaster::FileIdentities() const {
-  std::vector<std::string> paths{Path_};
+std::vector<std::string> TGdalRaster::FileList() const {
+  std::vector<std::string> paths;
   char** files = GDALGetFileList(static_cast<GDALDatasetH>(Dataset_));
   for (char** f = files; f != nullptr && *f != nullptr; ++f) paths.emplace_back(*f);
   CSLDestroy(files);
+  return paths;
+}
+
+std::vector<TFileIdentity> TGdalRaster::FileIdentities() const {
+  std::vector<std::string> paths = FileList();
+  paths.push_back(Path_);
   return IdentifyInputs(paths);
 }
 

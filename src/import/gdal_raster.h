@@ -1,8 +1,8 @@
 #pragma once
-// TGdalRaster: a raster file read through GDAL (GeoTIFF, SRTM .hgt, ESRI ASCII grid, any format
-// GDAL knows), with what the import needs of it: its size, georeference and units, and its bands
-// resampled over a window onto a grid of our choosing, with progress and cancel. GDAL's headers
-// stay inside the .cpp file.
+// TGdalRaster: a raster file read through GDAL (GeoTIFF, SRTM .hgt, ESRI ASCII grid, ...: the
+// formats of gdal_access.h, which also says what else GDAL may read), with what the import needs
+// of it: its size, georeference and units, and its bands resampled over a window onto a grid of
+// our choosing, with progress and cancel. GDAL's headers stay inside the .cpp file.
 
 #include <array>
 #include <cstdint>
@@ -50,7 +50,8 @@ class TReadProgress {
 
 class TGdalRaster {
  public:
-  // Opens a raster file, which must be a regular file (checked before GDAL sees the name).
+  // Opens a raster file, which must be a regular file (checked before GDAL sees the name) in one
+  // of the import's formats, made of nothing but itself and its side files.
   static TResult<TGdalRaster> Open(const std::string& path);
 
   TGdalRaster(TGdalRaster&&) noexcept;
@@ -80,7 +81,8 @@ class TGdalRaster {
   std::string HeightUnitName() const;
   double VerticalSystemUnit() const;
 
-  // The identities of every file the raster consists of (the file and its side files).
+  // The files GDAL says the raster consists of, and their identities with the file's own.
+  std::vector<std::string> FileList() const;
   std::vector<TFileIdentity> FileIdentities() const;
 
   // Whether a band holds 8-bit samples, and its colour table as 0x00BBGGRR colours (none empty).

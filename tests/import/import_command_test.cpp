@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/cli_fixture.h"
 #include "import/raster_fixture.h"
@@ -92,6 +100,122 @@ TEST(ImportCommand, ErrorsAndUsage) {
   EXPECT_NE(run.Out.find("x.lem.json"), std::string::npos) << run.Out;
   EXPECT_FALSE(std::filesystem::exists(map));
   std::filesystem::remove(map + ".json");
+}
+
+// A port on the loopback interface that takes connections and answers nothing, so that a test
+// can count who came.
+class TLoopbackListener {
+ public:
+  TLoopbackListener() {
+    Socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(Socket_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(Socket_, 64) != 0 ||
+        ::getsockname(Socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      throw std::runtime_error("cannot listen on the loopback interface");
+    Port_ = ntohs(address.sin_port);
+  }
+  ~TLoopbackListener() { ::close(Socket_); }
+  std::string Url(const std::string& file) const { return "http://127.0.0.1:" + std::to_string(Port_) + "/" + file; }
+  // How many connected since the last call.
+  int Connections() {
+    int n = 0;
+    for (int c; (c = ::accept(Socket_, nullptr, nullptr)) >= 0; ++n) ::close(c);
+    return n;
+  }
+
+ private:
+  int Socket_ = -1;
+  int Port_ = 0;
+};
+
+void PutText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A virtual raster of 8 x 8 bytes whose band is the raw bytes of another file, or whose source is
+// another dataset.
+std::string RawBandVrt(const std::string& file) {
+  return "<VRTDataset rasterXSize=\"8\" rasterYSize=\"8\">\n"
+         "  <VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTRawRasterBand\">\n"
+         "    <SourceFilename relativeToVRT=\"1\">" + file + "</SourceFilename>\n"
+         "    <ImageOffset>0</ImageOffset><PixelOffset>1</PixelOffset><LineOffset>8</LineOffset>\n"
+         "  </VRTRasterBand>\n</VRTDataset>\n";
+}
+std::string SourceVrt(const std::string& source, int size) {
+  const std::string n = std::to_string(size);
+  return "<VRTDataset rasterXSize=\"" + n + "\" rasterYSize=\"" + n + "\">\n"
+         "  <VRTRasterBand dataType=\"Float32\" band=\"1\">\n"
+         "    <SimpleSource><SourceFilename>" + source + "</SourceFilename><SourceBand>1</SourceBand></SimpleSource>\n"
+         "  </VRTRasterBand>\n</VRTDataset>\n";
+}
+
+TEST(ImportCommand, ReadsTheNamedFilesAndNothingElse) {
+  namespace fs = std::filesystem;
+  const std::string dir = OutputFile("hostile"), elsewhere = OutputFile("hostile-elsewhere");
+  fs::remove_all(dir);
+  fs::remove_all(elsewhere);
+  fs::create_directories(dir);
+  fs::create_directories(elsewhere);
+  auto at = [&](const std::string& name) { return dir + "/" + name; };
+  TLoopbackListener listener;
+  ::setenv("GDAL_HTTP_TIMEOUT", "2", 1);  // an import that does connect fails here instead of waiting
+
+  PutText(elsewhere + "/secret.bin", std::string(64, 'S'));
+  PutText(at("raw.vrt"), RawBandVrt("../hostile-elsewhere/secret.bin"));
+  PutText(at("net.vrt"), SourceVrt("/vsicurl/" + listener.Url("x.tif"), 8));
+  // GeoTIFFs whose side files are not what they seem: an overview that is a link to a raster
+  // elsewhere, an overview that is a FIFO, an overview that is really a VRT reaching out.
+  TRasterRecipe small;
+  small.Width = small.Height = 16;
+  small.Value = [](int, int x, int y) { return 100.0 + x + y; };
+  WriteRaster(elsewhere + "/other.tif", small);
+  for (const char* name : {"linked.tif", "fifo.tif", "planted.tif", "plain.tif"}) WriteRaster(at(name), small);
+  fs::create_symlink("../hostile-elsewhere/other.tif", at("linked.tif.ovr"));
+  ASSERT_EQ(::mkfifo(at("fifo.tif.ovr").c_str(), 0600), 0);
+  PutText(at("planted.tif.ovr"), SourceVrt("/vsicurl/" + listener.Url("ovr.tif"), 8));
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+  fs::create_directory(at("folder.tif"));
+  // An empty zip archive, named through GDAL's zip file system.
+  const std::string zipped = at("dem.zip");
+  PutText(zipped, "PK\x05\x06" + std::string(18, '\0'));
+
+  const std::string map = at("out.lem");
+  const std::string vrtSays = "is a GDAL virtual raster (VRT)";
+  const std::string vsiSays = "one of GDAL's virtual file systems";
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Args;
+    std::string Says;
+    int Exit = 1;
+  } cases[] = {
+      {"a VRT whose raw band is a file outside", {at("raw.vrt")}, vrtSays},
+      {"a VRT whose source is on a server", {at("net.vrt")}, vrtSays},
+      {"an overlay image that is a VRT", {at("plain.tif"), "--overlay", at("raw.vrt")}, vrtSays},
+      {"a land cover that is a VRT", {at("plain.tif"), "--terrain", at("raw.vrt"), "--terrain-table", "1=water"},
+       vrtSays},
+      {"a name in GDAL's zip file system", {"/vsizip/" + zipped + "/dem.tif"}, vsiSays},
+      {"a name in GDAL's web file system", {"/vsicurl/" + listener.Url("dem.tif")}, vsiSays},
+      {"a relative name like a URL", {listener.Url("dem.tif")}, "No such file or directory"},
+      {"a folder", {at("folder.tif")}, "is a folder, not a file"},
+      {"a FIFO", {at("pipe")}, "is a FIFO, not a regular file"},
+      {"a side file linked to a raster elsewhere", {at("linked.tif")}, "refers to " + at("linked.tif.ovr")},
+      {"a side file that is a FIFO", {at("fifo.tif")}, "fifo.tif.ovr that is a FIFO"},
+      // GDAL cannot read the planted overview now, so the GeoTIFF is read as it is.
+      {"a side file that is a VRT reaching out", {at("planted.tif")}, "Wrote", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::string> args{"import", c.Args[0], "-o", map, "-q"};
+    args.insert(args.end(), c.Args.begin() + 1, c.Args.end());
+    if (c.Exit == 0) args.pop_back();  // -q keeps the report quiet
+    fs::remove(map);
+    const auto run = Cli(args);
+    EXPECT_EQ(run.Exit, c.Exit) << run.Out;
+    EXPECT_NE(run.Out.find(c.Says), std::string::npos) << run.Out;
+    EXPECT_EQ(fs::exists(map), c.Exit == 0);
+    EXPECT_EQ(listener.Connections(), 0) << "the import connected to " << listener.Url("");
+  }
 }
 
 TEST(ImportCommand, CtrlCLeavesNoMap) {

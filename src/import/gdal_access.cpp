@@ -1,0 +1,195 @@
+#include "import/gdal_access.h"
+
+#include <gdal.h>
+#include <cpl_conv.h>
+#include <cpl_http.h>
+#include <cpl_string.h>
+#include <cpl_vsi.h>
+#include <cpl_vsi_virtual.h>
+#include <ogr_srs_api.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "platform/file_input.h"
+
+namespace moravane {
+namespace {
+
+// GDAL's own file systems that its drivers use for data they hold themselves: memory buffers, a
+// window of an open file, the .hgt inside an .hgt.zip. Every other one (the network, stdin,
+// archives, encrypted and sparse files) finds nothing.
+constexpr const char* kLocalFileSystems[] = {"/vsimem/", "/vsisubfile/", "/vsizip/"};
+
+void* OpensNothing(void*, const char*, const char*) { return nullptr; }
+int FindsNothing(void*, const char*, VSIStatBufL*, int) { return -1; }
+char** ListsNothing(void*, const char*, int) { return nullptr; }
+
+CPLHTTPResult* RequestsNothing(const char*, CSLConstList, GDALProgressFunc, void*, CPLHTTPFetchWriteFunc, void*,
+                               void*) {
+  auto* result = static_cast<CPLHTTPResult*>(CPLCalloc(1, sizeof(CPLHTTPResult)));
+  result->nStatus = 1;
+  result->pszErrBuf = CPLStrdup("the import opens no network connections");
+  return result;
+}
+
+bool IsImportDriver(const char* name) {
+  for (const TImportDriver& d : kImportDrivers)
+    if (std::strcmp(d.Name, name) == 0) return true;
+  return false;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+std::string BaseOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Where a file's side files lie and how their names begin: its folder without links, and its
+// name up to the last dot, in lower case, with a dot ("dem.tif" -> "dem.").
+struct TSidePlace {
+  std::string Folder;
+  std::string Prefix;
+};
+
+TSidePlace SidePlaceOf(const std::string& folder, const std::string& base) {
+  const auto dot = base.find_last_of('.');
+  return {RealPath(folder), Lower(dot == std::string::npos || dot == 0 ? base : base.substr(0, dot)) + "."};
+}
+
+// The places of the file as named and of the file a link names.
+std::vector<TSidePlace> SidePlacesOf(const std::string& path) {
+  std::vector<TSidePlace> places{SidePlaceOf(FolderOf(path), BaseOf(path))};
+  if (const std::string real = RealPath(path); !real.empty()) {
+    TSidePlace own = SidePlaceOf(FolderOf(real), BaseOf(real));
+    if (own.Folder != places[0].Folder || own.Prefix != places[0].Prefix) places.push_back(std::move(own));
+  }
+  return places;
+}
+
+bool IsSideName(const std::string& base, const TSidePlace& place) { return Lower(base).starts_with(place.Prefix); }
+
+}  // namespace
+
+void ConfineGdal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // GDAL would write side files (.aux.xml) beside the rasters it reads; this program writes
+    // nothing but through its own output routine.
+    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+    GDALAllRegister();
+    // GDAL does not free a file system it is given a replacement for; kept here, it is not lost.
+    static auto* const replaced = new std::vector<const void*>;
+    char** prefixes = VSIGetFileSystemsPrefixes();
+    for (char** p = prefixes; p != nullptr && *p != nullptr; ++p) {
+      bool local = false;
+      for (const char* l : kLocalFileSystems) local = local || std::strcmp(*p, l) == 0;
+      if (local) continue;
+      replaced->push_back(VSIFileManager::GetHandler(*p));
+      VSIFilesystemPluginCallbacksStruct* none = VSIAllocFilesystemPluginCallbacksStruct();
+      none->open = OpensNothing;
+      none->stat = FindsNothing;
+      none->read_dir = ListsNothing;
+      VSIInstallPluginHandler(*p, none);
+      VSIFreeFilesystemPluginCallbacksStruct(none);
+    }
+    CSLDestroy(prefixes);
+    CPLHTTPSetFetchCallback(RequestsNothing, nullptr);
+    OSRSetPROJEnableNetwork(FALSE);
+  });
+  GDALAllRegister();  // the same drivers every time, whatever was registered or taken out before
+  for (int i = GDALGetDriverCount(); i-- > 0;) {
+    GDALDriverH driver = GDALGetDriver(i);
+    if (IsImportDriver(GDALGetDriverShortName(driver))) continue;
+    GDALDeregisterDriver(driver);
+    GDALDestroyDriver(driver);
+  }
+}
+
+const char* const* ImportDriverNames() {
+  static const auto names = [] {
+    std::vector<const char*> list;
+    for (const TImportDriver& d : kImportDrivers) list.push_back(d.Name);
+    list.push_back(nullptr);
+    return list;
+  }();
+  return names.data();
+}
+
+TError UnreadableRaster(const std::string& path, const std::string& detail) {
+  std::string formats;
+  for (const TImportDriver& d : kImportDrivers) formats += (formats.empty() ? "" : ", ") + std::string(d.Description);
+  // The format refused most often on purpose says so.
+  std::string start(256, '\0');
+  if (auto file = OpenInputFile(path)) start.resize(file.Value()->Read(start.data(), start.size()));
+  if (start.find("<VRTDataset") != std::string::npos)
+    return TError::Failure("is a GDAL virtual raster (VRT), which may refer to any file or address; the import reads "
+                           "only formats whole in themselves (" + formats + ")",
+                           path);
+  return TError::Failure("is not a raster in a format the import reads (" + formats + ")" + detail, path);
+}
+
+TResult<std::string> GdalNameFor(const std::string& path) {
+  if (path.starts_with("/vsi"))
+    return TError::Failure("is a name in one of GDAL's virtual file systems; the import reads plain files only", path);
+  if (auto input = OpenInputFile(path); !input) return input.TakeError();
+  // GDAL opens the side files it finds without asking what they are.
+  for (const TSidePlace& place : SidePlacesOf(path)) {
+    struct TCloseDir {
+      void operator()(DIR* d) const { ::closedir(d); }
+    };
+    std::unique_ptr<DIR, TCloseDir> dir(::opendir(place.Folder.c_str()));
+    if (!dir) continue;
+    while (const dirent* entry = ::readdir(dir.get())) {
+      if (!IsSideName(entry->d_name, place)) continue;
+      const std::string side = place.Folder + "/" + entry->d_name;
+      struct stat st {};
+      if (::stat(side.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) continue;
+      return TError::Failure("has a side file " + side + " that " + NotRegularFileReason(st.st_mode), path);
+    }
+  }
+  return path.starts_with("/") ? path : "./" + path;
+}
+
+TResult<void> CheckDatasetFiles(const std::string& path, const std::vector<std::string>& files) {
+  auto self = IdentifyFile(path);
+  if (!self) return self.TakeError();
+  const std::vector<TSidePlace> places = SidePlacesOf(path);
+  for (const std::string& file : files) {
+    if (auto id = IdentifyFile(file); id && id.Value() == self.Value()) continue;
+    const std::string real = RealPath(file);
+    bool side = false;
+    for (const TSidePlace& place : places)
+      side = side || (!real.empty() && FolderOf(real) == place.Folder && IsSideName(BaseOf(real), place));
+    const std::string shown = real.empty() || real == file ? file : file + " (" + real + ")";
+    if (!side)
+      return TError::Failure("refers to " + shown +
+                                 ", which is neither this file nor a side file of it (a file beside it named "
+                                 "after it); the import reads nothing else",
+                             path);
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return TError::Failure("has a side file " + shown + " that is not a regular file", path);
+  }
+  return {};
+}
+
+}  // namespace moravane

@@ -1,0 +1,58 @@
+#pragma once
+// What GDAL may read on the import's behalf: the files the user named and their own side files,
+// in formats that are whole in themselves, and never anything over the network.
+//  - Formats: an allow-list (kImportDrivers). GDAL knows no other while the import runs: VRT and
+//    every format that can name other files, a server or a database are taken out of its
+//    registry, so that a side file (an overview .ovr that is really a VRT) cannot bring one back.
+//  - Names: a plain file only; a name of GDAL's virtual file systems (/vsizip/, /vsicurl/, ...)
+//    is refused, and a relative name is handed over as ./NAME, never as a connection string.
+//  - Side files: files in the folder of the named file (or of the file a link names) whose names
+//    begin with its name up to its last dot and a dot: dem.tif.ovr, dem.tfw, dem.prj, dem.hdr,
+//    dem.aux.xml. Anything else a dataset lists as its own is refused, naming it; so is a side
+//    file that is no regular file (a FIFO would hang the open).
+//  - Network: GDAL's network file systems answer that nothing exists, its HTTP requests fail
+//    without a connection, and PROJ fetches no grids.
+
+#include <string>
+#include <vector>
+
+#include "util/result.h"
+
+namespace moravane {
+
+struct TImportDriver {
+  const char* Name;         // GDAL's short name
+  const char* Description;  // for messages and the README
+};
+
+inline constexpr TImportDriver kImportDrivers[] = {
+    {"GTiff", "GeoTIFF"},
+    {"SRTMHGT", "SRTM .hgt"},
+    {"AAIGrid", "ESRI ASCII grid"},
+    {"EHdr", "ESRI .bil with .hdr"},
+    {"USGSDEM", "USGS DEM"},
+    {"HFA", "ERDAS Imagine .img"},
+    {"PNG", "PNG"},
+    {"JPEG", "JPEG"},
+    {"BMP", "BMP"},
+};
+
+// Makes GDAL ready for the import as described above; call before every open (a test may have
+// registered GDAL's other drivers again meanwhile).
+void ConfineGdal();
+
+// The null-terminated list of kImportDrivers' names, for GDALOpenEx.
+const char* const* ImportDriverNames();
+
+// The name to give GDAL for a file the user named, or why it is refused. Before opening, the
+// side files must be regular files.
+TResult<std::string> GdalNameFor(const std::string& path);
+
+// Why GDAL could not open a file as one of the import's formats (detail: GDAL's own words).
+TError UnreadableRaster(const std::string& path, const std::string& detail);
+
+// Refuses a dataset opened from path whose file list names anything beyond the file and its side
+// files.
+TResult<void> CheckDatasetFiles(const std::string& path, const std::vector<std::string>& files);
+
+}  // namespace moravane
