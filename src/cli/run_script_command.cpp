@@ -1,17 +1,15 @@
 #include "cli/run_script_command.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "animation/film_file.h"
 #include "animation/script_file.h"
 #include "animation/script_runner.h"
 #include "cli/commands.h"
@@ -19,12 +17,11 @@
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
 #include "model/codes.h"
+#include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/file_input.h"
 #include "platform/file_output.h"
 #include "util/usable_cores.h"
-
-extern char** environ;
 
 namespace moravane::cli {
 namespace {
@@ -62,62 +59,66 @@ std::string FindProgram(const std::string& name) {
   return {};
 }
 
-// A folder of our own inside another, removed with everything in it at the end of the scope.
-class TPrivateFolder {
- public:
-  explicit TPrivateFolder(const std::string& parent) {
-    std::string pattern = (fs::path(parent) / ".moravane-film-XXXXXX").string();
-    if (mkdtemp(pattern.data())) Path_ = pattern;
-  }
-  ~TPrivateFolder() {
-    std::error_code ec;
-    if (!Path_.empty()) fs::remove_all(Path_, ec);
-  }
-  TPrivateFolder(const TPrivateFolder&) = delete;
-  TPrivateFolder& operator=(const TPrivateFolder&) = delete;
-  const std::string& Path() const { return Path_; }
+// A name that ffmpeg reads as a plain file and as nothing else (an option, another protocol's
+// address): "file:" and the absolute path.
+std::string FfmpegFile(const std::string& path) { return "file:" + fs::absolute(path).lexically_normal().string(); }
 
- private:
-  std::string Path_;
-};
-
-// Runs a program without a shell and waits for it: its exit status, -1 when it could not run or
-// did not end normally.
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = -1;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The last line ffmpeg printed, for our message.
+std::string LastLine(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::size_t start = text.find_last_of("\r\n");
+  return EscapeControls(start == std::string::npos ? text : text.substr(start + 1));
 }
 
+// ffmpeg makes hundreds of our pictures a second; a minute and a second a picture leave room for
+// a slow machine and still end an ffmpeg that hangs.
+std::chrono::seconds FilmTimeout(int pictures) { return std::chrono::seconds(60 + pictures); }
+
 // The pictures first..first + count - 1 assembled into an H.264 film at 25 pictures a second.
-// ffmpeg writes it in a private folder inside the pictures' folder; the film is then put in place
-// through the output routine like every file we write.
+// ffmpeg writes it beside the film's name in a folder of our own, and it is put in place only
+// once it is checked to hold every picture: a film ffmpeg could not finish (a full disk while it
+// writes the index, which it reports but still ends with status 0) never replaces a good one.
 TResult<void> MakeFilm(const std::string& ffmpeg, const TScriptRun& run, int count, const std::string& film,
                        const TOutputOptions& options) {
-  TPrivateFolder work(run.Folder);
-  if (work.Path().empty()) return TError::Failure("cannot make a working folder: " + SystemErrorText(), run.Folder);
   std::string pattern;  // a literal % is %% to ffmpeg's numbered-picture reader
-  for (char c : (fs::path(run.Folder) / run.Prefix).string()) pattern += c == '%' ? std::string("%%") : std::string(1, c);
+  for (char c : FfmpegFile((fs::path(run.Folder.empty() ? "." : run.Folder) / run.Prefix).string()))
+    pattern += c == '%' ? std::string("%%") : std::string(1, c);
   pattern += "%03d" + run.Extension;
-  const std::string made = (fs::path(work.Path()) / "film.mp4").string();
-  const int exit = RunProgram({ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-framerate", "25",
-                               "-start_number", std::to_string(run.First), "-i", pattern, "-frames:v",
-                               std::to_string(count), "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264",
-                               "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-f", "mp4", made});
-  if (TInterruptGuard::Interrupted()) return TError::Cancel("the film was not made: stopped", film);
-  if (exit != 0)
-    return TError::Failure("ffmpeg could not make the film" +
-                               (exit < 0 ? std::string() : " (it ended with status " + std::to_string(exit) + ")"),
-                           film);
-  TResult<std::vector<std::uint8_t>> bytes = ReadInputFile(made, std::int64_t{1} << 34);
-  if (!bytes) return bytes.TakeError();
-  return WriteOutputFile(film, bytes.Value(), options);
+  return MakeOutputFile(
+      film,
+      [&](const std::string& made) -> TResult<void> {
+        TChildOptions child;
+        child.Timeout = FilmTimeout(count);
+        child.KeepGoing = [] { return !TInterruptGuard::Interrupted(); };
+        // Files only, both ways; the pictures as a numbered sequence, never as a pattern of names.
+        TResult<TChildEnd> ran = RunChildProcess(
+            {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-protocol_whitelist", "file", "-f",
+             "image2", "-pattern_type", "sequence", "-framerate", "25", "-start_number", std::to_string(run.First),
+             "-i", pattern, "-frames:v", std::to_string(count), "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v",
+             "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-protocol_whitelist", "file", "-f", "mp4",
+             FfmpegFile(made)},
+            child);
+        if (!ran) return ran.TakeError().InFile(film);
+        const TChildEnd& end = ran.Value();
+        if (end.Stopped) return TError::Cancel("stopped; no film made", film);
+        const std::string said = LastLine(end.Errors).empty() ? "" : " (ffmpeg: " + LastLine(end.Errors) + ")";
+        if (end.TimedOut)
+          return TError::Failure("ffmpeg took more than " + std::to_string(FilmTimeout(count).count()) + " s for " +
+                                     std::to_string(count) + " pictures and was stopped; no film made" + said,
+                                 film);
+        if (end.ExitStatus != 0)
+          return TError::Failure("ffmpeg could not make the film (" +
+                                     (end.Signal ? "signal " + std::to_string(end.Signal)
+                                                 : "exit status " + std::to_string(end.ExitStatus)) +
+                                     ")" + said,
+                                 film);
+        if (!fs::exists(made)) return TError::Failure("ffmpeg ended without making the film" + said, film);
+        if (TResult<void> checked = CheckFilmFile(made, count); !checked)
+          return TError::Failure("the film ffmpeg made " + checked.Error().Reason + "; it was not put in place" + said,
+                                 film);
+        return {};
+      },
+      options);
 }
 
 }  // namespace
@@ -154,6 +155,10 @@ int RunRunScript(const TRunScriptArgs& a) {
   std::string ffmpeg;
   if (a.Video && (ffmpeg = FindProgram("ffmpeg")).empty())
     return Fail("--video needs ffmpeg, which is not installed (on Debian: apt-get install ffmpeg); nothing rendered");
+  // A film that could not be put in place is refused now, not after every picture is drawn.
+  if (a.Video)
+    if (TResult<void> ok = CheckOutputFiles({*a.Video}, {IdentifyInputs({a.Map, a.Script})}); !ok)
+      return Fail("--video " + ok.Error().Message() + "; nothing rendered");
 
   TInterruptGuard interrupt;  // from the loads to the end of the film
   auto script = std::make_unique<TFrameBuffer>();

@@ -27,7 +27,7 @@ int ExitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 }  // namespace
 
-TCliRun Cli(const std::vector<std::string>& args) {
+TCliRun Cli(const std::vector<std::string>& args, const std::string& folder) {
   TCliRun run{-1, {}};
   int out[2];
   if (pipe(out) != 0) return run;
@@ -37,6 +37,7 @@ TCliRun Cli(const std::vector<std::string>& args) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<char*> argv = ArgvOf(args);
   pid_t child = -1;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);

@@ -16,8 +16,8 @@ struct TCliRun {
 };
 
 // Runs moravane-cli with the arguments, each handed over as it is (no shell splits, expands or
-// quotes them: any path works), and collects what it prints.
-TCliRun Cli(const std::vector<std::string>& args);
+// quotes them: any path works), and collects what it prints; in the folder given, if any.
+TCliRun Cli(const std::vector<std::string>& args, const std::string& folder = {});
 
 // The arguments joined by spaces, for a test's messages.
 std::string Joined(const std::vector<std::string>& args);
