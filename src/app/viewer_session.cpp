@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/net.h"
+#include "params/relief_view.h"
 #include "platform/file_input.h"
 
 namespace moravane {
@@ -78,6 +79,13 @@ TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath)
   }
   MapFileName = path;
   WorkHeader = ViewNet.Header;
+  // The companion's relief draws from the first picture on; one that cannot be used is told and
+  // the map drawn as it always was.
+  if (ViewNet.Companion.IsDamaged())
+    Dialogs_.Message(TMessageKind::Warning, ViewNet.Companion.Damage.Message() +
+                                                "\n\nThe map is shown without it, and the file is left as it is.");
+  if (TResult<void> relief = ViewNet.SetRelief(ReliefSettingsOf(ViewNet.Companion.Content)); !relief)
+    Dialogs_.Message(TMessageKind::Warning, "The map's colour ramp could not be read: " + relief.Error().Message());
   return TStartOutcome::Running;
 }
 

@@ -59,7 +59,8 @@ class TViewerSession {
   // box); NoMap when the file cannot be opened at all.
   TStartOutcome FormCreate(const std::optional<std::string>& mapPath = std::nullopt);
   // Chooses the map (unless one is given) and loads it with a progress display; on success the
-  // working copy is the loaded header. Running when loaded, otherwise as FormCreate.
+  // working copy is the loaded header and the view net draws with the relief of the map's
+  // companion file (a damaged one is told and left alone). Running when loaded, otherwise as FormCreate.
   TStartOutcome OpenMap(const std::optional<std::string>& mapPath);
   // Runs the parameters editor; true on OK.
   bool EditParameters();
@@ -81,7 +82,8 @@ class TViewerSession {
   void ContentsClick();
 
   // The end of the run (once; later calls do nothing): the view settings go back into the map
-  // file, marked valid, unless the map never loaded, the file is gone or read-only. A refused or
+  // file, marked valid, with the companion file when its relief changed (both or neither),
+  // unless the map never loaded, the file is gone or read-only. A refused or
   // failed write is reported; the map file is then left as it was.
   void FormDestroy();
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "model/codes.h"
 #include "params/integer_text.h"
 #include "params/propose_heights.h"
+#include "params/relief_view.h"
+#include "render/colour_ramp.h"
 #include "platform/file_input.h"
 #include "util/numeric.h"
 
@@ -15,6 +18,7 @@ namespace {
 
 constexpr std::size_t kMaxEntryLength = 25;  // characters of a list entry
 constexpr std::size_t kMaxOverlayName = 80;  // characters of OverlayBitmap
+constexpr const char* kNoColourRamp = "None";
 
 // Case-insensitive order of list entries, as a sorted list shows them.
 bool Before(const std::string& a, const std::string& b) {
@@ -87,7 +91,8 @@ void TChoiceList::Select(std::string_view text) {
 
 TParametersModel::TParametersModel(const TDisplay& display) : Display_(display), FlatImage_(display) {}
 
-void TParametersModel::Open(const TMapHeader& work, const TNet& map) {
+void TParametersModel::Open(const TMapHeader& work, const TNet& map, const TReliefSettings& relief,
+                            bool reliefEditable) {
   MapWidth_ = work.MapWidth;
   MapHeight_ = work.MapHeight;
   BuildPreview(work, map);
@@ -120,6 +125,17 @@ void TParametersModel::Open(const TMapHeader& work, const TNet& map) {
   PlotText = work.DrawMapText != 0;
 
   FillLists(work);
+
+  Relief_ = relief;
+  ReliefEditable_ = reliefEditable;
+  ShadowsCheck = relief.Shadows;
+  SetSkyViewSlider(static_cast<int>(std::clamp(std::lround(relief.SkyView * 100), 0L, 100L)));
+  ColourRampBox = {};
+  ColourRampBox.Entries.push_back(kNoColourRamp);
+  for (const std::string& name : TColourRamp::BundledNames()) ColourRampBox.Entries.push_back(name);
+  if (!relief.ColourRamp.empty() && !TColourRamp::Bundled(relief.ColourRamp))
+    ColourRampBox.Entries.push_back(relief.ColourRamp);
+  ColourRampBox.Select(relief.ColourRamp.empty() ? std::string(kNoColourRamp) : relief.ColourRamp);
 
   for (int t = 0; t < kTerrainCount; ++t) {
     Swatches_.Colours[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(work.TerrainColours[t].Get());
@@ -234,6 +250,13 @@ void TParametersModel::Accept(TMapHeader& work, TViewNet& viewNet, TDialogs& dia
   if (Preview_ != nullptr) CopyPositions(Preview_->Header, work);
 
   viewNet.Header = work;
+
+  if (ReliefEditable_) {
+    const TReliefSettings relief = ReliefOfControls();
+    if (TResult<void> set = viewNet.SetRelief(relief); !set)
+      dialogs.Message(TMessageKind::Error, "The colour ramp could not be read: " + set.Error().Message());
+    else StoreRelief(relief, viewNet.Companion.Content);
+  }
 
   // Only information: every value is stored whatever the user answers.
   if (work.ColourScheme == kSchemeBmpOverlay) {
@@ -389,6 +412,28 @@ void TParametersModel::GetOverlayClick(TDialogs& dialogs, const std::string& map
     if (!relative.empty() && relative.size() <= kMaxOverlayName) name = relative;
   }
   OverlayFile = name;
+}
+
+TReliefSettings TParametersModel::ReliefOfControls() const {
+  TReliefSettings relief = Relief_;
+  relief.Shadows = ShadowsCheck;
+  relief.SkyView = SkyViewSlider_ / 100.0;
+  const std::string* ramp = ColourRampBox.SelectedText();
+  relief.ColourRamp = ramp == nullptr || *ramp == kNoColourRamp ? std::string() : *ramp;
+  return relief;
+}
+
+void TParametersModel::GetColourRampClick(TDialogs& dialogs, const std::string& mapDirectory) {
+  TFileDialogOptions options;
+  options.Filter = "Colour ramp|*.cpt *.txt *.clr|All files|*";
+  options.MustExist = true;
+  options.InitialPath = mapDirectory;
+  const std::optional<std::string> chosen = dialogs.OpenFile(options);
+  if (!chosen) return;
+  const std::string name = RampNameFor(*chosen, mapDirectory);
+  if (std::find(ColourRampBox.Entries.begin(), ColourRampBox.Entries.end(), name) == ColourRampBox.Entries.end())
+    ColourRampBox.Entries.push_back(name);
+  ColourRampBox.Select(name);
 }
 
 // --- Terrains page -----------------------------------------------------------------------------

@@ -61,6 +61,7 @@ inline constexpr TIntRange kLightAltRange{0, 90};       // light altitude, degre
 inline constexpr TIntRange kLightAzRange{0, 355};       // light azimuth, degrees
 inline constexpr TIntRange kHeightRange{0, 10000};      // "Camera" and "Target" heights, height steps
 inline constexpr TIntRange kColourRange{0, 255};        // the red, green and blue sliders
+inline constexpr TIntRange kSkyViewRange{0, 100};       // "Sky View": strength x 100
 
 // A number field with up and down arrows: it holds text, which reads as a number within the
 // field's range; a text that is no number reads as the minimum.
@@ -105,11 +106,14 @@ class TParametersModel {
 
   // Fills every control from the working header and the loaded map (its grid points): the
   // preview, the plan image and its crosses, the height fields, the sliders and scroll bars
-  // (running their reactions), the lists, the swatches and the names.
-  void Open(const TMapHeader& work, const TNet& map);
+  // (running their reactions), the lists, the swatches and the names; the relief controls from
+  // the relief the view net draws with (offered only when the map's companion can store them).
+  void Open(const TMapHeader& work, const TNet& map, const TReliefSettings& relief = {}, bool reliefEditable = true);
   // OK: writes the controls into the working header and copies it whole into the view net's
   // header; asks the view net to load the overlay bitmap again. With the "BMP Overlay" scheme it
-  // then says when no overlay file was chosen or the chosen one is not found.
+  // then says when no overlay file was chosen or the chosen one is not found. The relief goes to
+  // the view net and into its companion's content, which the end of the run writes back; a colour
+  // ramp that cannot be read is told and the relief left as it was.
   void Accept(TMapHeader& work, TViewNet& viewNet, TDialogs& dialogs) const;
 
   // Called whenever the preview should be painted again.
@@ -191,6 +195,21 @@ class TParametersModel {
   // there is none); the chosen file becomes OverlayFile. A path longer than the header holds is
   // given relative to mapDirectory (where the renderer also looks) when that makes it short enough.
   void GetOverlayClick(TDialogs& dialogs, const std::string& mapDirectory);
+  // The relief beyond the map's own settings; the live preview stays a wireframe. Cast shadows,
+  // the sky view's strength (0: off), and the colour ramp: "None", the bundled ramps, and the
+  // ramp file the map uses or the user chose (named from the map's folder).
+  bool ShadowsCheck = false;
+  int SkyViewSlider() const { return SkyViewSlider_; }
+  void SetSkyViewSlider(int value) { SkyViewSlider_ = kSkyViewRange.Clamp(value); }
+  TChoiceList ColourRampBox;
+  // Whether the relief controls can be used: not when the map's companion could not be read,
+  // since it would then not be written.
+  bool ReliefEnabled() const { return ReliefEditable_; }
+  // "..." beside the ramps: the open dialog for a ramp file (a GMT *.cpt or a GDAL colour-relief
+  // text file), starting beside the map; the chosen file becomes an entry of the list, selected.
+  void GetColourRampClick(TDialogs& dialogs, const std::string& mapDirectory);
+  // The relief the controls show, over the one the editor opened with (which keeps its coast).
+  TReliefSettings ReliefOfControls() const;
 
   // --- "Terrains" ---------------------------------------------------------------------------
   const TTerrainSwatches& Swatches() const { return Swatches_; }
@@ -225,6 +244,8 @@ class TParametersModel {
   void ChangeColor();
 
   TDisplay Display_;
+  TReliefSettings Relief_;
+  bool ReliefEditable_ = true;
   std::unique_ptr<TPreviewNet> Preview_;
   TFlatImage FlatImage_;
   std::int16_t MapWidth_ = 0;
@@ -238,6 +259,7 @@ class TParametersModel {
   int PanYScroll_ = 0;
   int CloudDensitySlider_ = 0;
   int SnowLevel_ = 0;
+  int SkyViewSlider_ = 0;
   TNumberField LightAlt_{kLightAltRange};
   TNumberField LightAz_{kLightAzRange};
   TNumberField ViewAlt_{kHeightRange};

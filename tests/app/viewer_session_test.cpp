@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/hill_map.h"
+#include "params/relief_view.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_status.h"
 
@@ -61,6 +62,12 @@ class SessionTest : public ::testing::Test {
                                                   if (!EditorAnswer) return false;
                                                   if (Change) Change(work);
                                                   net.Header = work;
+                                                  if (ChangeRelief) {
+                                                    TReliefSettings relief = net.Relief();
+                                                    ChangeRelief(relief);
+                                                    EXPECT_TRUE(net.SetRelief(relief));
+                                                    StoreRelief(relief, net.Companion.Content);
+                                                  }
                                                   return true;
                                                 });
     return *Session_;
@@ -78,6 +85,7 @@ class SessionTest : public ::testing::Test {
   bool EditorAnswer = true;
   int EditorCalls = 0;
   std::function<void(TMapHeader&)> Change;
+  std::function<void(TReliefSettings&)> ChangeRelief;  // what the editor's relief controls do
 
  private:
   std::unique_ptr<TViewerSession> Session_;
@@ -145,6 +153,59 @@ TEST_F(SessionTest, StartUpLoadsEditsDrawsAndWritesTheViewBackMarkedValid) {
   EXPECT_EQ(s.WorkHeader.ViewValid, 'D');
   EXPECT_EQ(s.Frames, nullptr);
   EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(SessionTest, TheCompanionsReliefIsDrawnAndGoesBackWithTheView) {
+  const fs::path map = WriteMap(HillBytes(true));
+  const fs::path companion = map.string() + ".json";
+  struct TCase {
+    const char* What;
+    std::optional<std::string> Companion;  // beside the map at start-up
+    bool EditRelief;
+    std::optional<std::string> Told;  // a warning at start-up
+    TReliefSettings Drawn;            // what the view net draws with after start-up
+    bool CompanionAfter;              // a companion file beside the map at the end
+  };
+  const std::string stored =
+      R"({"format": "moravane-companion", "version": 1, "relief": {"shadows": true, "skyView": 0.3}, "x": 1})";
+  const TCase cases[] = {
+      {"no companion, the relief left off: none is made", std::nullopt, false, std::nullopt, {}, false},
+      {"the companion's relief", stored, false, std::nullopt, {true, 0.3, "", 0}, true},
+      {"the relief edited goes into a new companion", std::nullopt, true, std::nullopt, {false, 0.5, "grey", 0}, true},
+      {"a damaged companion is told and left alone", std::string("{\n\"format\": 3"), false,
+       std::string("map.lem.json: is not valid JSON"), {}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove(companion);
+    if (c.Companion) WriteBytes(companion, std::vector<std::uint8_t>(c.Companion->begin(), c.Companion->end()));
+    Dialogs.Messages.clear();
+    Change = [](TMapHeader& h) { Aim(h); };
+    ChangeRelief = nullptr;
+    if (c.EditRelief) ChangeRelief = [](TReliefSettings& r) { r.SkyView = 0.5, r.ColourRamp = "grey"; };
+    TViewerSession& s = Session();
+    ASSERT_EQ(s.FormCreate(map.string()), TStartOutcome::Running);
+    if (c.Told) {
+      ASSERT_EQ(Dialogs.Messages.size(), 1u);
+      EXPECT_NE(Dialogs.Messages[0].Text.find(*c.Told), std::string::npos) << Dialogs.Messages[0].Text;
+    } else {
+      EXPECT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+    }
+    EXPECT_EQ(s.ViewNet.Relief(), c.Drawn);
+    s.FormDestroy();
+    EXPECT_EQ(fs::exists(companion), c.CompanionAfter);
+    if (c.Companion) {
+      const auto after = ReadBytes(companion);
+      const std::string text(after.begin(), after.end());
+      if (c.Told) EXPECT_EQ(text, *c.Companion) << "a damaged companion is never written over";
+      else EXPECT_NE(text.find("\"x\": 1"), std::string::npos) << text;
+    }
+    if (c.EditRelief) {
+      TNet back;
+      ASSERT_TRUE(LoadMapFile(back, map.string()));
+      EXPECT_EQ(ReliefSettingsOf(back.Companion.Content), c.Drawn);
+    }
+  }
 }
 
 TEST_F(SessionTest, AReadOnlyMapGivenOnTheCommandLineIsShownAndLeftAlone) {

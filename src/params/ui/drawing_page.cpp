@@ -82,13 +82,47 @@ TDrawingPage::TDrawingPage(TParametersModel& model, TDialogs& dialogs, std::stri
     Refresh();
   });
 
+  auto* relief = new QGroupBox(QStringLiteral("Relief"));
+  relief->setObjectName(QStringLiteral("Relief"));
+  auto* reliefLayout = new QGridLayout(relief);
+  Shadows_ = AddCheck(QStringLiteral("Shadows"), QStringLiteral("ShadowsCheck"), model.ShadowsCheck);
+  Shadows_->setToolTip(QStringLiteral("Shade the ground that the terrain hides from the light"));
+  reliefLayout->addWidget(Shadows_, 0, 0, 1, 3);
+  SkyView_ = AddSlider(reliefLayout, 1, QStringLiteral("Sky View"), QStringLiteral("SkyViewSlider"), kSkyViewRange, 10);
+  SkyView_.Slider->setToolTip(QStringLiteral("Darken valleys and hollows by the sky they cannot see, none at 0"));
+  connect(SkyView_.Slider, &QSlider::valueChanged, this, [this](int value) {
+    Model_.SetSkyViewSlider(value);
+    Refresh();
+  });
+  ColourRamp_ = AddList(QStringLiteral("ColourRampBox"), model.ColourRampBox);
+  ColourRamp_->setToolTip(QStringLiteral("Colour by height from a ramp instead of the colour scheme"));
+  auto* rampLabel = new QLabel(QStringLiteral("Colour Ramp"));
+  rampLabel->setBuddy(ColourRamp_);
+  auto* chooseRamp = new QPushButton(QStringLiteral("..."));
+  chooseRamp->setObjectName(QStringLiteral("GetColourRamp"));
+  chooseRamp->setToolTip(QStringLiteral("Select a colour ramp file"));
+  chooseRamp->setAutoDefault(false);
+  chooseRamp->setFixedWidth(chooseRamp->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+  connect(chooseRamp, &QPushButton::clicked, this, [this] {
+    Model_.GetColourRampClick(Dialogs_, MapDirectory_);
+    Refresh();
+  });
+  reliefLayout->addWidget(rampLabel, 2, 0);
+  reliefLayout->addWidget(ColourRamp_, 2, 1);
+  reliefLayout->addWidget(chooseRamp, 2, 2);
+  // A companion file that could not be read is never written: what is set here could not be kept.
+  relief->setEnabled(model.ReliefEnabled());
+  if (!model.ReliefEnabled())
+    relief->setToolTip(QStringLiteral("The map's companion file could not be read, so the relief cannot be stored"));
+
   auto* grid = new QGridLayout(this);
   grid->addWidget(colours, 0, 0);
   grid->addWidget(background, 0, 1);
   grid->addWidget(overlay, 1, 0, 1, 2);
   grid->addWidget(options, 2, 0);
   grid->addWidget(snow, 2, 1, Qt::AlignTop);
-  grid->setRowStretch(3, 1);
+  grid->addWidget(relief, 3, 0, 1, 2);
+  grid->setRowStretch(4, 1);
   Refresh();
 }
 
@@ -122,6 +156,16 @@ void TDrawingPage::Refresh() {
   showCheck(PlotOverlay_, Model_.PlotOverlayCheck);
   showCheck(AreaSample_, Model_.AreaSampleCheck);
   showCheck(PlotText_, Model_.PlotText);
+  showCheck(Shadows_, Model_.ShadowsCheck);
+  {
+    // A chosen ramp file is a new entry.
+    const QSignalBlocker block(ColourRamp_);
+    if (ColourRamp_->count() != static_cast<int>(Model_.ColourRampBox.Entries.size())) {
+      ColourRamp_->clear();
+      for (const std::string& entry : Model_.ColourRampBox.Entries) ColourRamp_->addItem(QString::fromStdString(entry));
+    }
+  }
+  showList(ColourRamp_, Model_.ColourRampBox);
   const auto showSlider = [](const TLabelledSlider& s, int value) {
     const QSignalBlocker block(s.Slider);
     s.Slider->setValue(value);
@@ -129,6 +173,7 @@ void TDrawingPage::Refresh() {
   };
   showSlider(Clouds_, Model_.CloudDensitySlider());
   showSlider(Snow_, Model_.SnowLevel());
+  showSlider(SkyView_, Model_.SkyViewSlider());
   // A file name is bytes of the file system, not of the map's code page.
   OverlayFile_->setText(QFile::decodeName(QByteArray::fromStdString(Model_.OverlayFile)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The "Drawing" page of the parameters editor: colour scheme, grid colour, background and clouds,
-// the overlay bitmap, the switches for overlay objects, area sampling and map text, snow cover.
+// the overlay bitmap, the switches for overlay objects, area sampling and map text, snow cover, and
+// the relief beyond the map's own settings (shadows, sky view, colour ramp).
 
 #include "params/parameters_model.h"
 #include "params/ui/labelled_slider.h"
@@ -39,6 +40,9 @@ class TDrawingPage : public QWidget {
   QCheckBox* PlotOverlay_;
   QCheckBox* AreaSample_;
   QCheckBox* PlotText_;
+  QCheckBox* Shadows_;
+  TLabelledSlider SkyView_{};
+  QComboBox* ColourRamp_;
 };
 
 }  // namespace moravane

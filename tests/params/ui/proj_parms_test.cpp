@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,7 +134,9 @@ void MoveEveryControl(TProjParms& d) {
   Find<QComboBox>(&d, "BackgroundBox")->setCurrentIndex(0);
   Find<QSlider>(&d, "CloudDensitySlider")->setValue(3);
   Find<QSlider>(&d, "SnowLevel")->setValue(60);
-  for (const char* check : {"PlotOverlayCheck", "AreaSampleCheck", "PlotText", "ShowHints"})
+  Find<QSlider>(&d, "SkyViewSlider")->setValue(80);
+  Find<QComboBox>(&d, "ColourRampBox")->setCurrentIndex(2);
+  for (const char* check : {"PlotOverlayCheck", "AreaSampleCheck", "PlotText", "ShowHints", "ShadowsCheck"})
     Find<QCheckBox>(&d, check)->click();
   Click(&d, "GetOverlay");
   QTest::mouseClick(Find<TSwatch>(&d, "Shape7"), Qt::LeftButton);
@@ -249,6 +252,7 @@ class ProjParmsTest : public QObject {
     dialogs.SaveAnswers = {dir + "/colours.cfg"};
     const std::vector<std::uint8_t> work = BytesOf(map.Work), net = BytesOf(map.Net.Header);
     map.Net.ReloadOverlay = false;
+    map.Net.SetRelief(TReliefSettings{false, 0.3, "", 4}, nullptr);
     const bool ok = RunEditor(map, dialogs, [&](TProjParms& d) {
       MoveEveryControl(d);
       QCOMPARE(d.Model().MagSlider(), 22);  // the moves arrived
@@ -259,6 +263,8 @@ class ProjParmsTest : public QObject {
     QVERIFY(BytesOf(map.Work) == work);
     QVERIFY(BytesOf(map.Net.Header) == net);
     QVERIFY(!map.Net.ReloadOverlay);
+    QVERIFY(map.Net.Relief() == (TReliefSettings{false, 0.3, "", 4}));
+    QVERIFY(map.Net.Companion.Content.Empty());
     QVERIFY(dialogs.Messages.empty());
     QVERIFY(std::filesystem::exists(dir + "/colours.cfg"));  // the one effect before OK
   }
@@ -285,6 +291,62 @@ class ProjParmsTest : public QObject {
     QCOMPARE(dialogs.Messages.size(), std::size_t{1});
     QCOMPARE(dialogs.Messages[0].Kind, TMessageKind::Warning);
     QCOMPARE(dialogs.Messages[0].Text, std::string("No overlay file was selected"));
+  }
+
+  void theReliefControlsGoToTheViewNetAndItsCompanion() {
+    TMap map;
+    const std::string dir = Folder("relief");
+    map.Net.MapDirectory = dir;
+    {
+      std::ofstream ramp(dir + "/ramps.txt");
+      ramp << "0 0 0 80\n100% 250 250 250\n";
+    }
+    map.Net.SetRelief(TReliefSettings{true, 0.3, "grey", 7}, nullptr);
+    TScriptedDialogs dialogs;
+    dialogs.OpenAnswers = {dir + "/ramps.txt"};
+    const bool ok = RunEditor(map, dialogs, [&](TProjParms& d) {
+      // It opens with what the view net draws with; the preview stays a wireframe.
+      QVERIFY(Find<QCheckBox>(&d, "ShadowsCheck")->isChecked());
+      QCOMPARE(Find<QSlider>(&d, "SkyViewSlider")->value(), 30);
+      auto* ramps = Find<QComboBox>(&d, "ColourRampBox");
+      QCOMPARE(ramps->currentText(), QStringLiteral("grey"));
+      QCOMPARE(ramps->itemText(0), QStringLiteral("None"));
+      QVERIFY(ramps->findText(QStringLiteral("land-sea")) > 0);
+      Find<QCheckBox>(&d, "ShadowsCheck")->click();
+      Find<QSlider>(&d, "SkyViewSlider")->setValue(65);
+      Click(&d, "GetColourRamp");
+      QCOMPARE(ramps->currentText(), QStringLiteral("ramps.txt"));  // named from the map's folder
+      Click(&d, "BitBtn1");
+    });
+    QVERIFY(ok);
+    QVERIFY(dialogs.Messages.empty());
+    QCOMPARE(dialogs.OpenAsked.at(0).InitialPath, dir);
+    const TReliefSettings expected{false, 0.65, "ramps.txt", 7};
+    QVERIFY(map.Net.Relief() == expected);
+    QVERIFY(map.Net.ReliefRamp() != nullptr);
+    QVERIFY(map.Net.Companion.Content.Relief.has_value());
+    QCOMPARE(map.Net.Companion.Content.Relief->ColourRamp, std::string("ramps.txt"));
+    QCOMPARE(map.Net.Companion.Content.Relief->SkyView, 0.65);
+
+    // "None" takes the ramp away; a ramp that cannot be read is told and nothing changes.
+    RunEditor(map, dialogs, [](TProjParms& d) {
+      Find<QComboBox>(&d, "ColourRampBox")->setCurrentIndex(0);
+      Click(&d, "BitBtn1");
+    });
+    QCOMPARE(map.Net.Relief().ColourRamp, std::string());
+    std::filesystem::remove(dir + "/ramps.txt");
+    map.Net.SetRelief(expected, nullptr);
+    RunEditor(map, dialogs, [](TProjParms& d) { Click(&d, "BitBtn1"); });
+    QCOMPARE(dialogs.Messages.size(), std::size_t{1});
+    QVERIFY(dialogs.Messages[0].Text.find("ramps.txt") != std::string::npos);
+    QVERIFY(map.Net.Relief() == expected);
+
+    // A companion that could not be read cannot store a relief: the controls are not offered.
+    map.Net.Companion.State = TCompanionFile::TState::Damaged;
+    RunEditor(map, dialogs, [](TProjParms& d) {
+      QVERIFY(!Find<QGroupBox>(&d, "Relief")->isEnabled());
+      Click(&d, "BitBtn1");
+    });
   }
 
   void thePlanAndThePreviewFollowTheUser() {
