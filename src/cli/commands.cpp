@@ -83,7 +83,7 @@ int Fail(const std::string& message, int exitStatus) {
   return exitStatus;
 }
 
-int ExitStatusOf(const TError& error) { return error.IsCancelled() ? kExitCancelled : kExitFailed; }
+int ExitStatusOf(const TError& error) { return error.IsCancelled() ? StopExitStatus() : kExitFailed; }
 
 int Fail(const TError& error) { return Fail(error.Message(), ExitStatusOf(error)); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // moravane-cli: the engine without a window. Exit codes: 0 done, 1 the work failed (a refused map,
-// a file that cannot be written, no view to draw), 2 wrong usage, 130 stopped by Ctrl+C (what a
-// shell reports for a command that SIGINT ended; ours stops cleanly and leaves nothing behind).
+// a file that cannot be written, no view to draw), 2 wrong usage, 128 + the signal when stopped by
+// one: 130 for Ctrl+C (SIGINT), 143 for SIGTERM, 129 for SIGHUP (what a shell reports for a command
+// that the signal ended; ours stops cleanly and leaves nothing behind).
 
 #include <string>
 
@@ -13,7 +14,7 @@ namespace moravane::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitCancelled = 130;
+inline constexpr int kExitCancelled = 130;  // Ctrl+C's; another signal gives 128 + its number
 
 int Main(int argc, char** argv);
 
@@ -27,7 +28,8 @@ int CommandDone(int exitStatus);
 
 // Prints "moravane-cli: message" on standard error and returns the exit status.
 int Fail(const std::string& message, int exitStatus = kExitFailed);
-// The exit status of a failed command: kExitCancelled when the user stopped it, else kExitFailed.
+// The exit status of a failed command: 128 + the signal when one stopped it (kExitCancelled for
+// Ctrl+C), else kExitFailed.
 int ExitStatusOf(const TError& error);
 // Prints the error's message as Fail does and returns its exit status.
 int Fail(const TError& error);

@@ -1,36 +1,10 @@
 #include "cli/terminal_status.h"
 
-#include <csignal>
 #include <cstdio>
 
 #include <unistd.h>
 
 namespace moravane::cli {
-namespace {
-
-volatile std::sig_atomic_t gInterrupted = 0;
-struct sigaction gPrevious {};
-int gGuards = 0;
-
-extern "C" void OnInterrupt(int) { gInterrupted = 1; }
-
-}  // namespace
-
-TInterruptGuard::TInterruptGuard() {
-  if (gGuards++ == 0) {
-    gInterrupted = 0;
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &gPrevious);
-  }
-}
-
-TInterruptGuard::~TInterruptGuard() {
-  if (--gGuards == 0) sigaction(SIGINT, &gPrevious, nullptr);
-}
-
-bool TInterruptGuard::Interrupted() { return gInterrupted != 0; }
 
 TTerminalStatus::TTerminalStatus(bool quiet) : Visible_(!quiet && isatty(STDERR_FILENO) == 1) {}
 

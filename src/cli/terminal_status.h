@@ -1,26 +1,29 @@
 #pragma once
 // The command-line tool's progress display: a one-line bar on standard error when it is a
-// terminal, nothing otherwise. Ctrl+C (SIGINT) cancels the running operation: the next message
-// pass sees it and clears Continue, so the work stops cleanly at its next check.
+// terminal, nothing otherwise. Ctrl+C (SIGINT), SIGTERM and SIGHUP cancel the running operation:
+// the next message pass sees it and clears Continue, so the work stops cleanly at its next check.
 
 #include <memory>
 #include <string>
 
 #include "platform/status.h"
+#include "platform/stop_request.h"
 
 namespace moravane::cli {
 
-// Catches SIGINT for its lifetime and restores the previous handler afterwards. While one is
-// alive, a Ctrl+C cancels statuses instead of killing the process.
+// Catches SIGINT, SIGTERM and SIGHUP for its lifetime and restores the previous handlers
+// afterwards (platform/stop_request.h). While one is alive, those signals cancel statuses instead
+// of killing the process.
 class TInterruptGuard {
  public:
-  TInterruptGuard();
-  ~TInterruptGuard();
-  TInterruptGuard(const TInterruptGuard&) = delete;
-  TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+  // Whether one of the signals came since the guard was made.
+  static bool Interrupted() { return StopRequested(); }
+  // Which one came first (SIGINT, SIGTERM or SIGHUP), 0 when none did: a command hands it on to
+  // what it stops (a child program).
+  static int Signal() { return StopSignal(); }
 
-  // Whether Ctrl+C was pressed since the guard was made.
-  static bool Interrupted();
+ private:
+  TStopSignalGuard Guard_;
 };
 
 class TTerminalStatus final : public TStatus {

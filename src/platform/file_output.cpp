@@ -11,8 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/stop_request.h"
+
 namespace moravane {
 namespace {
+
+// A stop request ended the writing, or came before it began.
+TError Stopped(const std::string& path) { return TError::Cancel("the writing was stopped", path); }
 
 // A file of ours that is removed when this goes, unless told to keep it: a temporary file until
 // it is renamed into place, a backup until the batch is done. Its path is relative to Dir.
@@ -96,8 +101,15 @@ TResult<std::string> MakeFreshName(int dir, const std::string& folder, const std
 // whatever the writer made of it.
 TResult<void> Run(const TOutputWriter& write, TFileStream& out) {
   TResult<void> r = write(out);
+  if (out.LastErrno() == ECANCELED) return Stopped(out.Path());
   if (r || r.Error().IsCancelled() || out.LastErrno() == 0) return r;
   return TError::Failure(SystemErrorText(out.LastErrno()), out.Path());
+}
+
+// The error of a failed flush or close.
+TError WriteFailure(const TFileStream& out, const std::string& path) {
+  if (out.LastErrno() == ECANCELED) return Stopped(path);
+  return TError::Failure(SystemErrorText(out.LastErrno()), path);
 }
 
 // Where one output's bytes go, as checked before anything is written.
@@ -153,17 +165,22 @@ TResult<TTarget> ResolveInFolder(const std::string& path, const TOutputOptions& 
 TResult<TTarget> ResolveTarget(const std::string& path, const TOutputOptions& options) {
   if (path.empty()) return TError::Failure("no output file name given");
   if (path.back() == '/') return TError::Failure("names a folder, not a file", path);
+  if (StopRequested()) return Stopped(path);
   if (options.Folder >= 0) return ResolveInFolder(path, options);
   TTarget t;
   t.Path = t.File = path;
   t.Exists = ::lstat(path.c_str(), &t.St) == 0;
   if (!t.Exists && errno != ENOENT) return TError::Failure(SystemErrorText(), path);
   if (t.Exists && S_ISLNK(t.St.st_mode)) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return TError::Failure("is a link to a file that does not exist", path);
-    t.File = resolved;
-    std::free(resolved);
-    if (::stat(t.File.c_str(), &t.St) != 0) return TError::Failure(SystemErrorText(), path);
+    if (char* resolved = ::realpath(path.c_str(), nullptr); resolved != nullptr) {
+      t.File = resolved;
+      std::free(resolved);
+      if (::stat(t.File.c_str(), &t.St) != 0) return TError::Failure(SystemErrorText(), path);
+    } else if (::stat(path.c_str(), &t.St) != 0 || S_ISREG(t.St.st_mode)) {
+      return TError::Failure("is a link to a file that does not exist", path);  // or to one deleted
+    }
+    // Otherwise a descriptor's name (/dev/stdout, /proc/self/fd/N) whose file has no path of its
+    // own: opening the name itself reaches a pipe, and the checks below refuse a socket.
   }
   if (t.Exists) {
     if (TResult<void> r = CheckNotInput(t, options); !r) return r.TakeError();
@@ -208,14 +225,16 @@ TResult<TScratchFile> WriteTemporary(const TTarget& t, const TOutputWriter& writ
   }
   TFileStream out(fd, TFileStream::TMode::Write, 0, t.Path);
   if (TResult<void> r = Run(write, out); !r) return r.TakeError();
-  if (!out.Flush()) return TError::Failure(SystemErrorText(out.LastErrno()), t.Path);
+  if (!out.Flush()) return WriteFailure(out, t.Path);
   if (options.Durable && ::fsync(out.Descriptor()) != 0 && errno != EINVAL)
     return TError::Failure(SystemErrorText(), t.Path);
-  if (!out.Close()) return TError::Failure(SystemErrorText(out.LastErrno()), t.Path);
+  if (!out.Close()) return WriteFailure(out, t.Path);
   return temporary;
 }
 
-// Writes straight into a device or FIFO that stays where it is.
+// Writes straight into a device or FIFO that stays where it is. The descriptor stays non-blocking
+// (it is our own open of the file, shared with no one), so that a slow reader holds the writing
+// up only until a stop request comes.
 TResult<void> WriteDirectly(const TTarget& t, const TOutputWriter& write) {
   const bool fifo = S_ISFIFO(t.St.st_mode);
   int fd = ::open(t.File.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (fifo ? O_NONBLOCK : 0));
@@ -223,13 +242,10 @@ TResult<void> WriteDirectly(const TTarget& t, const TOutputWriter& write) {
     if (fifo && errno == ENXIO) return TError::Failure("is a FIFO that no program reads from", t.Path);
     return TError::Failure(SystemErrorText(), t.Path);
   }
-  if (fifo) {
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
+  if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   TFileStream out(fd, TFileStream::TMode::Write, 0, t.Path);
   if (TResult<void> r = Run(write, out); !r) return r;
-  if (!out.Close()) return TError::Failure(SystemErrorText(out.LastErrno()), t.Path);
+  if (!out.Close()) return WriteFailure(out, t.Path);
   return {};
 }
 
@@ -281,6 +297,7 @@ TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const 
     options.Status->ProcessMessages();
     if (!options.Status->Continue()) return TError::Cancel("the writing was cancelled; nothing was written", paths[0]);
   }
+  if (StopRequested()) return Stopped(paths[0]);  // one that came during the last writes or the syncs
 
   // The old files that a later failure would have to bring back, kept under a second name.
   std::vector<std::size_t> order;
@@ -386,6 +403,7 @@ TResult<void> MakeOutputFile(const std::string& path, const TFileMaker& make, TO
     options.Status->ProcessMessages();
     if (!options.Status->Continue()) return TError::Cancel("the writing was cancelled; nothing was written", path);
   }
+  if (StopRequested()) return Stopped(path);
   if (::rename(made.c_str(), t.File.c_str()) != 0) return TError::Failure(SystemErrorText(), path);
   if (options.Durable) {
     int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -10,8 +10,12 @@
 //  - A target that is a symbolic link is written through: the file the link names is replaced, the
 //    link stays. A link to nothing is refused.
 //  - A character device or a FIFO is written directly and never replaced (/dev/null swallows the
-//    picture, /dev/full reports a full disk, a FIFO without a reader is refused). A folder, a block
+//    picture, /dev/full reports a full disk, a FIFO without a reader is refused), also through a
+//    descriptor's name (/dev/stdout, /proc/self/fd/N into a pipe or a terminal). A folder, a block
 //    device or a socket is refused.
+//  - A stop request (platform/stop_request.h: Ctrl+C, SIGTERM, SIGHUP) ends the writing with an
+//    error of kind Cancelled, also while a slow reader holds a FIFO's writing up; a file is then
+//    not put in place.
 //  - A target that is the same file (device and inode) as one of the options' Inputs is refused:
 //    a render never replaces the map it reads.
 //  - With the options' Status, a cancel seen once the bytes are written (and synced) still leaves

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <system_error>
 
+#include <poll.h>
 #include <unistd.h>
+
+#include "platform/stop_request.h"
 
 namespace moravane {
 
@@ -47,6 +50,35 @@ std::size_t ReadFully(int fd, std::uint8_t* out, std::size_t n, int& error) {
   return done;
 }
 
+// Bytes handed to write(2) at a time: small enough that a stop request is seen within a fraction of
+// a second on the slowest disk, large enough to cost nothing.
+constexpr std::size_t kWriteChunk = std::size_t{4} << 20;
+// How long a write waits on a descriptor that would block before it looks at a stop request.
+constexpr int kWaitMs = 100;
+
+// write(2) of all n bytes; 0 or the errno of the failure. EINTR is retried. A descriptor that
+// would block (a FIFO whose reader is slow, a terminal held by Ctrl+S) is waited on a while at a
+// time, and a stop request (a signal while a TStopSignalGuard lives) ends the write with ECANCELED,
+// as it does between chunks: a writer is never held forever.
+int WriteFully(int fd, const std::uint8_t* in, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (StopRequested()) return ECANCELED;
+    const ssize_t k = ::write(fd, in + done, std::min(n - done, kWriteChunk));
+    if (k > 0) {
+      done += static_cast<std::size_t>(k);
+    } else if (k == 0) {
+      return EIO;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, kWaitMs) < 0 && errno != EINTR) return errno;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 TFileStream::TFileStream(int fd, TMode mode, std::int64_t size, std::string path)
@@ -83,10 +115,15 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
 bool TFileStream::Write(const void* src, std::size_t n) {
   if (Fd_ < 0 || Mode_ != TMode::Write) return false;
   const auto* in = static_cast<const std::uint8_t*>(src);
-  Pending_.insert(Pending_.end(), in, in + n);
   Pos_ += static_cast<std::int64_t>(n);
   if (Pos_ > Size_) Size_ = Pos_;
-  if (Pending_.size() >= kBufferSize) return Flush();
+  if (Pending_.size() + n < kBufferSize) {
+    Pending_.insert(Pending_.end(), in, in + n);
+    return Errno_ == 0;
+  }
+  // A large block (a whole encoded picture) goes out from where it is, without a copy.
+  if (!Flush()) return false;
+  Errno_ = WriteFully(Fd_, in, n);
   return Errno_ == 0;
 }
 
@@ -99,18 +136,7 @@ bool TFileStream::Rewind() {
 
 bool TFileStream::Flush() {
   if (Fd_ < 0) return Errno_ == 0;
-  std::size_t done = 0;
-  while (Errno_ == 0 && done < Pending_.size()) {
-    ssize_t k = ::write(Fd_, Pending_.data() + done, Pending_.size() - done);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      Errno_ = errno;
-    } else if (k == 0) {
-      Errno_ = EIO;
-    } else {
-      done += static_cast<std::size_t>(k);
-    }
-  }
+  if (Errno_ == 0 && !Pending_.empty()) Errno_ = WriteFully(Fd_, Pending_.data(), Pending_.size());
   Pending_.clear();
   return Errno_ == 0;
 }

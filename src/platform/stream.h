@@ -57,7 +57,9 @@ class TMemoryStream final : public TStream {
 };
 
 // An open file: either read from its start (a regular file of known size) or written from its
-// start. It owns the descriptor and closes it when destroyed.
+// start. It owns the descriptor and closes it when destroyed. Writing honours a stop request
+// (platform/stop_request.h): it then fails with ECANCELED, also while it waits on a descriptor
+// that would block (a non-blocking FIFO whose reader is slow).
 class TFileStream final : public TStream {
  public:
   enum class TMode { Read, Write };

@@ -96,9 +96,13 @@ bool TCliOnTerminal::Read(int timeoutMs) {
 }
 
 bool TCliOnTerminal::WaitFor(std::string_view text, std::chrono::seconds timeout) {
+  return WaitUntil([&] { return Out_.find(text) != std::string::npos; }, timeout);
+}
+
+bool TCliOnTerminal::WaitUntil(const std::function<bool()>& ready, std::chrono::seconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
-  while (Out_.find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > end || !Read(100)) return false;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > end || !Read(10)) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ class TCliOnTerminal {
   // Reads what the tool prints until text appears; false when the tool ends first or the time
   // runs out.
   bool WaitFor(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(120));
+  // Reads what the tool prints until ready() says true; false when the tool ends first or the
+  // time runs out.
+  bool WaitUntil(const std::function<bool()>& ready, std::chrono::seconds timeout = std::chrono::seconds(120));
   // Sends the tool a signal (SIGINT: Ctrl+C).
   void Signal(int signal);
   // Reads to the end, waits for the tool and returns how it ended and all it printed.

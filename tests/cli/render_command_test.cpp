@@ -169,6 +169,15 @@ TEST_F(RenderCommand, WritesThroughLinksAndDevicesAndNeverThroughAPlantedFile) {
   EXPECT_EQ(r.Exit, 0) << r.Out;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
+  // A descriptor's name that leads to a pipe (the tool's standard output here) is written directly.
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    r = render(name);
+    EXPECT_EQ(r.Exit, 0) << r.Out.substr(0, 200);
+    EXPECT_EQ(r.Out.substr(0, 2), "BM");
+    EXPECT_EQ(r.Out.size(), 54u + 30 * 40 * 3) << "the picture and nothing else";
+  }
+
   // A name of 252 characters leaves no room for a longer temporary name beside it: it still works.
   const fs::path longName = dir / (std::string(248, 'p') + ".bmp");
   r = render(longName);

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,7 @@
 #include "platform/file_output.h"
 #include "platform/picture_file.h"
 #include "platform/status.h"
+#include "platform/stop_request.h"
 
 namespace moravane {
 namespace {
@@ -171,6 +175,88 @@ TEST_F(FileIo, DevicesAndFifosAreWrittenDirectlyAndNeverReplaced) {
   auto folder = WriteOutputFile(Dir_.string(), Bytes("picture"));
   ASSERT_FALSE(folder);
   EXPECT_NE(folder.Error().Message().find("is a folder, not a file"), std::string::npos);
+}
+
+TEST_F(FileIo, ADescriptorsNameIsWrittenWhenItLeadsToAPipe) {
+  // /dev/stdout of a command in a pipeline is /proc/self/fd/1, a link to "pipe:[N]", which no
+  // path names.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  int socketEnds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, socketEnds), 0);
+  const int deleted = ::open(At("gone").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(deleted, 0);
+  fs::remove(At("gone"));
+  auto name = [](int fd) { return "/proc/self/fd/" + std::to_string(fd); };
+  struct TCase {
+    std::string Path;
+    std::string Refusal;  // empty: written
+  } cases[] = {
+      {name(pipeEnds[1]), ""},
+      {name(socketEnds[0]), "is a socket, not a regular file"},
+      {name(deleted), "is a link to a file that does not exist"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    auto r = WriteOutputFile(c.Path, Bytes("picture"));
+    if (c.Refusal.empty()) {
+      ASSERT_TRUE(r) << r.Error().Message();
+      char got[16] = {};
+      EXPECT_EQ(::read(pipeEnds[0], got, sizeof got), 7);
+      EXPECT_EQ(std::string(got), "picture");
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_NE(r.Error().Message().find(c.Refusal), std::string::npos) << r.Error().Message();
+    }
+  }
+  for (int fd : {pipeEnds[0], pipeEnds[1], socketEnds[0], socketEnds[1], deleted}) ::close(fd);
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(FileIo, AStopRequestEndsTheWritingAndNothingIsPutInPlace) {
+  // The signal comes as the writer writes (into a temporary file beside the target), before the
+  // writing begins, or while a FIFO's reader that never reads holds the writing up.
+  Put(At("old.bmp"), "old");
+  ASSERT_EQ(::mkfifo(At("fifo").c_str(), 0600), 0);
+  const int reader = ::open(At("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto pipeFull = [&] {
+    int held = 0;
+    return ::ioctl(reader, FIONREAD, &held) == 0 && held > ::fcntl(reader, F_GETPIPE_SZ) - 4096;
+  };
+  const TBytes large(std::size_t{1} << 20, 'p');
+  struct TCase {
+    const char* Name;
+    enum { DuringWrite, Before, WhileWaiting } When;
+  } cases[] = {
+      {"new.bmp", TCase::DuringWrite}, {"old.bmp", TCase::DuringWrite}, {"new.bmp", TCase::Before},
+      {"fifo", TCase::WhileWaiting},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.When));
+    TStopSignalGuard guard;
+    if (c.When == TCase::Before) std::raise(SIGHUP);
+    auto writing = std::async(std::launch::async, [&] {
+      return WriteOutputFile(At(c.Name), [&](TStream& out) -> TResult<void> {
+        out.Write(large.data(), large.size());
+        if (c.When == TCase::DuringWrite) std::raise(SIGTERM);
+        out.Write(large.data(), large.size());
+        return {};
+      });
+    });
+    if (c.When == TCase::WhileWaiting) {
+      while (!pipeFull() && writing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+      }
+      std::raise(SIGTERM);
+    }
+    ASSERT_EQ(writing.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the writer still waits";
+    TResult<void> r = writing.get();
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.Error().IsCancelled()) << r.Error().Message();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fifo", "old.bmp"}));
+    EXPECT_EQ(Get(At("old.bmp")), "old");
+  }
+  ::close(reader);
 }
 
 TEST_F(FileIo, TheInputIsNeverAnOutput) {
