@@ -89,8 +89,9 @@ TEST_F(Video, ABrokenFilmNeverReplacesAGoodOne) {
     std::string Says;
     bool NeedsReal = false;
   } cases[] = {
-      // What ffmpeg 5.1 does on a full disk: it cannot write the index, says so, and ends with 0.
-      {"a full disk", "trap '' XFSZ; ulimit -f 16; exec '" + real + "' \"$@\"", "was not put in place", true},
+      // What ffmpeg 5.1 does on a full disk: it cannot write the index, says so, and ends with 0. A
+      // limit of 1 KiB is below any film of five pictures, whatever their sky.
+      {"a full disk", "trap '' XFSZ; ulimit -f 2; exec '" + real + "' \"$@\"", "was not put in place", true},
       {"a frame short",
        "for a; do shift; [ \"$last\" = -frames:v ] && a=$((a - 1)); set -- \"$@\" \"$a\"; last=$a; done; exec '" + real +
            "' \"$@\"",
