@@ -7,6 +7,7 @@ DEMO_OUT := build/demo.png
 VOLCANO_DEM := examples/volcano.tif
 VOLCANO_MAP := build/volcano.lem
 VOLCANO_OUT := build/volcano.png
+VOLCANO_PLAIN := build/volcano-plain.png
 DEMO_SCRIPT := examples/demo.srp
 DEMO_FILM := build/demo-film
 FUZZ_SECONDS ?= 60
@@ -35,8 +36,11 @@ demo:
 	./build/release/moravane-cli info $(DEMO_MAP)
 	./build/release/moravane-cli render $(DEMO_MAP) -o $(DEMO_OUT) --seed 1
 	./build/release/moravane-cli import $(VOLCANO_DEM) -o $(VOLCANO_MAP)
+	./build/release/moravane-cli info $(VOLCANO_MAP)
 	./build/release/moravane-cli render $(VOLCANO_MAP) -o $(VOLCANO_OUT)
-	@echo "The demo pictures are $(DEMO_OUT) and $(VOLCANO_OUT) (a real volcano, from $(VOLCANO_DEM))"
+	./build/release/moravane-cli render $(VOLCANO_MAP) -o $(VOLCANO_PLAIN) --no-shadows --no-sky-view --no-colour-ramp
+	@echo "The demo pictures are $(DEMO_OUT) and $(VOLCANO_OUT) (a real volcano, from $(VOLCANO_DEM), with the"
+	@echo "shadows, sky view and colour ramp of its companion $(VOLCANO_MAP).json; $(VOLCANO_PLAIN) without them)"
 	./build/release/moravane-cli run-script $(DEMO_MAP) $(DEMO_SCRIPT) --out $(DEMO_FILM) --prefix fly --size 550x400 \
 	    --seed 1 $(if $(shell command -v ffmpeg),--video build/demo.mp4)
 	@echo "The demo film is $(DEMO_FILM)/$(if $(shell command -v ffmpeg), and build/demo.mp4)"
