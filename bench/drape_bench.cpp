@@ -51,7 +51,7 @@ struct TScene {
     PaintPattern(FullPlan);
     PaintPattern(Image);
     TRegion region;
-    for (std::int32_t i = 1; i <= Net.CellCount; ++i) {
+    for (std::int32_t i = 1; i <= Net.CellCount(); ++i) {
       const TGridCell& cell = *Net.GetCell(i);
       region.SetPolygon(cell.Vertices, cell.VertexCount);
       for (const TSpan& s : region.Spans()) CellPixels += s.Right - s.Left;
@@ -77,7 +77,7 @@ void BM_DrawCells(benchmark::State& state, TDrapeKind kind) {
   canvas.SetBrushColour(Rgb(0, 130, 0));
   TDrape drape;
   for (auto _ : state) {
-    for (std::int32_t i = 1; i <= net.CellCount; ++i) {
+    for (std::int32_t i = 1; i <= net.CellCount(); ++i) {
       const TGridCell& cell = *net.GetCell(i);
       if (cell.VertexCount <= 0) continue;
       canvas.Polygon(cell.Vertices, cell.VertexCount);
@@ -89,7 +89,7 @@ void BM_DrawCells(benchmark::State& state, TDrapeKind kind) {
     benchmark::DoNotOptimize(picture.Data());
     benchmark::ClobberMemory();
   }
-  state.counters["cells"] = net.CellCount;
+  state.counters["cells"] = net.CellCount();
   state.counters["cell_pixels"] = static_cast<double>(scene.CellPixels);
 }
 BENCHMARK_CAPTURE(BM_DrawCells, fill_only, kNone)->Unit(benchmark::kMillisecond);

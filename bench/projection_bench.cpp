@@ -45,7 +45,7 @@ struct TScene {
     Require(Net.BuildGrid(kSize, kSize));
     Require(Net.LayoutGrid(kSize, kSize, -5125, 5125, -5125, 5125));
     // Rolling hills up to about 900 height units.
-    for (std::int32_t i = 1; i <= Net.PointCount; ++i) {
+    for (std::int32_t i = 1; i <= Net.PointCount(); ++i) {
       TGridPoint& p = *Net.GetPoint(i);
       p.Z = static_cast<std::int16_t>(450 + 250 * std::sin(p.X / 700.0) * std::cos(p.Y / 900.0) +
                                       200 * std::sin((p.X + p.Y) / 1900.0));
@@ -64,8 +64,8 @@ struct TScene {
 
   double VisibleShare() const {
     std::int64_t visible = 0;
-    for (std::int32_t i = 1; i <= Net.CellCount; ++i) visible += Net.GetCell(i)->VertexCount > 0;
-    return static_cast<double>(visible) / Net.CellCount;
+    for (std::int32_t i = 1; i <= Net.CellCount(); ++i) visible += Net.GetCell(i)->VertexCount > 0;
+    return static_cast<double>(visible) / Net.CellCount();
   }
 };
 
@@ -83,7 +83,7 @@ void BM_ProjectAllCells(benchmark::State& state) {
     projector.Project(scene.Net, scene.View, static_cast<double>(scene.Angles.Distance), scene.ZScale, options);
     benchmark::ClobberMemory();
   }
-  state.counters["cells"] = scene.Net.CellCount;
+  state.counters["cells"] = scene.Net.CellCount();
   state.counters["visible"] = scene.VisibleShare();
   state.counters["threads"] = options.Threads;
 }
@@ -157,7 +157,7 @@ void BM_BaselineProjectCellByCell(benchmark::State& state) {
   TScene& scene = Scene();
   const double distance = static_cast<double>(scene.Angles.Distance);
   for (auto _ : state) {
-    for (std::int32_t i = 1; i <= scene.Net.CellCount; ++i) ProjectCell(scene.Net, scene.View, distance, scene.ZScale, i);
+    for (std::int32_t i = 1; i <= scene.Net.CellCount(); ++i) ProjectCell(scene.Net, scene.View, distance, scene.ZScale, i);
     benchmark::ClobberMemory();
   }
 }

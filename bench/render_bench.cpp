@@ -40,7 +40,7 @@ void BM_RenderSummerWhite(benchmark::State& state) {
   net.ProjectionThreads = static_cast<int>(state.range(0));
   for (auto _ : state)
     if (!net.Render()) state.SkipWithError("render failed");
-  state.counters["cells"] = static_cast<double>(net.CellCount);
+  state.counters["cells"] = static_cast<double>(net.CellCount());
 }
 BENCHMARK(BM_RenderSummerWhite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 

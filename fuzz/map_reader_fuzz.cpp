@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (loaded) {
     const auto& h = net.Header;
     const std::int64_t cols = h.GridCols, points = cols * h.GridRows, cells = (cols - 1) * (h.GridRows - 1);
-    if (net.PointCount != points || net.Points.Count() != points) std::abort();
-    if (net.CellCount != cells || net.Cells.Count() != cells) std::abort();
-    for (std::int32_t i = 0; i < net.Cells.Count(); ++i) {
-      const std::int64_t first = net.Cells.RecordAtUnchecked(i)->FirstPoint;
+    if (net.PointCount() != points || net.PointCount() != points) std::abort();
+    if (net.CellCount() != cells || net.CellCount() != cells) std::abort();
+    for (std::int32_t i = 0; i < net.CellCount(); ++i) {
+      const std::int64_t first = (net.CellRecords().data() + (i))->FirstPoint;
       if (first < 1 || first + cols + 1 > points) std::abort();
     }
   } else if (loaded.Error().Reason.empty()) {

@@ -13,15 +13,7 @@ std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source, const TDisplay& di
   // The map: points and cells in their order (cells without screen polygons, which every render
   // makes anew), overlay objects with their whole records, texts.
   copy->Header = source.Header;
-  const std::int32_t points = source.Points.Count(), cells = source.Cells.Count();
-  TGridPoint* p = copy->Points.Grow(points);
-  TGridCell* c = copy->Cells.Grow(cells);
-  if ((points > 0 && !p) || (cells > 0 && !c)) throw std::bad_alloc();
-  std::copy_n(source.Points.Data(), points, p);
-  std::copy_n(source.Cells.Data(), cells, c);
-  for (std::int32_t i = 0; i < cells; ++i) c[i].VertexCount = 0, c[i].Vertices = nullptr;  // the source's polygons
-  copy->PointCount = source.PointCount;
-  copy->CellCount = source.CellCount;
+  if (!copy->CopyGrid(source)) throw std::bad_alloc();
   for (const auto& object : source.Overlays) {
     std::unique_ptr<TGraphObject> o = MakeGraphObject(object->Record);
     o->Points = object->Points;

@@ -107,7 +107,7 @@ TResult<void> BuildHeightNet(TNet& net, const TGridPlan& plan, const TMapGeometr
   const long double halfX = h.ExtentX / 2, halfY = h.ExtentY / 2;
   if (TResult<void> r = net.LayoutGrid(h.GridRows, h.GridCols, -halfX, halfX, -halfY, halfY); !r) return r;
   const std::int64_t cells = std::int64_t{h.GridCols - 1} * (h.GridRows - 1);
-  TGridPoint* point = net.Points.Data();
+  TGridPoint* point = net.PointRecords().data();
   net.Workers(points).ForChunks(
       points, kChunk,
       [&](std::int64_t from, std::int64_t to) {
@@ -138,14 +138,14 @@ void NoteSeaLevel(std::optional<double> seaLevel, TVerticalUnit unit, std::vecto
 
 long long CodeTerrains(TNet& net, std::optional<double> seaLevel, const std::vector<int>& codes) {
   const std::int16_t cols = net.Header.GridCols;
-  const std::int64_t cells = std::min(net.CellCount, net.Cells.Count());
+  const std::int64_t cells = net.CellCount();
   std::atomic<long long> water{0};
   net.Workers(cells).ForChunks(
       cells, kChunk,
       [&](std::int64_t from, std::int64_t to) {
         long long wet = 0;
         for (std::int64_t i = from; i < to; ++i) {
-          TGridCell& c = *net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(i));
+          TGridCell& c = net.CellRecords()[i];
           std::int16_t top = std::numeric_limits<std::int16_t>::min();
           for (int k = 1; k <= 4; ++k) top = std::max(top, net.GetPoint(TNet::CornerIndex(k, cols, c))->Z);
           const int given = codes.empty() ? -1 : codes[static_cast<std::size_t>(i)];

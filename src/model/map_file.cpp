@@ -246,7 +246,7 @@ TResult<void> TMapReader::StoreHeights() {
     std::int16_t Max = 0, Min = 32000;
   };
   std::vector<TRange> ranges(static_cast<std::size_t>(chunks));
-  TGridPoint* points = Net_.Points.Data();
+  TGridPoint* points = Net_.PointRecords().data();
   const bool whole = Pool_->ForChunks(
       count, kChunk,
       [&](std::int64_t from, std::int64_t to) {
@@ -283,8 +283,8 @@ TResult<void> TMapReader::ReadTerrains() {
   if (TResult<void> r = ReadField(codes.data(), codes.size() * 2, "the terrain codes"); !r) return r;
   const std::int16_t cols = Net_.Header.GridCols;
   const TCellValueTables values(Net_.Header.CellSpacing);
-  const TGridPoint* points = Net_.Points.Data();
-  TGridCell* cells = Net_.Cells.Data();
+  const TGridPoint* points = Net_.PointRecords().data();
+  TGridCell* cells = Net_.CellRecords().data();
   const bool whole = Pool_->ForChunks(
       count, kChunk,
       [&, cells, points, cols, code = codes.data()](std::int64_t from, std::int64_t to) {
@@ -430,7 +430,7 @@ TResult<void> TNet::WriteHeader(TStream& stream) {
 TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status) {
   const std::int32_t points = static_cast<std::int32_t>(net.Header.GridCols) * net.Header.GridRows;
   const std::int32_t cells = static_cast<std::int32_t>(net.Header.GridCols - 1) * (net.Header.GridRows - 1);
-  if (net.Header.GridCols < 2 || net.Header.GridRows < 2 || points > net.Points.Count() || cells > net.Cells.Count())
+  if (net.Header.GridCols < 2 || net.Header.GridRows < 2 || points > net.PointCount() || cells > net.CellCount())
     return TError::Failure("the map's grid of " + std::to_string(net.Header.GridCols) + " x " +
                            std::to_string(net.Header.GridRows) + " points is not built");
   if (net.Overlays.size() > 32767)

@@ -41,14 +41,14 @@ TWorkerPool& TNet::PoolOf(int threads) {
 
 TCellValues TNet::ComputeCell(const std::int16_t h[4]) const { return ComputeCellValues(h, Header.CellSpacing); }
 
-void TNet::RecomputeCells() { RecomputeCells(1, CellCount); }
+void TNet::RecomputeCells() { RecomputeCells(1, CellCount()); }
 
 void TNet::RecomputeCells(std::int32_t first, std::int32_t last) {
   const std::int16_t cols = Header.GridCols;
   const TAtanDegrees& degrees = TAtanDegrees::Table();
-  last = std::min({last, CellCount, Cells.Count()});
+  last = std::min(last, CellCount());
   for (std::int32_t i = std::max(first, 1); i <= last; ++i) {
-    TGridCell& c = *Cells.RecordAtUnchecked(i - 1);
+    TGridCell& c = *Cells_.RecordAtUnchecked(i - 1);
     std::int16_t h[4];
     for (int k = 0; k < 4; ++k) {
       const TGridPoint* p = GetPoint(CornerIndex(k + 1, cols, c));
@@ -63,8 +63,8 @@ void TNet::RecomputeCells(std::int32_t first, std::int32_t last) {
 }
 
 template <typename Record, typename Fill>
-TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int32_t& counter, std::int64_t n,
-                                 const char* what, TStatus* status, Fill fill) {
+TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int64_t n, const char* what,
+                                 TStatus* status, Fill fill) {
   if (n <= 0) return {};
   const std::int32_t before = records.Count();
   Record* first = n <= TRecordCollection<Record>::kMaxLimit ? records.Grow(static_cast<std::int32_t>(n)) : nullptr;
@@ -77,14 +77,13 @@ TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int32_
     records.Truncate(before);
     return TError::Cancel("building the grid was cancelled");
   }
-  counter += static_cast<std::int32_t>(n);
   return {};
 }
 
 TResult<void> TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
   if (rows < 2 || cols < 2) return {};
   const std::int64_t perRow = cols - 1;
-  return AppendInBulk(Cells, CellCount, perRow * (rows - 1), "cells", status,
+  return AppendInBulk(Cells_, perRow * (rows - 1), "cells", status,
                       [&](TGridCell* first, std::int64_t from, std::int64_t to) {
                         std::int64_t row = from / perRow, col = from % perRow;
                         for (std::int64_t i = from; i < to; ++i) {
@@ -123,7 +122,7 @@ TResult<void> TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double
     v = Wrap16(RoundHalfEven(y));
     y = RoundReal48(y + stepY);
   }
-  return AppendInBulk(Points, PointCount, std::int64_t{rows} * cols, "points", status,
+  return AppendInBulk(Points_, std::int64_t{rows} * cols, "points", status,
                       [&](TGridPoint* first, std::int64_t from, std::int64_t to) {
                         std::int64_t row = from / cols, col = from % cols;
                         for (std::int64_t i = from; i < to; ++i) {

@@ -2,6 +2,17 @@
 // TNet: a terrain net, the in-memory model of one map: the header block, the grid of points with
 // heights, the cells with their mean height, aspect and slope, the overlay objects and the map
 // texts. It builds its grid and reads itself from a map file.
+//
+// What holds besides T3DObject's:
+// - a grid is built whole or not at all: BuildGrid and LayoutGrid add every record they are asked
+//   for or none, and say why not;
+// - once a load has succeeded (Loaded), the net holds the header's GridCols x GridRows points and
+//   (GridCols - 1) x (GridRows - 1) cells, cell k's FirstPoint its top-left corner and its values
+//   those of its corners; after a failed load Loaded is false and ExtentX 0, and the net is never
+//   written back;
+// - Header, Overlays and Texts are the map's content, which the callers edit freely (the view
+//   settings between pictures); a net keeps no value derived from them between calls, except the
+//   cell values, which RecomputeCells renews after heights change.
 
 #include <array>
 #include <cstdint>
@@ -41,7 +52,6 @@ class TNet : public T3DObject {
   ~TNet() override;
 
   TMapHeader Header{};          // all zero in a new net
-  std::int16_t LightFactor = 0; // written by the renderer before the cells are shaded
   std::vector<std::unique_ptr<TGraphObject>> Overlays;  // in file order
   std::vector<std::unique_ptr<TEnhString>> Texts;       // in file order
 
@@ -61,9 +71,9 @@ class TNet : public T3DObject {
 
   // Computes NetScale and HeightDivisor from the extents.
   virtual void DeriveScale();
-  // Recomputes gap, mean, aspect and slope of cells 1..CellCount from their corners.
+  // Recomputes gap, mean, aspect and slope of cells 1..CellCount() from their corners.
   virtual void RecomputeCells();
-  // The same for cells first..last (clamped to 1..CellCount).
+  // The same for cells first..last (clamped to 1..CellCount()).
   void RecomputeCells(std::int32_t first, std::int32_t last);
   // Appends the (cols - 1) x (rows - 1) cells, row by row. With a status, Cancel is honoured
   // every few thousand cells. Fails, keeping no cell of the grid, when it was cancelled (kind
@@ -95,8 +105,15 @@ class TNet : public T3DObject {
   // True once a load has completed; a net that failed to load must not be written back.
   bool Loaded() const { return Loaded_; }
 
+  // The light factor the last picture's cells were shaded with, 0..100; 0 in a new net.
+  std::int16_t LightFactor() const { return LightFactor_; }
+
+ protected:
+  void SetLightFactor(std::int16_t factor) { LightFactor_ = factor; }
+
  private:
   bool Loaded_ = false;
+  std::int16_t LightFactor_ = 0;
   std::unique_ptr<TWorkerPool> Workers_;
   TWorkerPool SingleThread_{1};
 
@@ -104,8 +121,8 @@ class TNet : public T3DObject {
   // worth having, polling the status; a cancel takes them all back, and no room for them adds
   // none ("not enough memory for N what").
   template <typename Record, typename Fill>
-  TResult<void> AppendInBulk(TRecordCollection<Record>& records, std::int32_t& counter, std::int64_t n,
-                             const char* what, TStatus* status, Fill fill);
+  TResult<void> AppendInBulk(TRecordCollection<Record>& records, std::int64_t n, const char* what, TStatus* status,
+                             Fill fill);
 };
 
 // Writes a complete map file: header, heights of every point, terrain codes of every cell,

@@ -1,46 +1,53 @@
 #include "model/object3d.h"
 
+#include <algorithm>
+
 #include "util/numeric.h"
 
 namespace moravane {
 
-T3DObject::T3DObject() { ResetCounters(); }
+T3DObject::T3DObject() = default;
 
 T3DObject::~T3DObject() = default;
 
 void T3DObject::ClearNet() {
-  Points.FreeAll();
-  Cells.FreeAll();
-  ResetCounters();
+  Points_.FreeAll();
+  Cells_.FreeAll();
 }
 
-void T3DObject::ResetCounters() {
-  PointCount = 0;
-  CellCount = 0;
+bool T3DObject::AddPoint(long double x, long double y, long double z) {
+  return Points_.Append({Wrap16(RoundHalfEven(x)), Wrap16(RoundHalfEven(y)), Wrap16(RoundHalfEven(z))});
 }
 
-void T3DObject::AddPoint(long double x, long double y, long double z) {
-  ++PointCount;
-  Points.Append({Wrap16(RoundHalfEven(x)), Wrap16(RoundHalfEven(y)), Wrap16(RoundHalfEven(z))});
-}
-
-void T3DObject::AddCell(const TGridCell& cell) {
-  ++CellCount;
+bool T3DObject::AddCell(const TGridCell& cell) {
   TGridCell c = cell;
+  c.VertexCount = 0;
   c.Vertices = nullptr;
-  Cells.Append(c);
+  return Cells_.Append(c);
 }
 
-void T3DObject::AddQuad(std::int32_t c1, std::int32_t, std::int32_t, std::int32_t) {
-  AddCell(EmptyCell(c1));
+bool T3DObject::AddQuad(std::int32_t c1, std::int32_t, std::int32_t, std::int32_t) { return AddCell(EmptyCell(c1)); }
+
+bool T3DObject::CopyGrid(const T3DObject& other) {
+  ClearNet();
+  TGridPoint* points = Points_.Grow(other.PointCount());
+  TGridCell* cells = Cells_.Grow(other.CellCount());
+  if ((other.PointCount() > 0 && points == nullptr) || (other.CellCount() > 0 && cells == nullptr)) {
+    ClearNet();
+    return false;
+  }
+  std::copy_n(other.Points_.Data(), other.PointCount(), points);
+  std::copy_n(other.Cells_.Data(), other.CellCount(), cells);
+  for (TGridCell& c : CellRecords()) c.VertexCount = 0, c.Vertices = nullptr;  // the other's polygons
+  return true;
 }
 
 void T3DObject::PutPoint(std::int32_t index, const TGridPoint* point) {
-  if (point != nullptr && index <= Points.Count()) Points.Put(index - 1, *point);
+  if (point != nullptr && index <= Points_.Count()) Points_.Put(index - 1, *point);
 }
 
 void T3DObject::PutCell(std::int32_t index, const TGridCell* cell) {
-  if (cell != nullptr && index <= Cells.Count()) Cells.Put(index - 1, *cell);
+  if (cell != nullptr && index <= Cells_.Count()) Cells_.Put(index - 1, *cell);
 }
 
 }  // namespace moravane

@@ -6,7 +6,7 @@
 namespace moravane {
 
 bool ProjectCell(TNet& net, const TViewTransform& view, double distance, long double zScale, std::int32_t index) {
-  if (index < 1 || index > net.Cells.Count()) return true;
+  if (index < 1 || index > net.CellCount()) return true;
   TGridCell& cell = *net.GetCell(index);
   const TProjectionFrame frame(net, view, distance, zScale);
   if (!frame.Usable()) {

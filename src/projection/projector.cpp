@@ -123,8 +123,7 @@ struct TProjector::TRun {
   TNet& Net;
   const TProjectionFrame Frame;
   const TProjectionOptions& Options;
-  const std::int64_t CellCount;   // cells reported on: 1..CellCount
-  const std::int64_t CellsHeld;   // records in Cells
+  const std::int64_t CellCount;   // the net's cells: 1..CellCount
   const std::int64_t PointsHeld;  // records in Points
   TPointState* States = nullptr;  // none when the working storage could not be had
   // With one thread the states are a ring that holds the last StateRing points made ready (each
@@ -159,11 +158,10 @@ struct TProjector::TRun {
         Net(net),
         Frame(net, view, distance, zScale),
         Options(options),
-        CellCount(std::max<std::int32_t>(net.CellCount, 0)),
-        CellsHeld(net.Cells.Count()),
-        PointsHeld(net.Points.Count()) {}
+        CellCount(net.CellCount()),
+        PointsHeld(net.PointCount()) {}
 
-  const TGridPoint& Point(std::int64_t i) const { return *Net.Points.RecordAtUnchecked(static_cast<std::int32_t>(i)); }
+  const TGridPoint& Point(std::int64_t i) const { return Net.PointRecords()[i]; }
 
   // Points 0..result - 1 (0-based) hold every corner of cells 1..cell on a grid built row by row.
   std::int64_t PointsNeededUpTo(std::int64_t cell) const {
@@ -298,7 +296,7 @@ struct TProjector::TRun {
     const std::uint32_t height = static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
     const int clipLeft = clip.Left + 1, clipTop = clip.Top + 1;
     const std::int16_t ox = static_cast<std::int16_t>(Frame.PanX()), oy = static_cast<std::int16_t>(Frame.PanY());
-    TGridCell* const cells = Net.Cells.Data();
+    TGridCell* const cells = Net.CellRecords().data();
     const TPointState* const states = States;
     const std::int64_t mask = StateMask;
     // Points whose state may be read: heldFrom .. held - 1.
@@ -387,7 +385,7 @@ struct TProjector::TRun {
 
   // The polygon of one cell, as ProjectCell makes it. Points 0..ready - 1 have their state.
   bool ProjectOne(std::int64_t index, std::int64_t ready, TVertexArena::TLane& lane) {
-    TGridCell& cell = *Net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(index - 1));
+    TGridCell& cell = Net.CellRecords()[index - 1];
     const std::int64_t cols = Frame.GridCols();
     const std::int64_t first = cell.FirstPoint;
     const std::int64_t number[4] = {first, first + 1, first + cols + 1, first + cols};
@@ -487,8 +485,7 @@ struct TProjector::TRun {
         stage.Cells.Range(k, from, to);
         if (thread != 0) AwaitPace(from);
         if (Stop.load(std::memory_order_relaxed)) break;  // the rest of the stage stays undone
-        const std::int64_t held = std::min(to - 1, CellsHeld);
-        if (from <= held) failed += ProjectCells(from, held, stage.PointsTo, lane);
+        failed += ProjectCells(from, to - 1, stage.PointsTo, lane);
         stage.Done[static_cast<std::size_t>(k)] = 1;
         CellsDone.fetch_add(to - from, std::memory_order_release);
         if (thread == 0) Report(stage.ReportsTo);
@@ -546,19 +543,16 @@ struct TProjector::TRun {
     Ranges.assign(static_cast<std::size_t>(ScanChunks.Count()) * 3, {});
     pool.RunJoined(threads - 1, [this](int thread) { Work(thread); });
 
-    // Cells that this picture did not reach, and records beyond CellCount, keep no polygon.
+    // Cells that this picture did not reach keep no polygon.
     const bool stopped = Stop.load();
     for (const TStage& stage : Stages) {
       for (std::int64_t k = 0; stopped && k < stage.Cells.Count(); ++k) {
         if (stage.Done[static_cast<std::size_t>(k)]) continue;
         std::int64_t from, to;
         stage.Cells.Range(k, from, to);
-        for (std::int64_t i = from; i < to && i <= CellsHeld; ++i)
-          ClearCellPolygon(*Net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(i - 1)));
+        for (std::int64_t i = from; i < to; ++i) ClearCellPolygon(Net.CellRecords()[i - 1]);
       }
     }
-    for (std::int64_t i = std::max<std::int64_t>(CellCount + 1, 1); i <= CellsHeld; ++i)
-      ClearCellPolygon(*Net.Cells.RecordAtUnchecked(static_cast<std::int32_t>(i - 1)));
     Owner.FailedCells_ = 0;
     for (std::int64_t f : Failed) Owner.FailedCells_ += f;
     if (ReportError) std::rethrow_exception(ReportError);
@@ -582,7 +576,7 @@ bool TProjector::Project(TNet& net, const TViewTransform& view, double distance,
   // The net's threads, as many as asked for, which its loading and drawing use too; small nets
   // are not worth waking threads for.
   const int threads = Clamp(ThreadsOrCores(options.Threads), 1, kMaxThreads);
-  const std::int64_t useful = std::max<std::int64_t>(1, std::max<std::int32_t>(net.CellCount, 0) / kCellChunk);
+  const std::int64_t useful = std::max<std::int64_t>(1, net.CellCount() / kCellChunk);
   TWorkerPool& pool = net.PoolOf(useful > 1 ? threads : 1);
   TRun run(*this, net, view, distance, zScale, options);
   return run.Run(pool, static_cast<int>(std::min<std::int64_t>(pool.Threads(), useful)));

@@ -52,7 +52,7 @@ void TPreviewNet::Paint(TCanvas& canvas) {
   canvas.SetBrushColour(Rgb(255, 255, 255));
   canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
   canvas.SetMixMode(TMixMode::CopyPen);
-  VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
+  VisitCells(order, Header.GridCols, Header.GridRows, CellCount(), [&](std::int32_t index) {
     DrawPreviewCell(canvas, index);
     return true;
   });

@@ -212,7 +212,7 @@ TResult<void> TViewNet::Render() {
                              [&stopPlan] { return !stopPlan.load(std::memory_order_relaxed); });
     });
   const TCellColourer colourer(Header);
-  LightFactor = colourer.LightFactor();  // the net's record of the light the cells are shaded with
+  SetLightFactor(colourer.LightFactor());  // the net's record of the light the cells are shaded with
 
   // Every cell's screen polygon, the gauge moving by whole percentages.
   TProjectionOptions options;
@@ -368,21 +368,18 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
                          TStatus& status) {
   TGaugeTracker gauge(status);
   TDrape drape;
-  const std::int64_t count = std::max<std::int32_t>(CellCount, 0);
+  const std::int64_t count = CellCount();
   std::int64_t visited = 0, nextPercent = 0;  // the gauge moves when visited reaches nextPercent
   const TRect picture = Picture_.Bounds();
-  return VisitCells(order, Header.GridCols, Header.GridRows, CellCount, [&](std::int32_t index) {
+  return VisitCells(order, Header.GridCols, Header.GridRows, CellCount(), [&](std::int32_t index) {
     // The gauge follows the cells visited, drawn or not.
     if (++visited >= nextPercent) {
       if (gauge.Step(visited, count)) status.Refresh();
       // The first cell of the next percentage.
       nextPercent = count > 0 ? ((visited * 100 / count + 1) * count + 99) / 100 : INT64_MAX;
     }
-    if (index <= Cells.Count()) {  // a cell the net holds a record of
-      const TGridCell& cell = *Cells.RecordAtUnchecked(index - 1);
-      if (cell.VertexCount >= fewest && OnPicture(cell, parts.Margin, picture))
-        DrawCell(Canvas, drape, picture, colourer, index);
-    }
+    const TGridCell& cell = CellRecords()[index - 1];
+    if (cell.VertexCount >= fewest && OnPicture(cell, parts.Margin, picture)) DrawCell(Canvas, drape, picture, colourer, index);
     status.ProcessMessages();
     return status.Continue();
   });
@@ -393,7 +390,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
   // The cells of each part, in the order of their numbers: counted and then placed by stretches of
   // numbers, on all threads.
   const int count = parts.Rows * parts.Columns;
-  const std::int64_t cells = std::clamp<std::int64_t>(CellCount, 0, Cells.Count());  // those with records
+  const std::int64_t cells = CellCount();
   const std::int64_t stretches = std::min<std::int64_t>(Workers().Threads() * 4, std::max<std::int64_t>(cells, 1));
   const std::int64_t stretch = (cells + stretches - 1) / stretches;
   PartStarts_.assign(static_cast<std::size_t>(stretches * count + 1), 0);
@@ -402,7 +399,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
   };
   auto eachCell = [&](std::int64_t s, auto visit) {
     for (std::int64_t i = s * stretch; i < std::min(cells, (s + 1) * stretch); ++i) {
-      const TGridCell& cell = *Cells.RecordAtUnchecked(static_cast<std::int32_t>(i));
+      const TGridCell& cell = CellRecords()[i];
       if (cell.VertexCount < fewest) continue;
       const TCellParts touched = TouchedParts(cell, parts);
       for (int row = touched.FirstRow; row <= touched.LastRow; ++row)
@@ -493,7 +490,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
 
 void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer,
                         std::int32_t index) {
-  const TGridCell& cell = *Cells.RecordAtUnchecked(index - 1);
+  const TGridCell& cell = CellRecords()[index - 1];
   if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(colourer.CellColour(cell));
 
   if (cell.HasGap) {

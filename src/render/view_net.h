@@ -7,6 +7,14 @@
 //   cell filled in order with its colour (TCellColourer) and the bitmaps draped over it (TDrape)
 //   -> the texts on top.
 // A progress display (TStatus, from StatusFactory) shows the stages and can cancel.
+//
+// What holds besides TNet's:
+// - the picture has the display's format and at most 32767 pixels each way (SetPictureSize
+//   refuses more); only Render, SavePicture's status and the setters below change it;
+// - the view transform, the cells' polygons and the parts of the picture are those of the last
+//   render and are made anew by the next; nothing outside a render relies on them;
+// - the settings below are plain values that every render reads afresh: any value is one the
+//   render accepts (ProjectionThreads of 0 or less means every core).
 
 #include <array>
 #include <atomic>
@@ -61,9 +69,9 @@ class TViewNet : public TNet {
   // The cloud seed: none takes it from the time of day at every cloud generation (new clouds
   // each render); a fixed value gives the same sky every time.
   std::optional<std::uint32_t> SkySeed;
-  // Threads a render may use, the calling one included (0: every core): for the projection and
-  // the cells' colours, the sky's rows, and the drawing of the cells in parts of the picture. Pictures
-  // do not depend on it.
+  // Threads a render may use, the calling one included (0: every core): for the projection, the
+  // sky's rows, the drawing of the cells in parts of the picture and the picture file. Pictures do
+  // not depend on it.
   int ProjectionThreads = 1;
   // Where a relative OverlayBitmap is looked for when it is not found as given (the map's folder).
   std::string MapDirectory;

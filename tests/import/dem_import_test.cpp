@@ -87,7 +87,7 @@ TEST(DemImport, A45DegreeSlopeStays45Degrees) {
     ASSERT_TRUE(imported.Ok()) << imported.Error().Message();
     EXPECT_EQ(net.Header.MapUnits, c.MapUnits);
     EXPECT_EQ(net.Header.CellSpacing, 20);
-    for (std::int32_t i = 1; i <= net.CellCount; ++i) EXPECT_EQ(net.GetCell(i)->Slope, 45) << "cell " << i;
+    for (std::int32_t i = 1; i <= net.CellCount(); ++i) EXPECT_EQ(net.GetCell(i)->Slope, 45) << "cell " << i;
     // The drawing agrees: a grid step in map units times the divisor is the spacing in height steps.
     EXPECT_EQ((net.GetPoint(2)->X - net.GetPoint(1)->X) * net.Header.HeightDivisor, 20);
     if (c.Note) {

@@ -21,18 +21,18 @@ using testing::TMapRecipe;
 
 void ExpectSameNet(const TNet& expected, const TNet& actual) {
   EXPECT_EQ(std::memcmp(&expected.Header, &actual.Header, kMapHeaderSize), 0);
-  ASSERT_EQ(actual.PointCount, expected.PointCount);
-  ASSERT_EQ(actual.CellCount, expected.CellCount);
-  ASSERT_EQ(actual.Points.Count(), expected.Points.Count());
-  ASSERT_EQ(actual.Cells.Count(), expected.Cells.Count());
-  for (std::int32_t i = 0; i < expected.Points.Count(); ++i) {
-    const TGridPoint& e = *expected.Points.RecordAtUnchecked(i);
-    const TGridPoint& a = *actual.Points.RecordAtUnchecked(i);
+  ASSERT_EQ(actual.PointCount(), expected.PointCount());
+  ASSERT_EQ(actual.CellCount(), expected.CellCount());
+  ASSERT_EQ(actual.PointCount(), expected.PointCount());
+  ASSERT_EQ(actual.CellCount(), expected.CellCount());
+  for (std::int32_t i = 0; i < expected.PointCount(); ++i) {
+    const TGridPoint& e = expected.PointRecords()[i];
+    const TGridPoint& a = actual.PointRecords()[i];
     ASSERT_TRUE(e.X == a.X && e.Y == a.Y && e.Z == a.Z) << "point " << i + 1;
   }
-  for (std::int32_t i = 0; i < expected.Cells.Count(); ++i) {
-    const TGridCell& e = *expected.Cells.RecordAtUnchecked(i);
-    const TGridCell& a = *actual.Cells.RecordAtUnchecked(i);
+  for (std::int32_t i = 0; i < expected.CellCount(); ++i) {
+    const TGridCell& e = expected.CellRecords()[i];
+    const TGridCell& a = actual.CellRecords()[i];
     ASSERT_TRUE(e.FirstPoint == a.FirstPoint && e.Terrain == a.Terrain && e.HasGap == a.HasGap &&
                 e.MeanHeight == a.MeanHeight && e.Aspect == a.Aspect && e.Slope == a.Slope &&
                 e.VertexCount == a.VertexCount && e.Vertices == a.Vertices)

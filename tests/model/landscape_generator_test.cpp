@@ -13,7 +13,7 @@ TEST(LandscapeGenerator, RefusesSizesOutsideItsRangeAndStopsWhenCancelled) {
     TResult<void> made = GenerateLandscape(net, {size, 1});
     ASSERT_FALSE(made);
     EXPECT_EQ(made.Error().Message(), "a landscape of size " + std::to_string(size) + " is outside 3..8192");
-    EXPECT_EQ(net.PointCount, 0);
+    EXPECT_EQ(net.PointCount(), 0);
   }
 
   // The progress runs through the rows of all its passes to 100; a cancel stops at the next row.
@@ -45,7 +45,7 @@ TEST(LandscapeGenerator, MapsOfEverySmallSizeLoadAgain) {
     TNet loaded;
     TResult<void> r = loaded.LoadFromStream(file);
     ASSERT_TRUE(r) << r.Error().Message();
-    EXPECT_EQ(loaded.CellCount, (size - 1) * (size - 1));
+    EXPECT_EQ(loaded.CellCount(), (size - 1) * (size - 1));
   }
 }
 

@@ -68,8 +68,8 @@ TEST(MapFile, LoadsEverySection) {
   TResult<void> loaded = Load(net, bytes);
   ASSERT_TRUE(loaded) << loaded.Error().Message();
   EXPECT_TRUE(net.Loaded());
-  EXPECT_EQ(net.PointCount, 9);
-  EXPECT_EQ(net.CellCount, 4);
+  EXPECT_EQ(net.PointCount(), 9);
+  EXPECT_EQ(net.CellCount(), 4);
   EXPECT_EQ(net.GetPoint(6)->Z, 12);  // row 1, column 2
   EXPECT_EQ(net.GetPoint(1)->X, -50);
   EXPECT_EQ(net.GetPoint(1)->Y, 50);
@@ -119,7 +119,7 @@ TEST(MapFile, SmallestGridAndHeightRange) {
   ASSERT_TRUE(Load(net, MakeMapBytes(recipe)));
   EXPECT_EQ(net.Header.MaxTerrainHeight, 7);
   EXPECT_EQ(net.Header.MinTerrainHeight, 5);
-  ASSERT_EQ(net.CellCount, 1);
+  ASSERT_EQ(net.CellCount(), 1);
   EXPECT_EQ(net.GetCell(1)->HasGap, 1);
   EXPECT_EQ(net.GetCell(1)->FirstPoint, 1);
 
@@ -306,8 +306,8 @@ TEST(MapFile, AShortFileClaimingAHugeGridIsRefusedBeforeTheGridIsMade) {
     TResult<void> loaded = Load(net, bytes);
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.Error().Message(), c.Message);
-    EXPECT_EQ(net.Points.Count(), 0);  // nothing was made for the grid
-    EXPECT_EQ(net.Cells.Count(), 0);
+    EXPECT_EQ(net.PointCount(), 0);  // nothing was made for the grid
+    EXPECT_EQ(net.CellCount(), 0);
   }
 }
 
@@ -416,13 +416,13 @@ TEST(MapFile, CancelWhileTheGridIsBuilt) {
     EXPECT_TRUE(loaded.Error().IsCancelled());
     EXPECT_EQ(net.Header.ExtentX, 0);
     // What was being made when the cancel came is not kept half made.
-    EXPECT_EQ(net.PointCount, 0);
-    EXPECT_EQ(net.Points.Count(), 0);
+    EXPECT_EQ(net.PointCount(), 0);
+    EXPECT_EQ(net.PointCount(), 0);
     if (c.AllCells) {
-      EXPECT_EQ(net.CellCount, cells);
+      EXPECT_EQ(net.CellCount(), cells);
     } else {
-      EXPECT_EQ(net.CellCount, 0);
-      EXPECT_EQ(net.Cells.Count(), 0);
+      EXPECT_EQ(net.CellCount(), 0);
+      EXPECT_EQ(net.CellCount(), 0);
     }
   }
 }

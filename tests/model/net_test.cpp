@@ -13,7 +13,7 @@ namespace {
 TEST(Net, BuildGridMakesCellsRowByRowFromTheirTopLeftCorner) {
   TNet net;
   EXPECT_TRUE(net.BuildGrid(2, 2));
-  ASSERT_EQ(net.CellCount, 1);
+  ASSERT_EQ(net.CellCount(), 1);
   const TGridCell& c = *net.GetCell(1);
   EXPECT_EQ(c.FirstPoint, 1);
   EXPECT_EQ(c.Terrain, 0);
@@ -27,7 +27,7 @@ TEST(Net, BuildGridMakesCellsRowByRowFromTheirTopLeftCorner) {
 
   TNet wide;
   EXPECT_TRUE(wide.BuildGrid(3, 4));  // 3 rows of 4 points: 2 x 3 cells
-  ASSERT_EQ(wide.CellCount, 6);
+  ASSERT_EQ(wide.CellCount(), 6);
   EXPECT_EQ(wide.GetCell(3)->FirstPoint, 3);
   EXPECT_EQ(wide.GetCell(4)->FirstPoint, 5);  // second row starts at point 5
 }
@@ -42,9 +42,9 @@ TEST(Net, AGridThatCannotBeBuiltSaysWhyAndKeepsNothing) {
   const TResult<void> points = huge.LayoutGrid(32767, 32767, 0, 1, 0, 1);
   ASSERT_FALSE(points);
   EXPECT_EQ(points.Error().Message(), "not enough memory for 1073676289 points");
-  EXPECT_EQ(huge.CellCount, 0);
-  EXPECT_EQ(huge.PointCount, 0);
-  EXPECT_EQ(huge.Cells.Count() + huge.Points.Count(), 0);
+  EXPECT_EQ(huge.CellCount(), 0);
+  EXPECT_EQ(huge.PointCount(), 0);
+  EXPECT_EQ(huge.CellCount() + huge.PointCount(), 0);
 
   // Cancelled on the way: kind Cancelled, and neither cells nor points stay. On one thread, so
   // that no helper finishes the grid before the first look at the status.
@@ -55,13 +55,13 @@ TEST(Net, AGridThatCannotBeBuiltSaysWhyAndKeepsNothing) {
   ASSERT_FALSE(cancelled);
   EXPECT_TRUE(cancelled.Error().IsCancelled());
   EXPECT_FALSE(net.LayoutGrid(1000, 1000, 0, 1, 0, 1, &status));
-  EXPECT_EQ(net.CellCount + net.PointCount + net.Cells.Count() + net.Points.Count(), 0);
+  EXPECT_EQ(net.CellCount() + net.PointCount() + net.CellCount() + net.PointCount(), 0);
 }
 
 TEST(Net, LayoutGridStepsByTheNumberOfColumnsAndRows) {
   TNet net;
   EXPECT_TRUE(net.LayoutGrid(2, 2, -500, 500, -500, 500));
-  ASSERT_EQ(net.PointCount, 4);
+  ASSERT_EQ(net.PointCount(), 4);
   const std::int16_t expected[4][3] = {{-500, 500, -1}, {0, 500, -1}, {-500, 0, -1}, {0, 0, -1}};
   for (int i = 0; i < 4; ++i) {
     const TGridPoint& p = *net.GetPoint(i + 1);
@@ -162,13 +162,13 @@ TEST(Net, PointsAndCellsOutsideTheirNumbersAreNone) {
   EXPECT_EQ(net.GetCell(5), nullptr);
   TGridPoint* p = net.GetPoint(1);
   net.PutPoint(12, p);  // above the count: ignored
-  EXPECT_EQ(net.Points.Count(), 9);
+  EXPECT_EQ(net.PointCount(), 9);
 
   net.ClearNet();
-  EXPECT_EQ(net.PointCount, 0);
-  EXPECT_EQ(net.CellCount, 0);
+  EXPECT_EQ(net.PointCount(), 0);
+  EXPECT_EQ(net.CellCount(), 0);
   EXPECT_EQ(net.GetPoint(1), nullptr);
-  EXPECT_EQ(net.Points.Limit(), T3DObject::kInitialRecords);  // capacity stays
+  EXPECT_EQ(net.Points().Limit(), T3DObject::kInitialRecords);  // capacity stays
 }
 
 TEST(Net, DeriveScaleFromTheSmallerExtent) {

@@ -77,8 +77,8 @@ TEST(ParametersModel, ThePreviewTakesEveryKthPointOverTheMapsExtents) {
   const TMapHeader& h = preview.Header;
   EXPECT_EQ(h.GridCols, 21);
   EXPECT_EQ(h.GridRows, 13);
-  EXPECT_EQ(preview.PointCount, 21 * 13);
-  EXPECT_EQ(preview.CellCount, 20 * 12);
+  EXPECT_EQ(preview.PointCount(), 21 * 13);
+  EXPECT_EQ(preview.CellCount(), 20 * 12);
   EXPECT_EQ(h.MapWidth, e->Work.MapWidth);
   EXPECT_EQ(h.HeightDivisor, e->Work.HeightDivisor);
   EXPECT_EQ(h.NetScale, e->Work.NetScale);
@@ -94,7 +94,7 @@ TEST(ParametersModel, ThePreviewTakesEveryKthPointOverTheMapsExtents) {
   recipe.Cols = 5;
   recipe.Rows = 4;
   auto small = Open({}, recipe);
-  ASSERT_EQ(small->Model.Preview()->PointCount, 20);
+  ASSERT_EQ(small->Model.Preview()->PointCount(), 20);
   for (int i = 1; i <= 20; ++i) EXPECT_EQ(small->Model.Preview()->GetPoint(i)->Z, small->Net.GetPoint(i)->Z);
 }
 

@@ -172,7 +172,7 @@ TEST(ProjectCell, HalfMagnificationFillsTheUpperLeftQuarter) {
   view.Magnification = 25;
   const TAppliedView applied = ApplyView(*net, view);
   int widest = 0, lowest = 0;
-  for (std::int32_t i = 1; i <= net->CellCount; ++i) {
+  for (std::int32_t i = 1; i <= net->CellCount(); ++i) {
     ASSERT_TRUE(ProjectCell(*net, applied.View, static_cast<double>(applied.Distance), 1, i));
     for (const TPoint16& p : Polygon(*net->GetCell(i))) {
       ASSERT_GE(p.X, 0);

@@ -59,7 +59,7 @@ std::vector<TNamedView> Views() {
 
 // Every cell projected on its own, as a picture would without the projector.
 std::vector<std::vector<TPoint16>> CellByCell(TNet& net, const TViewTransform& view, double distance, long double zScale) {
-  for (std::int32_t i = 1; i <= net.CellCount; ++i) ProjectCell(net, view, distance, zScale, i);
+  for (std::int32_t i = 1; i <= net.CellCount(); ++i) ProjectCell(net, view, distance, zScale, i);
   return Polygons(net);
 }
 
@@ -148,8 +148,8 @@ TEST(StatesOfPoints, FourAtATimeAsOneAtATime) {
   // that are not a whole four go one at a time), against the one-point path.
   auto net = HillNet(37, 41, 2000, 600);
   std::mt19937_64 random(20261224);
-  const std::int32_t count = net->Points.Count();
-  const TGridPoint* points = net->Points.Data();
+  const std::int32_t count = net->PointCount();
+  const TGridPoint* points = net->PointRecords().data();
   std::size_t placed = 0, outside = 0;
   for (int view = 0; view < 60; ++view) {
     const TRandomView v = RandomView(random, 2000, 600);
@@ -205,7 +205,7 @@ TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
     // whose corners lie on two borders, so that they gain a corner of the clip rectangle.
     const TProjectionFrame frame(*net, applied.View, distance, v.ZScale);
     const TClipRect clip = applied.View.ClipRect;
-    for (std::int32_t i = 1; i <= net->CellCount; ++i) {
+    for (std::int32_t i = 1; i <= net->CellCount(); ++i) {
       const auto& polygon = expected[static_cast<std::size_t>(i - 1)];
       cut += polygon.size() > 4;
       bool inside = true;
@@ -222,7 +222,7 @@ TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
       TProjectionOptions options;
       options.Threads = threads;
       ASSERT_TRUE(projector.Project(*net, applied.View, distance, v.ZScale, options));
-      for (std::int32_t i = 1; i <= net->CellCount; ++i)
+      for (std::int32_t i = 1; i <= net->CellCount(); ++i)
         ASSERT_EQ(Polygon(*net->GetCell(i)), expected[static_cast<std::size_t>(i - 1)])
             << "view " << view << ", cell " << i << ", " << threads << " threads";
     }
@@ -236,11 +236,11 @@ TEST(TProjector, CellsNotBuiltRowByRow) {
   auto reference = HillNet(40, 50, 1000, 300);
   TNet net;
   net.Header = reference->Header;
-  for (std::int32_t i = 1; i <= reference->PointCount; ++i) {
+  for (std::int32_t i = 1; i <= reference->PointCount(); ++i) {
     const TGridPoint& p = *reference->GetPoint(i);
     net.AddPoint(p.X, p.Y, p.Z);
   }
-  for (std::int32_t i = reference->CellCount; i >= 1; --i) net.AddCell(*reference->GetCell(i));
+  for (std::int32_t i = reference->CellCount(); i >= 1; --i) net.AddCell(*reference->GetCell(i));
   TViewRecipe view;
   view.Camera = {-1500, -1200, 900};
   const TAppliedView applied = ApplyView(net, view);
@@ -270,7 +270,7 @@ TEST(TProjector, ProgressMatchesAOneThreadLoopOverTheCells) {
   };
   for (auto& c : cases) {
     auto net = HillNet(c.Rows, c.Cols, 1000, 100);
-    const std::int64_t n = net->CellCount;
+    const std::int64_t n = net->CellCount();
     if (c.Expected.empty() && n > 1) {
       int last = 100;
       for (std::int64_t i = 1; i <= n; ++i) {
@@ -339,9 +339,9 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
   EXPECT_FALSE(projector.Project(*net, applied.View, distance, 1, options));
   EXPECT_EQ(seen.back(), 40);
   std::int64_t reached = 1;
-  while (ProjectionPercent(reached, net->CellCount) < 40) ++reached;
+  while (ProjectionPercent(reached, net->CellCount()) < 40) ++reached;
   const auto partial = Polygons(*net);
-  for (std::int64_t i = 0; i < net->CellCount; ++i) {
+  for (std::int64_t i = 0; i < net->CellCount(); ++i) {
     if (i < reached) ASSERT_EQ(partial[i], complete[i]) << "cell " << i + 1;
     else ASSERT_TRUE(partial[i].empty()) << "cell " << i + 1;
   }
@@ -360,10 +360,10 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
   EXPECT_EQ(seen.back(), 10);
   EXPECT_TRUE(onlyThisPicture());
   reached = 1;
-  while (ProjectionPercent(reached, net->CellCount) < 10) ++reached;
+  while (ProjectionPercent(reached, net->CellCount()) < 10) ++reached;
   const auto stopped = Polygons(*net);
   for (std::int64_t i = 0; i < reached; ++i) ASSERT_EQ(stopped[i], complete[i]) << "cell " << i + 1;
-  for (std::int64_t i = net->CellCount * 6 / 10; i < net->CellCount; ++i)
+  for (std::int64_t i = net->CellCount() * 6 / 10; i < net->CellCount(); ++i)
     ASSERT_TRUE(stopped[i].empty()) << "cell " << i + 1;
 
   // A report that throws stops the projection the same way, and the exception reaches the caller.
@@ -412,20 +412,12 @@ TEST(TProjector, PicturesReuseTheArena) {
   EXPECT_TRUE(Polygons(*net) == reused);
 }
 
-TEST(TProjector, RecordsBeyondCellCountAndUnusableViews) {
+TEST(TProjector, AnUnusableViewLeavesNoPolygonFromAnEarlierPicture) {
   auto net = HillNet(30, 30, 1000, 200);
   const TAppliedView applied = ApplyView(*net, {});
   const double distance = static_cast<double>(applied.Distance);
   ASSERT_TRUE(ProjectAllCells(*net, applied.View, distance, 1));
-  // Counters reset without freeing the records: the records stay but are not drawn, and keep no
-  // polygon pointing into an arena that the next picture reuses.
-  const std::int32_t held = net->CellCount;
-  net->CellCount = held / 2;
-  ASSERT_TRUE(ProjectAllCells(*net, applied.View, distance, 1));
-  EXPECT_FALSE(Polygon(*net->GetCell(1)).empty());
-  for (std::int32_t i = held / 2 + 1; i <= held; ++i) ASSERT_EQ(net->GetCell(i)->Vertices, nullptr);
-
-  net->CellCount = held;
+  ASSERT_FALSE(Polygon(*net->GetCell(1)).empty());
   net->Header.Perspective = Real48{};
   ASSERT_TRUE(ProjectAllCells(*net, applied.View, distance, 1));
   for (const auto& p : Polygons(*net)) ASSERT_TRUE(p.empty());

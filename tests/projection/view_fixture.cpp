@@ -75,7 +75,7 @@ std::vector<TPoint16> Polygon(const TGridCell& cell) {
 
 std::vector<std::vector<TPoint16>> Polygons(const TNet& net) {
   std::vector<std::vector<TPoint16>> all;
-  for (std::int32_t i = 1; i <= net.Cells.Count(); ++i) all.push_back(Polygon(*net.GetCell(i)));
+  for (std::int32_t i = 1; i <= net.CellCount(); ++i) all.push_back(Polygon(*net.GetCell(i)));
   return all;
 }
 

@@ -40,7 +40,7 @@ class TRecordingPreview : public TPreviewNet {
 // A preview as the editor leaves it: a round hill in the middle, ordinary settings.
 template <typename TPreview = TPreviewNet>
 void SetUpView(TPreview& net, double cameraX = 1200, double cameraY = 300, double cameraZ = 600) {
-  for (std::int32_t i = 1; i <= net.PointCount; ++i) {
+  for (std::int32_t i = 1; i <= net.PointCount(); ++i) {
     TGridPoint* p = net.GetPoint(i);
     const double x = p->X, y = p->Y, r2 = x * x + y * y;
     p->Z = static_cast<std::int16_t>(1500 * std::exp(-r2 / 60000.0));
@@ -94,8 +94,8 @@ TEST(PreviewNet, StartsWithTheCoarseGridAndItsSettings) {
   EXPECT_EQ(double{h.TargetY}, 0.0);
   EXPECT_EQ(double{h.TargetZ}, 0.0);
 
-  ASSERT_EQ(net.PointCount, 441);
-  ASSERT_EQ(net.CellCount, 400);
+  ASSERT_EQ(net.PointCount(), 441);
+  ASSERT_EQ(net.CellCount(), 400);
   // Row 1 is the top of the plan (largest Y). The layout steps by 1000 / 21, so the last column
   // and row fall one step short of 500. No heights are known yet.
   struct TCase {
@@ -256,7 +256,7 @@ TEST(PreviewNet, HeightFactorCountsTheMicroMetricUnits) {
 TEST(PreviewNet, SkipsCellsWithoutPolygonOrWithNegativeTerrainAndDrawsEveryVertex) {
   TPreviewNet net;
   SetUpView(net);
-  for (std::int32_t i = 1; i <= net.CellCount; ++i) net.GetCell(i)->Terrain = -1;
+  for (std::int32_t i = 1; i <= net.CellCount(); ++i) net.GetCell(i)->Terrain = -1;
   EXPECT_EQ(CountColour(Painted(net, "preview_no_terrain"), kGrey), kWidth * kHeight);
 
   // A hand-made polygon of 16 vertices, a star, filled grey: every vertex shapes it.

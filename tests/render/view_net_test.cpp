@@ -258,7 +258,7 @@ TEST(ViewNet, CellsShrunkToAPointOrALineDrawWhatTheirPolygonsDraw) {
       if (grid == kGridBlack) canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
       else canvas.SetPenStyle(TPenStyle::Clear);
       const TCameraAngles angles = ViewAngles(CameraOf(net.Header), TargetOf(net.Header)).Value();
-      VisitCells(DrawingOrder(angles.Azimuth), net.Header.GridCols, net.Header.GridRows, net.CellCount,
+      VisitCells(DrawingOrder(angles.Azimuth), net.Header.GridCols, net.Header.GridRows, net.CellCount(),
                  [&](std::int32_t index) {
                    const TGridCell& cell = *net.GetCell(index);
                    shrunk += cell.VertexCount == 1 || cell.VertexCount == 2;
@@ -360,7 +360,7 @@ TEST(ViewNet, TheLightFactorOfTheDrawingIsTheNets) {
   MakeScene(net);
   net.Header.LightAltitude = 60;
   ASSERT_TRUE(net.Render());
-  EXPECT_EQ(net.LightFactor, 50);
+  EXPECT_EQ(net.LightFactor(), 50);
 }
 
 TEST(OverlayPlan, CoversTheGridAtItsScale) {

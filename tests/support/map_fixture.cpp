@@ -56,7 +56,7 @@ void FillNet(TNet& target, const TMapRecipe& recipe) {
       net->GetCell(r * (recipe.Cols - 1) + c + 1)->Terrain = recipe.Terrain ? recipe.Terrain(r, c) : 0;
   net->RecomputeCells();
   std::int16_t maxH = 0, minH = 32000;
-  for (std::int32_t i = 1; i <= net->PointCount; ++i) {
+  for (std::int32_t i = 1; i <= net->PointCount(); ++i) {
     std::int16_t z = net->GetPoint(i)->Z;
     if (z == kNoHeight) continue;
     if (z > maxH) maxH = z;

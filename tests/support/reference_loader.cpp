@@ -109,7 +109,7 @@ bool ReferenceLoad(TNet& net, const std::vector<std::uint8_t>& bytes) {
                       range(header.ExtentY, 1));
 
   std::int32_t count;
-  if (!in.Read(&count, 4) || count > net.Points.Count()) return false;
+  if (!in.Read(&count, 4) || count > net.PointCount()) return false;
   std::int16_t maxH = 0, minH = 32000;
   for (std::int32_t i = 1; i <= count; ++i) {
     TGridPoint p = *net.GetPoint(i);
@@ -123,7 +123,7 @@ bool ReferenceLoad(TNet& net, const std::vector<std::uint8_t>& bytes) {
   header.MaxTerrainHeight = maxH;
   header.MinTerrainHeight = minH;
 
-  if (!in.Read(&count, 4) || count > net.Cells.Count()) return false;
+  if (!in.Read(&count, 4) || count > net.CellCount()) return false;
   for (std::int32_t i = 1; i <= count; ++i) {
     std::int16_t code;
     if (!in.Read(&code, 2)) return false;
