@@ -143,6 +143,39 @@ TRandomView RandomView(std::mt19937_64& random, int extent, int amplitude) {
   return v;
 }
 
+TEST(StatesOfPoints, APointOnATieOfTheRealRoundingKeepsItsPixel) {
+  // A view and a point found by search: the view-space x of the point is a sum whose double lies
+  // exactly on a tie of the 40-bit rounding while the exact sum lies below it. Rounded away from
+  // zero, as the four-at-a-time arithmetic rounds every tie, it would gain a unit of its last bit,
+  // and the perspective is chosen so that this moves the point across a pixel's edge: the point
+  // lands on column 769 (not 770), as the one-point path puts it.
+  TNet net;
+  TViewRecipe recipe;
+  recipe.Camera = {747, 2630, 853};
+  recipe.Target = {0, 0, 0};
+  recipe.Perspective = 1.00899036228111071977764368057L;  // a Real48 value
+  const TAppliedView applied = ApplyView(net, recipe);
+  const TProjectionFrame frame(net, applied.View, static_cast<double>(applied.Distance), 1);
+  ASSERT_TRUE(frame.Usable());
+  const TGridPoint point{-1139, 922, 596};
+  TViewTables::TRange x, y, z;
+  x.Add(point.X);
+  y.Add(point.Y);
+  z.Add(point.Z);
+  TViewTables tables;
+  ASSERT_TRUE(tables.Prepare(frame, x, y, z));
+  tables.Fill(0, tables.EntryCount());
+  const TGridPoint four[4] = {point, point, point, point};  // one group of four
+  TPointState states[4];
+  StatesOfPoints(tables, frame, four, 4, states);
+  for (const TPointState& s : states) {
+    ASSERT_EQ(s.Code, 0);
+    ASSERT_TRUE(s.Placed);
+    EXPECT_EQ(s.Pixel, (TPoint16{769, 201}));
+  }
+  EXPECT_EQ(StateOfPoint(tables, frame, point).Pixel, (TPoint16{769, 201}));
+}
+
 TEST(StatesOfPoints, FourAtATimeAsOneAtATime) {
   // Every point of random views, in runs that start and end anywhere (the last points of a run
   // that are not a whole four go one at a time), against the one-point path.
