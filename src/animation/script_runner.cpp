@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "animation/view_net_copy.h"
+#include "util/thread_start.h"
 #include "util/usable_cores.h"
 
 namespace moravane {
@@ -140,7 +141,7 @@ TRunReport RunOnNet(TViewNet& net, const TFrameBuffer& script, const TScriptRun&
   return report;
 }
 
-TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, int first, int last,
+TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, int first, int last,
                        int jobs, TRunProgress& progress) {
   const int cores = UsableCores();
   const int threadsPerJob = std::max(1, cores / jobs);
@@ -152,7 +153,7 @@ TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TS
   std::vector<int> saved;            // frames saved since the calling thread last looked
   std::optional<TError> failure;     // the first reason a worker stopped
   std::vector<std::string> warnings;  // of every worker's frames, each once
-  int running = jobs;
+  int running = 0;  // jobs started and not yet ended
 
   auto fail = [&](TError error) {
     std::lock_guard lock(mutex);
@@ -183,17 +184,50 @@ TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TS
       }
     } catch (const std::bad_alloc&) {
       fail(TError::Failure("not enough memory for " + std::to_string(jobs) + " jobs; use fewer"));
+    } catch (const std::exception& e) {
+      fail(TError::Failure(e.what()));
     }
     std::lock_guard lock(mutex);
     --running;
     changed.notify_one();
   };
 
+  // As many jobs as the system gives threads for; none at all, and the frames are drawn here.
   std::vector<std::thread> workers;
-  for (int j = 0; j < jobs; ++j) workers.emplace_back(work);
+  workers.reserve(static_cast<std::size_t>(jobs));
+  for (int j = 0; j < jobs; ++j) {
+    {
+      std::lock_guard lock(mutex);
+      ++running;
+    }
+    std::optional<std::thread> worker = TryStartThread(work);
+    if (!worker) {
+      std::lock_guard lock(mutex);
+      --running;
+      break;
+    }
+    workers.push_back(std::move(*worker));
+  }
+  if (workers.empty()) return RunOnNet(net, script, run, first, last, progress);
+  if (workers.size() < static_cast<std::size_t>(jobs)) {
+    std::lock_guard lock(mutex);
+    warnings.push_back("the system gave threads for " + std::to_string(workers.size()) + " of the " +
+                       std::to_string(jobs) + " jobs asked for: the pictures are drawn on those");
+  }
 
   TRunReport report;
   bool userCancelled = false;
+  // However this thread leaves (an exception included), the jobs stop and are waited for. When the
+  // loop below ends they have all ended already, and what they left may be read.
+  struct TJoinAll {
+    std::vector<std::thread>& Workers;
+    std::atomic<bool>& Stop;
+    ~TJoinAll() {
+      Stop = true;
+      for (std::thread& w : Workers) w.join();
+    }
+  };
+  const TJoinAll joinAll{workers, stop};
   for (bool done = false; !done;) {
     std::vector<int> now;
     {
@@ -212,7 +246,6 @@ TRunReport RunOnCopies(const TViewNet& net, const TFrameBuffer& script, const TS
       stop = true;
     }
   }
-  for (std::thread& w : workers) w.join();
   report.Warnings = std::move(warnings);
 
   if (userCancelled || (failure && failure->IsCancelled())) report.Outcome = Cancelled(report.Written);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <iostream>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "params/view_settings.h"
 #include "platform/file_input.h"
 #include "render/view_net.h"
+#include "util/thread_start.h"
 #include "util/usable_cores.h"
 
 namespace moravane::cli {
@@ -131,12 +131,15 @@ int RunRender(const TRenderArgs& a) {
   TInterruptGuard interrupt;  // from the load to the end of the save
   net.Threads = a.Threads;    // the load keeps to --threads as the picture does
   net.ProjectionThreads = a.Threads;
-  // With cores to spare, the font library starts beside the load (the future waits for it when
-  // it goes).
-  std::future<void> started;
-  if (ThreadsOrCores(a.Threads) > 1) started = std::async(std::launch::async, [&net] { net.StartFonts(); });
-  TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet);
-  if (started.valid()) started.wait();
+  // With cores to spare, the font library starts beside the load (or, without a thread for it,
+  // at the first text drawn).
+  TResult<void> loaded;
+  {
+    TBesideTask<void> started;
+    if (ThreadsOrCores(a.Threads) > 1) started = TBesideTask<void>([&net] { net.StartFonts(); });
+    loaded = LoadMapForCommand(net, a.Map, a.Quiet);
+    if (started.Started()) started.Get();
+  }
   if (!loaded) return ExitStatusOf(loaded.Error());
 
   net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();

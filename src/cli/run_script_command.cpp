@@ -201,12 +201,9 @@ int RunRunScript(const TRunScriptArgs& a) {
   run.Jobs = ThreadsOrCores(a.Jobs);
   // No picture may replace the map, the script, the overlay image or what the relief reads.
   std::vector<std::string> inputs = ReliefInputs(relief, net, a.Map);
-  inputs.insert(inputs.end(), {a.Map, a.Script});
-  if (const std::string overlay = net.Header.OverlayBitmap.Str(); !overlay.empty()) {
-    inputs.push_back(overlay);
-    inputs.push_back((fs::path(net.MapDirectory) / overlay).string());
-  }
-  run.Output.Inputs = IdentifyInputs(inputs);
+  inputs.push_back(a.Script);
+  run.Output.Inputs = net.InputFiles();
+  for (const TFileIdentity& id : IdentifyInputs(inputs)) run.Output.Inputs.push_back(id);
 
   const TRunReport report = RunScript(net, *script, run, TTerminalStatus::Factory(a.Quiet));
   for (const std::string& warning : report.Warnings) Fail("warning: " + EscapeControls(warning));

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
+#include <optional>
+#include <utility>
 
+#include "util/thread_start.h"
 #include "util/usable_cores.h"
 
 namespace moravane {
@@ -17,12 +19,11 @@ int TWorkerPool::ThreadsFor(std::int64_t records, int wanted) {
 }
 
 TWorkerPool::TWorkerPool(int threads) {
+  Helpers_.reserve(static_cast<std::size_t>(std::max(threads - 1, 0)));
   for (int i = 1; i < threads; ++i) {
-    try {
-      Helpers_.emplace_back([this, i] { HelperLoop(i); });
-    } catch (const std::system_error&) {
-      break;  // the work goes on with the threads there are
-    }
+    std::optional<std::thread> helper = TryStartThread([this, i] { HelperLoop(i); });
+    if (!helper) break;  // the work goes on with the threads there are
+    Helpers_.push_back(std::move(*helper));
   }
 }
 
@@ -48,8 +49,14 @@ void TWorkerPool::HelperLoop(int index) {
       job = Job_;
       ++Busy_;
     }
-    (*job)(index);
+    std::exception_ptr thrown;
+    try {
+      (*job)(index);
+    } catch (...) {
+      thrown = std::current_exception();  // for the caller, which throws it on
+    }
     std::lock_guard lock(Mutex_);
+    if (thrown && !Thrown_) Thrown_ = thrown;
     if (--Busy_ == 0) Finished_.notify_one();
   }
 }
@@ -60,6 +67,7 @@ void TWorkerPool::RunJoined(int helpers, const std::function<void(int)>& task) {
     {
       std::lock_guard lock(Mutex_);
       Job_ = &task;
+      Thrown_ = nullptr;
       Active_ = helpers;
       Open_ = true;
       ++Generation_;
@@ -78,8 +86,13 @@ void TWorkerPool::RunJoined(int helpers, const std::function<void(int)>& task) {
       Pool.Finished_.wait(lock, [this] { return Pool.Busy_ == 0; });
       Pool.Job_ = nullptr;
     }
-  } close{*this, helpers > 0};
-  task(0);
+  };
+  {
+    TClose close{*this, helpers > 0};
+    task(0);
+  }
+  // Every helper of the job is done (TClose waited under the lock).
+  if (Thrown_) std::rethrow_exception(std::exchange(Thrown_, nullptr));
 }
 
 bool TWorkerPool::ForChunks(std::int64_t count, std::int64_t chunk,
@@ -96,7 +109,12 @@ bool TWorkerPool::ForChunks(std::int64_t count, std::int64_t chunk,
       const std::int64_t k = next.fetch_add(1, std::memory_order_relaxed);
       if (k >= chunks) return;
       const std::int64_t from = k * chunk, to = std::min(count, from + chunk);
-      work(from, to);
+      try {
+        work(from, to);
+      } catch (...) {
+        stop.store(true, std::memory_order_relaxed);  // no further chunk; the caller throws it on
+        throw;
+      }
       const std::int64_t finished = done.fetch_add(to - from, std::memory_order_relaxed) + (to - from);
       if (caller && !between(finished)) stop.store(true, std::memory_order_relaxed);
     }

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -18,7 +19,8 @@ class TWorkerPool {
   // (0: one per core).
   static int ThreadsFor(std::int64_t records, int wanted);
 
-  // threads - 1 helpers; the caller's thread is the first. Fewer when the system refuses more.
+  // threads - 1 helpers; the caller's thread is the first. Fewer when the system refuses more
+  // (util/thread_start.h): the work is the same on fewer threads.
   explicit TWorkerPool(int threads);
   ~TWorkerPool();
   TWorkerPool(const TWorkerPool&) = delete;
@@ -29,13 +31,15 @@ class TWorkerPool {
   // Runs work(from, to) over the records [0, count) in chunks of `chunk` records, on every
   // thread. Between its own chunks the caller's thread calls between(done), done being the
   // records finished so far on all threads (for a progress display and a cancel); when it says
-  // false, no further chunk is begun. True when every chunk was done.
+  // false, no further chunk is begun. True when every chunk was done. What work throws on any
+  // thread ends the chunks and is thrown on from here.
   bool ForChunks(std::int64_t count, std::int64_t chunk, const std::function<void(std::int64_t, std::int64_t)>& work,
                  const std::function<bool(std::int64_t)>& between);
 
   // Runs task(0) on the caller's thread and task(k) on each of helpers 1..helpers that joins in
   // before the caller's part is done, and returns once those that joined are done: the task must
-  // get done whoever takes part (a helper slow to wake must not hold the caller up).
+  // get done whoever takes part (a helper slow to wake must not hold the caller up). What the task
+  // throws on a helper is thrown from here once all are done (the caller's own exception first).
   void RunJoined(int helpers, const std::function<void(int)>& task);
 
  private:
@@ -49,6 +53,7 @@ class TWorkerPool {
   int Active_ = 0;     // helpers 1..Active_ may join the current job
   bool Open_ = false;  // whether helpers may still join the current job
   int Busy_ = 0;       // helpers in the current job
+  std::exception_ptr Thrown_;  // the first exception a helper's part of the current job threw
   bool Quit_ = false;
 };
 

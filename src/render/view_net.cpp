@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <thread>
 #include <utility>
 
@@ -65,9 +64,25 @@ bool TViewNet::SetScreenPictureSize() {
   return SetPictureSize(desktop.Right, desktop.Bottom);
 }
 
+std::vector<std::string> TViewNet::OverlayBitmapNames() const {
+  const std::string name = Header.OverlayBitmap.Str();
+  if (name.empty()) return {};
+  std::vector<std::string> names{name};
+  if (!MapDirectory.empty() && std::filesystem::path(name).is_relative())
+    names.push_back((std::filesystem::path(MapDirectory) / name).string());
+  return names;
+}
+
+std::vector<TFileIdentity> TViewNet::InputFiles() const {
+  std::vector<TFileIdentity> inputs = IdentifyInputs(OverlayBitmapNames());
+  if (!Source.Path.empty()) inputs.push_back(Source.Identity);
+  return inputs;
+}
+
 TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions options) {
-  // Never over the map this picture was made from.
-  if (!Source.Path.empty()) options.Inputs.push_back(Source.Identity);
+  // Never over the map this picture was made from, nor the image it drapes.
+  const std::vector<TFileIdentity> inputs = InputFiles();
+  options.Inputs.insert(options.Inputs.end(), inputs.begin(), inputs.end());
   std::unique_ptr<TStatus> status = MakeStatus(StatusFactory);
   status->Show();
   status->SetCaption("Saving Picture");
@@ -114,9 +129,7 @@ void TViewNet::LoadOverlayImage() {
   // The name as given, or else beside the map: the first that is a file we can read, or else the
   // first that is there at all (so that the warning says what it is).
   const std::string name = Header.OverlayBitmap.Str();
-  std::vector<std::string> candidates{name};
-  if (!MapDirectory.empty() && std::filesystem::path(name).is_relative())
-    candidates.push_back((std::filesystem::path(MapDirectory) / name).string());
+  const std::vector<std::string> candidates = OverlayBitmapNames();
   auto there = [](const std::string& p) {
     std::error_code ec;
     return std::filesystem::exists(p, ec);
@@ -174,7 +187,8 @@ TResult<void> TViewNet::Render() {
   status->SetLine2("Calculating Transformation");
   // Starting the font library takes a while (it reads its configuration and its cache of faces): it
   // does so beside the projection, making the texts' fonts at the sizes they are drawn at.
-  std::future<void> fonts;
+  // Without a thread for it, the fonts are made as the texts are drawn.
+  TBesideTask<void> fonts;
   if (Header.DrawMapText && !Texts.empty()) {
     std::vector<TLogFont> wanted;
     for (const auto& text : Texts) {
@@ -182,7 +196,7 @@ TResult<void> TViewNet::Render() {
       font.Height = static_cast<std::int16_t>(std::clamp(Display_.PixelsPerInch() * text->PointSize / 72, -32768, 32767));
       wanted.push_back(font);
     }
-    fonts = std::async(std::launch::async, [this, wanted = std::move(wanted)] {
+    fonts = TBesideTask<void>([this, wanted = std::move(wanted)] {
       for (const TLogFont& font : wanted) (void)Display_.Fonts().Create(font);
     });
   }
@@ -194,23 +208,21 @@ TResult<void> TViewNet::Render() {
   const TParts parts = PlanParts(threads);
 
   // The overlay objects' plan is drawn on one thread, which may take long (wide pens of many
-  // points). A render on several threads draws it beside the projection; every way out of the
-  // render stops it and waits for it.
+  // points). A render on several threads draws it beside the projection (or after it, on this
+  // thread, when the system has no thread to give); every way out of the render stops it and
+  // waits for it.
   std::atomic<bool> stopPlan{false};
-  std::future<bool> plan;
-  struct TPlanWait {
+  TBesideTask<bool> plan;
+  struct TPlanStop {
     std::atomic<bool>& Stop;
-    std::future<bool>& Plan;
-    ~TPlanWait() {
-      Stop.store(true, std::memory_order_relaxed);
-      if (Plan.valid()) Plan.wait();
-    }
-  } planWait{stopPlan, plan};
+    ~TPlanStop() { Stop.store(true, std::memory_order_relaxed); }  // before the task joins its thread
+  };
   if (DrawsOverlays(Header) && threads > 1)
-    plan = std::async(std::launch::async, [this, &stopPlan] {
+    plan = TBesideTask<bool>([this, &stopPlan] {
       return DrawOverlayPlan(OverlayPlan_, Overlays, Header.GridCols, Header.GridRows,
                              [&stopPlan] { return !stopPlan.load(std::memory_order_relaxed); });
     });
+  const TPlanStop planStop{stopPlan};
   const TCellColourer colourer(Header);
   SetLightFactor(colourer.LightFactor());  // the net's record of the light the cells are shaded with
 
@@ -243,12 +255,12 @@ TResult<void> TViewNet::Render() {
   }
 
   // Cancel works within the overlay objects: the status is looked at while they are drawn.
-  if (plan.valid()) {
-    while (plan.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+  if (plan.Started()) {
+    while (!plan.Done(std::chrono::milliseconds(1))) {
       status->ProcessMessages();
       if (!status->Continue()) stopPlan.store(true, std::memory_order_relaxed);
     }
-    if (!plan.get()) return cancelled;
+    if (!plan.Get()) return cancelled;
   } else if (DrawsOverlays(Header) && !DrawOverlayPlan(OverlayPlan_, Overlays, Header.GridCols, Header.GridRows, [&] {
                status->ProcessMessages();
                return status->Continue();
@@ -318,7 +330,7 @@ TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, const TParts&
 }
 
 bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status,
-                        std::future<void>& fonts) {
+                        TBesideTask<void>& fonts) {
   status.SetLine1("Drawing View");
   status.SetLine2("Initialization");
   status.SetGauge(0);
@@ -358,7 +370,7 @@ bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& col
   if (Header.DrawMapText) {
     status.SetLine2("Adding Text");
     status.Refresh();
-    if (fonts.valid()) fonts.wait();
+    if (fonts.Started()) fonts.Get();  // what failed there (no memory) fails the render here
     DrawTexts();
   }
   return true;

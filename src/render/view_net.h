@@ -19,7 +19,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +38,7 @@
 #include "render/drape.h"
 #include "render/relief_settings.h"
 #include "util/result.h"
+#include "util/thread_start.h"
 
 namespace moravane {
 
@@ -127,6 +127,10 @@ class TViewNet : public TNet {
   // loaded from is never replaced. A status from StatusFactory ("Saving Picture") shows the rows
   // written; a Cancel stops the saving (an error of kind Cancelled) and leaves no file behind.
   TResult<void> SavePicture(const std::string& path, TOutputOptions options = {});
+  // The files a render reads that no output of it may replace: the map the net was loaded from
+  // and the overlay bitmap the header names (as given and beside the map), those of them that
+  // exist. SavePicture adds them to its options' Inputs.
+  std::vector<TFileIdentity> InputFiles() const;
   // The picture with its palette, for the clipboard.
   const TBitmap& CopyPicture() const { return Picture_; }
   // Sets the picture's width to x, then its height to y. False when the size is refused.
@@ -138,6 +142,9 @@ class TViewNet : public TNet {
 
  private:
   void LoadOverlayImage();
+  // Where the overlay bitmap is looked for: the name as given, then beside the map (a relative
+  // name); none without a name.
+  std::vector<std::string> OverlayBitmapNames() const;
   void PaintBackground(TStatus& status);
   // How the picture is shared out for drawing: bands of PartHeight rows cut into parts
   // PartWidth columns wide, each drawn with every cell that can touch it. A cell touches the
@@ -160,7 +167,7 @@ class TViewNet : public TNet {
   // Draws the cells in the order's sequence, then the texts (once the fonts being made beside the
   // drawing are ready). False when cancelled.
   bool DrawView(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status,
-                std::future<void>& fonts);
+                TBesideTask<void>& fonts);
   // The cells one after the other on the picture's canvas, on the calling thread; cells of fewer
   // than fewest vertices are left out (they would paint nothing).
   bool DrawCells(int order, const TParts& parts, int fewest, const TCellColourer& colourer, TStatus& status);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "model/codes.h"
 #include "support/map_fixture.h"
 #include "support/test_files.h"
+#include "util/thread_start.h"
 
 namespace moravane {
 namespace {
@@ -171,6 +173,48 @@ TEST(ScriptRunnerFiles, SeveralJobsAndSlicesWriteTheSameFilesAsOneJob) {
       EXPECT_TRUE(FileText(jobs + "/" + name) == expected) << background << " " << name;
       EXPECT_TRUE(FileText(slices + "/" + name) == expected) << background << " " << name;
     }
+  }
+}
+
+TEST(ScriptRunnerFiles, ThreadsTheSystemRefusesMeanFewerJobsAndTheSameFiles) {
+  // Under a limit on processes or address space the system gives fewer threads than asked for:
+  // the jobs, the render's helpers and the font start-up make do with those there are.
+  const TFrameBuffer script = Circle(7);
+  TScriptRun run;
+  run.Prefix = "f";
+  run.Folder = FreshFolder("refused_whole");
+  {
+    TViewNet net;
+    MakeScene(net);
+    ASSERT_TRUE(RunScript(net, script, run).Outcome);
+  }
+  struct TCase {
+    int Allowed;  // thread starts granted
+    int Jobs;
+    const char* Warning;  // empty: none
+  } cases[] = {
+      {0, 4, ""},  // every picture drawn on the calling thread
+      {2, 4, "the system gave threads for 2 of the 4 jobs asked for"},
+      {1, 3, "the system gave threads for 1 of the 3 jobs asked for"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Allowed << " threads for " << c.Jobs << " jobs");
+    TViewNet net;
+    MakeScene(net);
+    net.ProjectionThreads = 4;
+    TScriptRun limited = run;
+    limited.Folder = FreshFolder("refused_limited");
+    limited.Jobs = c.Jobs;
+    LimitThreadStarts(c.Allowed);
+    const TRunReport report = RunScript(net, script, limited);
+    LimitThreadStarts(-1);
+    ASSERT_TRUE(report.Outcome) << report.Outcome.Error().Message();
+    const bool warned = std::any_of(report.Warnings.begin(), report.Warnings.end(),
+                                    [&](const std::string& w) { return *c.Warning && w.find(c.Warning) == 0; });
+    EXPECT_EQ(warned, *c.Warning != '\0');
+    ASSERT_EQ(FileNames(limited.Folder), FileNames(run.Folder));
+    for (const std::string& name : FileNames(run.Folder))
+      EXPECT_TRUE(FileText(limited.Folder + "/" + name) == FileText(run.Folder + "/" + name)) << name;
   }
 }
 

@@ -189,17 +189,34 @@ TEST_F(RenderCommand, WritesThroughLinksAndDevicesAndNeverThroughAPlantedFile) {
 }
 
 TEST_F(RenderCommand, RefusesOutputsItMustNotReplaceAndSaysWhy) {
-  // The map it reads is never its output, also under another name.
-  const std::string before = FileText(Map);
-  const fs::path alias = fs::path(Map).parent_path() / "alias.bmp";
+  // No file the run reads is its output, under whatever name: the map, the overlay bitmap it
+  // drapes (found as named or beside the map), the colour ramp.
+  const fs::path dir = fs::path(Map).parent_path();
+  const fs::path alias = dir / "alias.bmp";
   fs::remove(alias);
   fs::create_symlink(Map, alias);
-  for (const std::string& output : {Map, alias.string()}) {
-    SCOPED_TRACE(output);
-    TRun r = Cli({"render", Map, "-o", output, "--size", "40x30", "-q"});
+  const std::string image = (dir / "drape.bmp").string(), ramp = (dir / "ramp.txt").string();
+  ASSERT_TRUE(WriteBmpFile(TBitmap(8, 8), image));
+  std::ofstream(ramp) << "0 0 90 0\n1000 250 250 250\n";
+  struct TCase {
+    std::string Output;
+    std::vector<std::string> Args;
+  } cases[] = {
+      {Map, {}},
+      {alias.string(), {}},
+      {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", image}},
+      {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", "drape.bmp"}},
+      {ramp, {"--colour-ramp", ramp}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args{"render", Map, "-o", c.Output, "--size", "40x30", "-q"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(testing::Joined(args));
+    const std::string before = FileText(c.Output);
+    TRun r = Cli(args);
     EXPECT_EQ(r.Exit, 1) << r.Out;
     EXPECT_NE(r.Out.find("is a file this run reads from"), std::string::npos) << r.Out;
-    EXPECT_EQ(FileText(Map), before);
+    EXPECT_EQ(FileText(c.Output), before);
   }
 
   // A full disk (a copy of /dev/full, which only root may make) is reported, and the node stays.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "util/thread_start.h"
 
 namespace moravane {
 namespace {
@@ -64,6 +67,50 @@ TEST(WorkerPool, EveryChunkOnceOnAnyThreadAndNoneBegunAfterAStop) {
   }
   EXPECT_EQ(TWorkerPool::ThreadsFor(1000, 8), 1);  // small grids are not worth a thread
   EXPECT_EQ(TWorkerPool::ThreadsFor(std::int64_t{1} << 30, 8), 8);
+}
+
+TEST(WorkerPool, ThreadsRefusedMeanFewerAndWhatAThreadThrowsReachesTheCaller) {
+  const auto always = [](std::int64_t) { return true; };
+  struct TCase {
+    int Allowed;  // thread starts the system grants (-1: all)
+    int Threads;  // the pool's threads, the caller's included
+  } cases[] = {{0, 1}, {2, 3}, {-1, 4}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Allowed << " thread starts allowed");
+    LimitThreadStarts(c.Allowed);
+    TWorkerPool pool(4);
+    LimitThreadStarts(-1);
+    ASSERT_EQ(pool.Threads(), c.Threads);
+
+    // A chunk that throws, early or late, on whichever thread takes it: the caller gets it.
+    for (std::int64_t bad : {0, 9990}) {
+      EXPECT_THROW(pool.ForChunks(
+                       10000, 10,
+                       [&](std::int64_t from, std::int64_t to) {
+                         if (from <= bad && bad < to) throw std::runtime_error("a chunk failed");
+                       },
+                       always),
+                   std::runtime_error);
+    }
+    // A helper's own part of a joined task throws.
+    if (pool.Threads() > 1) {
+      std::atomic<bool> joined{false};
+      EXPECT_THROW(pool.RunJoined(1,
+                                  [&](int thread) {
+                                    if (thread == 0) {
+                                      while (!joined) std::this_thread::yield();
+                                      return;
+                                    }
+                                    joined = true;
+                                    throw std::runtime_error("a helper failed");
+                                  }),
+                   std::runtime_error);
+    }
+    // And the pool works on.
+    std::atomic<std::int64_t> records{0};
+    EXPECT_TRUE(pool.ForChunks(10000, 10, [&](std::int64_t from, std::int64_t to) { records += to - from; }, always));
+    EXPECT_EQ(records.load(), 10000);
+  }
 }
 
 }  // namespace

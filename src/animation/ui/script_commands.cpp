@@ -72,12 +72,8 @@ void TScriptCommands::Run(const TFrameBuffer& frames, const TScriptRun& asked, T
   if (frames.LastFrame < 1) return;
   TScriptRun run = asked;
   run.Jobs = 1;  // on the window's own net, which then shows every picture
-  std::vector<std::string> inputs{ScriptFileName_};
-  if (const std::string overlay = ViewNet_.Header.OverlayBitmap.Str(); !overlay.empty()) {
-    inputs.push_back(overlay);
-    if (!ViewNet_.MapDirectory.empty()) inputs.push_back((fs::path(ViewNet_.MapDirectory) / overlay).string());
-  }
-  run.Output.Inputs = IdentifyInputs(inputs);  // the map is the net's own, which it never replaces
+  run.Output.Inputs = ViewNet_.InputFiles();  // the map and its overlay bitmap
+  for (const TFileIdentity& id : IdentifyInputs({ScriptFileName_})) run.Output.Inputs.push_back(id);
   run.OnFrame = [this](int) {
     if (Window_.ShowPicture) Window_.ShowPicture();
   };
