@@ -70,6 +70,8 @@ bench:
 	cmake --build --preset release -j $(JOBS)
 	@set -e; for b in build/release/*_bench; do echo "== $$b"; $$b; done
 	@echo "== bench/whole-process.sh"; bash bench/whole-process.sh build/release/moravane-cli
+	@echo "== bench/python_bench.py"; "$$(sed -n 's/^Python3_EXECUTABLE:FILEPATH=//p' build/release/CMakeCache.txt)" \
+	    bench/python_bench.py build/release
 
 fuzz:
 	@bash scripts/install-deps.sh fuzz

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one or more jobs need; the only place that knows package names.
-#   usage: install-deps.sh [demo|test|asan|tsan|fuzz|bench|ui|all]...   (default: all)
+#   usage: install-deps.sh [demo|test|asan|tsan|fuzz|bench|ui|python|all]...   (default: all)
 # Safe to run again: packages already present are left alone. Uses sudo when not run as root.
 set -euo pipefail
 
@@ -12,12 +12,14 @@ build=(g++ cmake ninja-build make pkg-config
        fontconfig fonts-dejavu-core fonts-liberation2)
 # The tests: GoogleTest, and ImageMagick's identify as an independent reader of our pictures;
 # GNU Parallel and ffmpeg for the film tests (slices shared out, frames made into a film).
-test=(libgtest-dev libgmock-dev imagemagick parallel ffmpeg gmt-common)
+test=(libgtest-dev libgmock-dev imagemagick parallel ffmpeg gmt-common python3-pytest)
 # The benchmarks; POV-Ray's height field is the peer the whole-process timing is measured against,
 # GNU time reports the peak memory.
 bench=(libbenchmark-dev povray time)
 # The DEM import of the command line (the fuzz build leaves it out).
 gdal=(libgdal-dev)
+# The Python module: pybind11, Python's headers and numpy (setuptools, pip and venv for pip install .).
+python=(pybind11-dev python3-dev python3-numpy python3-setuptools python3-pip python3-venv)
 # The desktop program (its tests run on Qt's offscreen platform; Xvfb is for looking at it by hand).
 ui=(qt6-base-dev)
 
@@ -28,13 +30,15 @@ add() { packages+=("$@"); }
 (($# > 0)) || set -- all
 for job in "$@"; do
   case "$job" in
-    demo) add "${build[@]}" "${gdal[@]}" "${ui[@]}" ;;
-    test | asan | tsan) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${ui[@]}" ;;
-    bench) add "${build[@]}" "${gdal[@]}" "${bench[@]}" "${ui[@]}" ;;
+    demo) add "${build[@]}" "${gdal[@]}" "${ui[@]}" "${python[@]}" ;;
+    test | asan | tsan) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${ui[@]}" "${python[@]}" ;;
+    bench) add "${build[@]}" "${gdal[@]}" "${bench[@]}" "${ui[@]}" "${python[@]}" ;;
     fuzz) add "${build[@]}" clang llvm; need_clang_runtime=1 ;;
-    ui) add "${build[@]}" "${gdal[@]}" "${ui[@]}" xvfb xauth ;;
-    all) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${bench[@]}" "${ui[@]}" clang llvm; need_clang_runtime=1 ;;
-    *) echo "install-deps: unknown job '$job' (demo, test, asan, tsan, fuzz, bench, ui, all)" >&2; exit 2 ;;
+    ui) add "${build[@]}" "${gdal[@]}" "${ui[@]}" "${python[@]}" xvfb xauth ;;
+    python) add "${build[@]}" "${gdal[@]}" "${python[@]}" ;;
+    all) add "${build[@]}" "${gdal[@]}" "${test[@]}" "${bench[@]}" "${ui[@]}" "${python[@]}" clang llvm
+         need_clang_runtime=1 ;;
+    *) echo "install-deps: unknown job '$job' (demo, test, asan, tsan, fuzz, bench, ui, python, all)" >&2; exit 2 ;;
   esac
 done
 

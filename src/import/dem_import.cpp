@@ -169,7 +169,8 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   auto values = dem.Read(1, window, plan.Cols, plan.Rows,
                          plan.Resampled ? TResampling::Average : TResampling::Nearest, heightsProgress);
   if (!values) return values.TakeError();
-  auto heights = RoundHeights(values.Value(), result.Unit);
+  TWorkerPool& threads = net.Workers(static_cast<std::int64_t>(values.Value().size()));
+  auto heights = RoundHeights(values.Value(), result.Unit, &threads);
   if (!heights) return heights.TakeError().InFile(dem.Path());
   values.Value() = {};
   NoteHeights(heights.Value(), result.Unit, notes);

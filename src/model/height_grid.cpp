@@ -42,25 +42,51 @@ TOverlaps OverlapsOf(int n, int count) {
 
 const char* UnitSymbol(TVerticalUnit unit) { return unit == TVerticalUnit::Foot ? "ft" : "m"; }
 
-TResult<TRoundedHeights> RoundHeights(const std::vector<float>& samples, TVerticalUnit unit) {
+TResult<TRoundedHeights> RoundHeights(const std::vector<float>& samples, TVerticalUnit unit, TWorkerPool* pool) {
   TRoundedHeights h;
   h.Z.resize(samples.size(), kNoHeight);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const float v = samples[i];
-    if (std::isnan(v)) continue;
-    const double z = std::nearbyint(static_cast<double>(v));
-    if (z < -32768 || z > 32767)
-      return TError::Failure("holds a height of " + ShortNumber(v) + " " + UnitSymbol(unit) +
-                             ", beyond the 16-bit heights of a map (is the vertical unit right?)");
-    std::int16_t s = static_cast<std::int16_t>(z);
-    if (s == kNoHeight) {  // -1 means "no height"; a real -1 becomes -2
-      s = -2;
-      ++h.Nudged;
+  // What each chunk found, put together in the chunks' order: the first height out of range is
+  // the one reported.
+  struct TChunk {
+    long long Known = 0, Nudged = 0;
+    std::int16_t Min = 0, Max = 0;
+    std::int64_t Beyond = -1;  // the first sample beyond 16 bits
+  };
+  const std::int64_t count = static_cast<std::int64_t>(samples.size());
+  std::vector<TChunk> chunks(static_cast<std::size_t>((count + kChunk - 1) / kChunk));
+  auto roundChunk = [&](std::int64_t from, std::int64_t to) {
+    TChunk& c = chunks[static_cast<std::size_t>(from / kChunk)];
+    for (std::int64_t i = from; i < to; ++i) {
+      const float v = samples[static_cast<std::size_t>(i)];
+      if (std::isnan(v)) continue;
+      const double z = std::nearbyint(static_cast<double>(v));
+      if (z < -32768 || z > 32767) {
+        c.Beyond = i;
+        return;
+      }
+      std::int16_t s = static_cast<std::int16_t>(z);
+      if (s == kNoHeight) {  // -1 means "no height"; a real -1 becomes -2
+        s = -2;
+        ++c.Nudged;
+      }
+      h.Z[static_cast<std::size_t>(i)] = s;
+      c.Min = c.Known == 0 ? s : std::min(c.Min, s);
+      c.Max = c.Known == 0 ? s : std::max(c.Max, s);
+      ++c.Known;
     }
-    h.Z[i] = s;
-    h.Min = h.Known == 0 ? s : std::min(h.Min, s);
-    h.Max = h.Known == 0 ? s : std::max(h.Max, s);
-    ++h.Known;
+  };
+  if (pool) pool->ForChunks(count, kChunk, roundChunk, [](std::int64_t) { return true; });
+  else
+    for (std::int64_t from = 0; from < count; from += kChunk) roundChunk(from, std::min(count, from + kChunk));
+  for (const TChunk& c : chunks) {
+    if (c.Beyond >= 0)
+      return TError::Failure("holds a height of " + ShortNumber(samples[static_cast<std::size_t>(c.Beyond)]) + " " +
+                             UnitSymbol(unit) + ", beyond the 16-bit heights of a map (is the vertical unit right?)");
+    if (c.Known == 0) continue;
+    h.Min = h.Known == 0 ? c.Min : std::min(h.Min, c.Min);
+    h.Max = h.Known == 0 ? c.Max : std::max(h.Max, c.Max);
+    h.Known += c.Known;
+    h.Nudged += c.Nudged;
   }
   if (h.Known == 0) return TError::Failure("holds no heights: every sample is nodata");
   return h;

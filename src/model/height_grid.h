@@ -12,6 +12,7 @@
 
 #include "model/net.h"
 #include "model/raster_geometry.h"
+#include "model/worker_pool.h"
 #include "util/result.h"
 
 namespace moravane {
@@ -44,8 +45,10 @@ struct TRoundedHeights {
 
 // The samples (NaN: no height) rounded to the nearest whole step. Fails for a height beyond the
 // 16-bit heights of a map, and when no sample has a height. A real -1 becomes -2, since -1 means
-// "no height". The reasons name no file; the caller adds it.
-TResult<TRoundedHeights> RoundHeights(const std::vector<float>& samples, TVerticalUnit unit);
+// "no height". The reasons name no file; the caller adds it. The pool's threads share the samples
+// out (none: one after the other), with the same result.
+TResult<TRoundedHeights> RoundHeights(const std::vector<float>& samples, TVerticalUnit unit,
+                                      TWorkerPool* pool = nullptr);
 
 // What the user should know of a plan that resamples (its reasons) and of the heights (points
 // without one, heights moved off -1), in the words the import prints.
