@@ -126,6 +126,12 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   status.SetGauge(0);
   status.Refresh();
   TGaugeTracker gauge(status);
+  // Between the stages that do not look at the status themselves.
+  auto stopped = [&status] {
+    status.ProcessMessages();
+    return !status.Continue();
+  };
+  const TError cancelled = TError::Cancel("the import was cancelled");
 
   auto opened = TGdalRaster::Open(options.Dem);
   if (!opened) return opened.TakeError();
@@ -174,7 +180,8 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   if (!heights) return heights.TakeError().InFile(dem.Path());
   values.Value() = {};
   NoteHeights(heights.Value(), result.Unit, notes);
-  if (TResult<void> built = BuildHeightNet(net, plan, geometry.Value(), result.Unit, heights.Value()); !built)
+  if (stopped()) return cancelled;
+  if (TResult<void> built = BuildHeightNet(net, plan, geometry.Value(), result.Unit, heights.Value(), &status); !built)
     return built.TakeError();
 
   // Terrain codes: a gap or the sea is water; a listed class gives its code over the sea level.
@@ -190,6 +197,7 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   }
   result.WaterCells = CodeTerrains(net, sea, classes);
   NoteSeaLevel(sea, result.Unit, notes);
+  if (stopped()) return cancelled;
 
   // The overlay image.
   if (!options.OverlayImage.empty()) {
@@ -223,14 +231,32 @@ std::string OverlayPathFor(const std::string& mapPath) {
   return p.replace_extension(".bmp").string();
 }
 
-TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std::string& mapPath) {
+std::vector<std::string> ImportOutputPaths(const std::string& mapPath, bool withOverlay) {
+  std::vector<std::string> paths{mapPath, CompanionPathFor(mapPath)};
+  if (withOverlay) paths.push_back(OverlayPathFor(mapPath));
+  return paths;
+}
+
+TResult<void> CheckImportOutputs(const TImportOptions& options, const std::string& mapPath) {
+  TOutputOptions outputs;
+  outputs.Inputs = IdentifyInputs({options.Dem, options.TerrainRaster, options.TerrainTable, options.OverlayImage});
+  return CheckOutputFiles(ImportOutputPaths(mapPath, !options.OverlayImage.empty()), outputs);
+}
+
+TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std::string& mapPath, TStatus* status) {
   TOutputOptions options;
   options.Inputs = result.Inputs;
-  std::vector<TOutputMember> outputs{{mapPath, MapFileWriter(net, mapPath)},
-                                     {CompanionPathFor(mapPath), CompanionWriter(result.Companion)}};
+  options.Status = status;
+  const std::vector<std::string> paths = ImportOutputPaths(mapPath, !result.Overlay.IsEmpty());
+  std::vector<TOutputMember> outputs{{paths[0], MapFileWriter(net, paths[0], status)},
+                                     {paths[1], CompanionWriter(result.Companion)}};
   if (!result.Overlay.IsEmpty()) {
-    const std::string overlay = OverlayPathFor(mapPath);
-    outputs.push_back({overlay, PictureWriter(result.Overlay, overlay)});
+    const TRowProgress rows = [status](int, int) {
+      if (status == nullptr) return true;
+      status->ProcessMessages();
+      return status->Continue();
+    };
+    outputs.push_back({paths[2], PictureWriter(result.Overlay, paths[2], rows)});
   }
   return WriteOutputFiles(outputs, options);
 }

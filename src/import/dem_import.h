@@ -48,9 +48,19 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
 // Where the overlay bitmap of a map goes: beside it, named after it, with the extension .bmp.
 std::string OverlayPathFor(const std::string& mapPath);
 
-// Writes the map, its companion (CompanionPathFor(mapPath)) and the overlay bitmap (when there is
-// one, at OverlayPathFor(mapPath)) as one batch of outputs: all put in place or none, never over
-// one of the inputs.
-TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std::string& mapPath);
+// The files an import writes for mapPath, which are one result: the map, its companion
+// (CompanionPathFor) and, with an overlay image, the overlay bitmap (OverlayPathFor).
+std::vector<std::string> ImportOutputPaths(const std::string& mapPath, bool withOverlay);
+
+// Refuses, before any work, outputs that could not be written: a folder, a link to nothing, a file
+// the import reads (the model, the land cover, the image, the table), a name given twice.
+TResult<void> CheckImportOutputs(const TImportOptions& options, const std::string& mapPath);
+
+// Writes the import's outputs as one batch (WriteOutputFiles): each to a temporary file first, all
+// put in place at the end or none, never over one of the inputs. A cancel of the status stops the
+// writing (while the map and the bitmap are encoded, and at the last moment before anything is put
+// in place) and leaves nothing.
+TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std::string& mapPath,
+                               TStatus* status = nullptr);
 
 }  // namespace moravane

@@ -116,7 +116,7 @@ void NoteHeights(const TRoundedHeights& heights, TVerticalUnit unit, std::vector
 }
 
 TResult<void> BuildHeightNet(TNet& net, const TGridPlan& plan, const TMapGeometry& geometry, TVerticalUnit unit,
-                             const TRoundedHeights& heights) {
+                             const TRoundedHeights& heights, TStatus* status) {
   TMapHeader& h = net.Header;
   h = TMapHeader{};
   h.Version = kMapVersion;
@@ -129,23 +129,30 @@ TResult<void> BuildHeightNet(TNet& net, const TGridPlan& plan, const TMapGeometr
   if (static_cast<std::int64_t>(heights.Z.size()) != points)
     return TResult<void>::Fail("the raster gives " + std::to_string(heights.Z.size()) + " heights for a grid of " +
                                std::to_string(points) + " points");
-  if (TResult<void> r = net.BuildGrid(h.GridRows, h.GridCols); !r) return r;
+  if (TResult<void> r = net.BuildGrid(h.GridRows, h.GridCols, status); !r) return r;
   const long double halfX = h.ExtentX / 2, halfY = h.ExtentY / 2;
-  if (TResult<void> r = net.LayoutGrid(h.GridRows, h.GridCols, -halfX, halfX, -halfY, halfY); !r) return r;
+  if (TResult<void> r = net.LayoutGrid(h.GridRows, h.GridCols, -halfX, halfX, -halfY, halfY, status); !r) return r;
   const std::int64_t cells = std::int64_t{h.GridCols - 1} * (h.GridRows - 1);
   TGridPoint* point = net.PointRecords().data();
-  net.Workers(points).ForChunks(
-      points, kChunk,
-      [&](std::int64_t from, std::int64_t to) {
-        for (std::int64_t i = from; i < to; ++i) point[i].Z = heights.Z[static_cast<std::size_t>(i)];
-      },
-      [](std::int64_t) { return true; });
-  net.Workers(cells).ForChunks(
-      cells, kChunk,
-      [&](std::int64_t from, std::int64_t to) {
-        net.RecomputeCells(static_cast<std::int32_t>(from + 1), static_cast<std::int32_t>(to));
-      },
-      [](std::int64_t) { return true; });
+  const auto going = [status](std::int64_t) {
+    if (status == nullptr) return true;
+    status->ProcessMessages();
+    return status->Continue();
+  };
+  const bool done =
+      net.Workers(points).ForChunks(
+          points, kChunk,
+          [&](std::int64_t from, std::int64_t to) {
+            for (std::int64_t i = from; i < to; ++i) point[i].Z = heights.Z[static_cast<std::size_t>(i)];
+          },
+          going) &&
+      net.Workers(cells).ForChunks(
+          cells, kChunk,
+          [&](std::int64_t from, std::int64_t to) {
+            net.RecomputeCells(static_cast<std::int32_t>(from + 1), static_cast<std::int32_t>(to));
+          },
+          going);
+  if (!done) return TError::Cancel("cancelled while the grid was built");
   // The range a load computes: from 0 and 32000, over the known heights.
   h.MaxTerrainHeight = std::max<std::int16_t>(0, heights.Max);
   h.MinTerrainHeight = std::min<std::int16_t>(32000, heights.Min);

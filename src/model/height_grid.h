@@ -58,9 +58,10 @@ void NoteHeights(const TRoundedHeights& heights, TVerticalUnit unit, std::vector
 
 // Fills an empty net: the header (version, valid view mark, the plan's geometry, everything else
 // zero), the grid laid out from -ExtentX / 2 to ExtentX / 2, the heights, the cells' values and
-// the height range a load computes. Fails when the grid does not fit in memory.
+// the height range a load computes. Fails when the grid does not fit in memory, and with a status
+// when it is cancelled (polled every few thousand points and cells).
 TResult<void> BuildHeightNet(TNet& net, const TGridPlan& plan, const TMapGeometry& geometry, TVerticalUnit unit,
-                             const TRoundedHeights& heights);
+                             const TRoundedHeights& heights, TStatus* status = nullptr);
 
 // The sea level the option gives for these heights, if any.
 std::optional<double> SeaLevelOf(const TSeaLevel& option, const TRoundedHeights& heights);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "import/raster_fixture.h"
 #include "support/map_fixture.h"
@@ -323,6 +325,55 @@ TEST(DemImport, ProgressAndCancel) {
   auto imported = ImportDem(net, options, cancelling);
   ASSERT_FALSE(imported.Ok());
   EXPECT_TRUE(imported.Error().IsCancelled());
+}
+
+TEST(DemImport, ACancelAnywhereInTheWritingLeavesEveryFileAsItWas) {
+  namespace fs = std::filesystem;
+  const fs::path dir = Out("cancelled-write");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  TRasterRecipe r;
+  r.Width = 300, r.Height = 200;
+  r.Value = [](int, int x, int y) { return x + y; };
+  TRasterRecipe image = r;
+  image.Bands = 3;
+  image.Type = "Byte";
+  image.Value = [](int b, int x, int) { return b * 60.0 + x % 50; };
+  TImportOptions options;
+  options.OverlayImage = WriteRaster((dir / "aerial.tif").string(), image);
+  options.OverlayName = "map.bmp";
+  TNet net;
+  auto imported = Import(net, WriteRaster((dir / "dem.tif").string(), r), options);
+  ASSERT_TRUE(imported.Ok()) << imported.Error().Message();
+
+  // What was there before: every output exists with other bytes.
+  const std::string map = (dir / "map.lem").string();
+  const std::vector<std::string> outputs = ImportOutputPaths(map, true);
+  for (const std::string& path : outputs) std::ofstream(path) << "old " << path;
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  // Cancelled at the first, second, ... look at the status, until the writing gets through.
+  for (int passes = 0;; ++passes) {
+    SCOPED_TRACE("cancelled after " + std::to_string(passes) + " looks");
+    ASSERT_LT(passes, 100000);
+    TScriptedStatus status(std::make_shared<TStatusLog>(), passes);
+    auto written = WriteImportedMap(net, imported.Value(), map, &status);
+    if (written) break;
+    ASSERT_TRUE(written.Error().IsCancelled()) << written.Error().Message();
+    EXPECT_EQ(listing(), before);
+    for (const std::string& path : outputs) {
+      std::ifstream in(path);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old " + path);
+    }
+  }
+  TNet loaded;
+  EXPECT_TRUE(LoadMapFile(loaded, map).Ok());
+  EXPECT_EQ(listing(), before);
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "cli/cli_fixture.h"
 #include "import/raster_fixture.h"
@@ -218,23 +221,117 @@ TEST(ImportCommand, ReadsTheNamedFilesAndNothingElse) {
   }
 }
 
-TEST(ImportCommand, CtrlCLeavesNoMap) {
-  // A raster of 60000 x 60000 cells, almost nothing on disk, takes many seconds to average down.
-  TRasterRecipe big;
-  big.Width = big.Height = 60000;
-  big.Type = "Int16";
-  big.Sparse = true;
-  const std::string dem = WriteRaster(OutputFile("cli-big.tif"), big);
-  const std::string map = OutputFile("cli-big.lem");
-  std::filesystem::remove(map);
-  testing::TCliOnTerminal cli({"import", dem, "-o", map});
-  ASSERT_TRUE(cli.WaitFor("Reading heights"));
-  cli.Signal(SIGINT);
-  const testing::TCliRun run = cli.Finish();
-  EXPECT_EQ(run.Exit, 130) << run.Out;
-  EXPECT_NE(run.Out.find("cancelled"), std::string::npos) << run.Out;
-  EXPECT_FALSE(std::filesystem::exists(map));
-  std::filesystem::remove(dem);
+TEST(ImportCommand, CtrlCLeavesNothing) {
+  namespace fs = std::filesystem;
+  // Sparse rasters, almost nothing on disk: one of 60000 x 60000 cells takes many seconds to
+  // average down, one of 4096 x 4096 makes a map of some 64 MB to write.
+  struct TCase {
+    const char* Stage;
+    int Side;
+    const char* MaxSize;
+  } cases[] = {{"Reading heights", 60000, "1025"}, {"Writing", 4096, "4096"}};
+  const std::string dir = OutputFile("ctrl-c");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Stage);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    TRasterRecipe big;
+    big.Width = big.Height = c.Side;
+    big.Type = "Int16";
+    big.Sparse = true;
+    const std::string dem = WriteRaster(dir + "/big.tif", big);
+    testing::TCliOnTerminal cli({"import", dem, "-o", dir + "/big.lem", "--max-size", c.MaxSize});
+    ASSERT_TRUE(cli.WaitFor(c.Stage));
+    cli.Signal(SIGINT);
+    const testing::TCliRun run = cli.Finish();
+    EXPECT_EQ(run.Exit, 130) << run.Out;
+    EXPECT_NE(run.Out.find("cancelled"), std::string::npos) << run.Out;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"big.tif"});  // no map, no companion, no temporary file
+  }
+  fs::remove_all(dir);
+}
+
+// Runs the tool with its files limited to a size, as on a disk that fills up: writing past it
+// fails (SIGXFSZ, which would end the tool instead, is ignored as the tool inherits it).
+testing::TCliRun CliOnAFullDisk(const std::vector<std::string>& args, rlim_t bytes) {
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = bytes;
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  testing::TCliRun run = Cli(args);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  return run;
+}
+
+TEST(ImportCommand, TheMapItsCompanionAndItsOverlayAreOneResult) {
+  namespace fs = std::filesystem;
+  const std::string dir = OutputFile("one-result");
+  fs::remove_all(dir);
+  fs::create_directories(dir + "/maps");
+  auto at = [&](const std::string& name) { return dir + "/" + name; };
+  TRasterRecipe heights;
+  heights.Width = 300, heights.Height = 200;  // a map of some 240 kB
+  heights.Value = [](int, int x, int y) { return 100.0 + x - y; };
+  const std::string dem = WriteRaster(at("dem.tif"), heights);
+  TRasterRecipe photo;
+  photo.Width = 30, photo.Height = 20, photo.Bands = 3, photo.Type = "Byte";
+  photo.Value = [](int b, int x, int) { return b * 50.0 + x; };
+  const std::string png = WriteRaster(at("photo.png"), photo);
+  photo.Driver = "BMP";
+  const std::string bmp = WriteRaster(at("photo.bmp"), photo);
+  // Every file an import would write already exists.
+  for (const char* name : {"map.lem", "map.lem.json", "map.bmp", "dem.bmp", "dem.tif.json", "photo.lem.json"})
+    PutText(at(name), std::string("old ") + name);
+
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Args;
+    std::string Says;
+    rlim_t FileSizeLimit = RLIM_INFINITY;
+  } cases[] = {
+      {"the map is a folder", {"import", dem, "-o", at("maps"), "--overlay", png}, "maps: is a folder, not a file"},
+      {"the outputs are looked at before the model",
+       {"import", at("missing.tif"), "-o", at("maps"), "--overlay", png},
+       "maps: is a folder, not a file"},
+      {"the map is the model", {"import", dem, "-o", dem, "--overlay", png}, "dem.tif: is a file this run reads from"},
+      {"the overlay bitmap is the image",
+       {"import", dem, "-o", at("photo.lem"), "--overlay", bmp},
+       "photo.bmp: is a file this run reads from"},
+      {"the disk fills up while the map is written",
+       {"import", dem, "-o", at("map.lem"), "--overlay", png},
+       "map.lem: File too large",
+       64 * 1024},
+  };
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const auto run = c.FileSizeLimit == RLIM_INFINITY ? Cli(c.Args) : CliOnAFullDisk(c.Args, c.FileSizeLimit);
+    EXPECT_EQ(run.Exit, 1) << run.Out;
+    EXPECT_NE(run.Out.find(c.Says), std::string::npos) << run.Out;
+    EXPECT_EQ(listing(), before);  // nothing new, no temporary file
+    for (const char* name : {"map.lem", "map.lem.json", "map.bmp", "dem.bmp", "dem.tif.json", "photo.lem.json"}) {
+      std::ifstream in(at(name));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("old ") + name);
+    }
+  }
+  // With room on the disk all three are replaced.
+  const auto run = Cli({"import", dem, "-o", at("map.lem"), "--overlay", png, "-q"});
+  ASSERT_EQ(run.Exit, 0) << run.Out;
+  EXPECT_EQ(listing(), before);
+  EXPECT_TRUE(ReadBmpFile(at("map.bmp")).Ok());
 }
 
 TEST(TerrainTable, EntriesCodesAndMistakes) {

@@ -32,20 +32,26 @@ int RunImport(const TImportArgs& a) {
   options.OverlayImage = a.Overlay;
   options.OverlayName = std::filesystem::path(OverlayPathFor(a.Output)).filename().string();
 
+  // Outputs that could not be written are refused before the work.
+  if (TResult<void> outputs = CheckImportOutputs(options, a.Output); !outputs) return Fail(outputs.Error());
+
   TInterruptGuard interrupt;
   TNet net;
-  TResult<TImportResult> imported = [&] {
+  TImportResult result;
+  const TResult<void> done = [&]() -> TResult<void> {
     TTerminalStatus status(a.Quiet);
-    return ImportDem(net, options, status);
+    TResult<TImportResult> imported = ImportDem(net, options, status);
+    if (!imported) return imported.TakeError();
+    result = std::move(imported.Value());
+    status.SetLine1("Writing");
+    status.SetLine2("Map file");
+    status.Refresh();
+    return WriteImportedMap(net, result, a.Output, &status);
   }();
-  // A Ctrl+C after the last check of the reading still writes nothing.
-  if (!imported || TInterruptGuard::Interrupted()) {
-    if (imported.Ok() || imported.Error().IsCancelled())
-      return Fail(TError::Cancel("the import was cancelled; no map written"));
-    return Fail(imported.Error());
+  if (!done) {
+    if (done.Error().IsCancelled()) return Fail(TError::Cancel("the import was cancelled; no map written"));
+    return Fail(done.Error());
   }
-  const TImportResult& result = imported.Value();
-  if (TResult<void> written = WriteImportedMap(net, result, a.Output); !written) return Fail(written.Error());
   if (!a.Quiet) {
     for (const std::string& note : result.Notes) std::cout << note << "\n";
     const TMapHeader& h = net.Header;
