@@ -221,34 +221,44 @@ TEST(ImportCommand, ReadsTheNamedFilesAndNothingElse) {
   }
 }
 
-TEST(ImportCommand, CtrlCLeavesNothing) {
+TEST(ImportCommand, CtrlCOrAStopSignalLeavesNothing) {
   namespace fs = std::filesystem;
+  const std::string dir = OutputFile("stopped");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
   // Sparse rasters, almost nothing on disk: one of 60000 x 60000 cells takes many seconds to
   // average down, one of 4096 x 4096 makes a map of some 64 MB to write.
+  TRasterRecipe big;
+  big.Type = "Int16";
+  big.Sparse = true;
+  big.Width = big.Height = 60000;
+  const std::string huge = WriteRaster(dir + "/huge.tif", big);
+  big.Width = big.Height = 4096;
+  const std::string large = WriteRaster(dir + "/large.tif", big);
   struct TCase {
     const char* Stage;
-    int Side;
+    std::string Dem;
     const char* MaxSize;
-  } cases[] = {{"Reading heights", 60000, "1025"}, {"Writing", 4096, "4096"}};
-  const std::string dir = OutputFile("ctrl-c");
+    int Signal;
+    int Exit;
+  } cases[] = {
+      {"Reading heights", huge, "1025", SIGINT, 130},
+      {"Writing", large, "4096", SIGINT, 130},
+      {"Writing", large, "4096", SIGTERM, 143},
+      {"Reading heights", huge, "1025", SIGHUP, 129},
+  };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Stage);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    TRasterRecipe big;
-    big.Width = big.Height = c.Side;
-    big.Type = "Int16";
-    big.Sparse = true;
-    const std::string dem = WriteRaster(dir + "/big.tif", big);
-    testing::TCliOnTerminal cli({"import", dem, "-o", dir + "/big.lem", "--max-size", c.MaxSize});
+    SCOPED_TRACE(std::string(c.Stage) + ", signal " + std::to_string(c.Signal));
+    testing::TCliOnTerminal cli({"import", c.Dem, "-o", dir + "/big.lem", "--max-size", c.MaxSize});
     ASSERT_TRUE(cli.WaitFor(c.Stage));
-    cli.Signal(SIGINT);
+    cli.Signal(c.Signal);
     const testing::TCliRun run = cli.Finish();
-    EXPECT_EQ(run.Exit, 130) << run.Out;
+    EXPECT_EQ(run.Exit, c.Exit) << run.Out;
     EXPECT_NE(run.Out.find("cancelled"), std::string::npos) << run.Out;
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"big.tif"});  // no map, no companion, no temporary file
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"huge.tif", "large.tif"}));  // no map, companion or temporary
   }
   fs::remove_all(dir);
 }
