@@ -195,8 +195,12 @@ std::vector<double> TPathModel::SmoothHeights() const {
 TResult<void> TPathModel::SaveClick(const std::string& path, TOutputOptions options) const {
   if (!Generated_) return TError::Failure("there is no flight path to save: generate one first", path);
   if (Net_ && !Net_->Source.Path.empty()) options.Inputs.push_back(Net_->Source.Identity);
+  return WriteOutputFile(path, ScriptWriter(), options);
+}
+
+TOutputWriter TPathModel::ScriptWriter() const {
   const std::vector<double> heights = SmoothHeights();
-  return WriteScriptFile(path, Frames.Frames.data(), Frames.Count(), heights.data(), options);
+  return moravane::ScriptWriter(Frames.Frames.data(), Frames.Count(), heights.data());
 }
 
 }  // namespace moravane

@@ -92,6 +92,8 @@ class TPathModel {
   // Writes the frames as a script: the smoothed heights, never over the map. After a Reset
   // without a new generation there is nothing to save: that is refused and no file is touched.
   TResult<void> SaveClick(const std::string& path, TOutputOptions options = {}) const;
+  // What SaveClick writes, for a batch of outputs (the frames generated: see HasPath).
+  TOutputWriter ScriptWriter() const;
 
  private:
   void DrawWaypointMark();

@@ -92,10 +92,16 @@ std::string ScriptText(const TPathFrame* frames, int count, const double* camera
   return text;
 }
 
+TOutputWriter ScriptWriter(const TPathFrame* frames, int count, const double* cameraZ) {
+  return [text = ScriptText(frames, count, cameraZ)](TStream& out) -> TResult<void> {
+    if (!out.Write(text.data(), text.size())) return TError::Failure("the write failed");
+    return {};
+  };
+}
+
 TResult<void> WriteScriptFile(const std::string& path, const TPathFrame* frames, int count, const double* cameraZ,
                               const TOutputOptions& options) {
-  const std::string text = ScriptText(frames, count, cameraZ);
-  return WriteOutputFile(path, std::vector<std::uint8_t>(text.begin(), text.end()), options);
+  return WriteOutputFile(path, ScriptWriter(frames, count, cameraZ), options);
 }
 
 TScriptEnd ParseScript(std::string_view text, TFrameBuffer& frames) {

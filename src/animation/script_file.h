@@ -21,6 +21,9 @@ std::string FormatScriptNumber(double value);
 // The text of frames 0..count - 1, with the camera heights taken from cameraZ when given.
 std::string ScriptText(const TPathFrame* frames, int count, const double* cameraZ = nullptr);
 
+// A writer of that text, for the output routine or a batch of outputs.
+TOutputWriter ScriptWriter(const TPathFrame* frames, int count, const double* cameraZ = nullptr);
+
 // Writes that text through the output routine (synced: a script is work).
 TResult<void> WriteScriptFile(const std::string& path, const TPathFrame* frames, int count, const double* cameraZ,
                               const TOutputOptions& options = {});

@@ -72,6 +72,14 @@ int RunMakePath(const TMakePathArgs& a) {
   std::vector<TPathPoint> points;
   if (auto problem = ParsePoints(a.Waypoints, points)) return Fail("--waypoints: " + *problem, kExitUsage);
 
+  // The script and the plan are one result, both written or neither; a name that could not be
+  // written is refused before the map is read.
+  std::vector<std::string> outputs{a.Output};
+  if (a.Plan) outputs.push_back(*a.Plan);
+  TOutputOptions options;
+  options.Inputs = IdentifyInputs({a.Map});
+  if (TResult<void> ok = CheckOutputFiles(outputs, options); !ok) return Fail(ok.Error());
+
   TViewNet net;
   TInterruptGuard interrupt;
   if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
@@ -89,12 +97,9 @@ int RunMakePath(const TMakePathArgs& a) {
   path.Speed = a.Speed;
   path.PlaceWaypoints(vertices);
   path.GenerateClick();
-  if (TResult<void> saved = path.SaveClick(a.Output); !saved) return Fail(saved.Error());
-  if (a.Plan) {
-    TOutputOptions options;
-    options.Inputs = IdentifyInputs({a.Map, a.Output});
-    if (TResult<void> drawn = WritePictureFile(path.Box(), *a.Plan, options); !drawn) return Fail(drawn.Error());
-  }
+  std::vector<TOutputMember> members{{a.Output, path.ScriptWriter()}};
+  if (a.Plan) members.push_back({*a.Plan, PictureWriter(path.Box(), *a.Plan)});
+  if (TResult<void> saved = WriteOutputFiles(members, options); !saved) return Fail(saved.Error());
   if (!a.Quiet) {
     const int frames = path.Frames.Count();
     const int steps = (static_cast<int>(vertices.size()) - 3) * SpeedSteps(a.Speed);

@@ -119,6 +119,31 @@ TEST_F(FilmCommands, MakePathRefusesVerticesItCannotUse) {
   }
 }
 
+TEST_F(FilmCommands, MakePathWritesTheScriptAndThePlanBothOrNeither) {
+  const std::string dir = FreshDir("film_both"), script = dir + "/fly.srp";
+  const std::string map = FileText(Map);
+  struct TCase {
+    std::string Map, Output, Plan, Says;
+  } cases[] = {
+      {Map, script, dir, "is a folder, not a file"},
+      {Map, dir, dir + "/plan.png", "is a folder, not a file"},
+      {Map, script, script, "is the same file as"},
+      {Map, script, Map, "is a file this run reads from"},
+      {Map, script, dir + "/missing/plan.png", "cannot create a file in"},
+      {Map, script, "/dev/full", "No space left on device"},  // found only while writing
+      {dir + "/missing.lem", script, dir, "is a folder, not a file"},  // before the map is read
+  };
+  for (const TCase& c : cases) {
+    std::ofstream(script) << "old script";
+    const TRun r = Cli({"make-path", c.Map, "-o", c.Output, "--plan", c.Plan, "--pixels", "--waypoints", kLoop, "-q"});
+    EXPECT_EQ(r.Exit, 1) << c.Plan << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(c.Says), std::string::npos) << r.Out;
+    EXPECT_EQ(FileText(script), "old script") << c.Plan;
+    EXPECT_EQ(FileNames(dir), (std::set<std::string>{"fly.srp"})) << c.Plan;
+    EXPECT_TRUE(FileText(Map) == map);
+  }
+}
+
 TEST_F(FilmCommands, RunScriptReportsWhatItCannotDo) {
   const std::string dir = FreshDir("film_refusals"), out = dir + "/out";
   const std::string one = dir + "/one.srp", empty = dir + "/empty.srp";
