@@ -135,6 +135,7 @@ TRunReport RunOnNet(TViewNet& net, const TFrameBuffer& script, const TScriptRun&
       break;
     }
     ++report.Written;
+    report.Saved.push_back(r);
     if (run.OnFrame) run.OnFrame(r);
     progress.Update(report.Written);
   }
@@ -238,6 +239,7 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
     }
     for (int r : now) {
       ++report.Written;
+      report.Saved.push_back(r);
       if (run.OnFrame) run.OnFrame(r);
       progress.Update(report.Written);
     }
@@ -252,6 +254,20 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
   else if (failure) report.Outcome = std::move(*failure);
   return report;
 }
+
+// "0-5, 7 and 9": the numbers as runs of consecutive ones.
+std::string Runs(const std::vector<std::pair<int, int>>& runs) {
+  std::string text;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i > 0) text += i + 1 == runs.size() ? " and " : ", ";
+    const auto [from, to] = runs[i];
+    text += std::to_string(from) + (to > from ? "-" + std::to_string(to) : "");
+  }
+  return text;
+}
+
+// Whether the runs are one number alone, which takes the singular.
+bool OneFrame(const std::vector<std::pair<int, int>>& runs) { return runs.size() == 1 && runs[0].first == runs[0].second; }
 
 }  // namespace
 
@@ -281,6 +297,24 @@ std::string FrameFileName(const std::string& prefix, int frame, const std::strin
   char digits[16];
   std::snprintf(digits, sizeof digits, "%03d", frame);
   return prefix + digits + extension;
+}
+
+std::string CompleteFrames(std::vector<int> saved, int first) {
+  if (saved.empty()) return "no picture is complete";
+  std::sort(saved.begin(), saved.end());
+  saved.erase(std::unique(saved.begin(), saved.end()), saved.end());
+  std::vector<std::pair<int, int>> complete, missing;
+  int next = first;  // the first frame not yet accounted for
+  for (int r : saved) {
+    if (r > next) missing.push_back({next, r - 1});
+    if (!complete.empty() && complete.back().second == r - 1) complete.back().second = r;
+    else complete.push_back({r, r});
+    next = r + 1;
+  }
+  const bool one = OneFrame(complete);
+  std::string text = (one ? "frame " : "frames ") + Runs(complete) + (one ? " is" : " are") + " complete";
+  if (!missing.empty()) text += "; " + Runs(missing) + (OneFrame(missing) ? " is" : " are") + " missing";
+  return text;
 }
 
 TRunReport RunScript(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, const TStatusFactory& progress) {

@@ -56,10 +56,16 @@ struct TScriptRun {
 
 struct TRunReport {
   int Written = 0;         // pictures saved
+  std::vector<int> Saved;  // their frame numbers, in the order they were saved
   TResult<void> Outcome;   // why the run stopped before its end (cancelled, or a frame failed)
   // What the pictures were drawn without (an overlay image, a font), each once.
   std::vector<std::string> Warnings;
 };
+
+// Which pictures a run that stopped early left complete, for a message, from the frames saved (in
+// any order) and the run's first frame: "frames 0-5 and 7 are complete; 6 is missing". Frames
+// after the last one saved were not begun and are not called missing.
+std::string CompleteFrames(std::vector<int> saved, int first);
 
 // Runs frames 0..LastFrame of the script on the net (the script's LastFrame 0, a single frame, is
 // refused with "No valid script loaded"; an empty script renders nothing). Progress goes to a

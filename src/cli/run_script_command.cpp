@@ -207,10 +207,12 @@ int RunRunScript(const TRunScriptArgs& a) {
 
   const TRunReport report = RunScript(net, *script, run, TTerminalStatus::Factory(a.Quiet));
   for (const std::string& warning : report.Warnings) Fail("warning: " + EscapeControls(warning));
-  const std::string written = std::to_string(report.Written) + " pictures in " + a.Out;
+  const std::string written =
+      (report.Written == 1 ? std::string("1 picture") : std::to_string(report.Written) + " pictures") + " in " + a.Out;
   if (!report.Outcome) {
-    if (report.Outcome.Error().IsCancelled()) return Fail(TError::Cancel("stopped after " + written));
-    return Fail(report.Outcome.Error().Message() + " (" + written + ")");
+    const std::string which = CompleteFrames(report.Saved, run.First);
+    if (report.Outcome.Error().IsCancelled()) return Fail(TError::Cancel("stopped after " + written + ": " + which));
+    return Fail(report.Outcome.Error().Message() + " (" + written + ": " + which + ")");
   }
   if (a.Video && TInterruptGuard::Interrupted()) return Fail(TError::Cancel("stopped after " + written + "; no film made"));
   if (!a.Quiet)

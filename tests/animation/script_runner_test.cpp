@@ -263,9 +263,13 @@ TEST_F(ScriptRunner, ACancelStopsAfterThePicturesAlreadySaved) {
     } else {
       EXPECT_TRUE(report.Outcome) << report.Outcome.Error().Message();
     }
-    // Every file there is a whole picture of the run: no half-written or temporary file.
+    // Every file there is a whole picture of the run, one of those it says it saved: no
+    // half-written or temporary file.
     const std::set<std::string> names = FileNames(dir);
     EXPECT_EQ(names.size(), static_cast<std::size_t>(report.Written)) << jobs;
+    std::set<std::string> saved;
+    for (int r : report.Saved) saved.insert(FrameFileName("c", r));
+    EXPECT_EQ(saved, names) << jobs;
     for (const std::string& name : names) {
       EXPECT_EQ(name.size(), 8u) << name;
       EXPECT_EQ(FileText(dir + "/" + name).size(), 54u + 828 * 200) << name;  // rows of 4-byte multiples
@@ -274,6 +278,22 @@ TEST_F(ScriptRunner, ACancelStopsAfterThePicturesAlreadySaved) {
       EXPECT_EQ(names, (std::set<std::string>{"c000.bmp"}));
     }
   }
+}
+
+TEST(ScriptRunnerReport, WhichFramesAStoppedRunLeftComplete) {
+  struct TCase {
+    std::vector<int> Saved;
+    int First;
+    std::string Says;
+  } cases[] = {
+      {{}, 0, "no picture is complete"},
+      {{0}, 0, "frame 0 is complete"},
+      {{2, 0, 1}, 0, "frames 0-2 are complete"},
+      {{0, 1, 2, 3, 4, 5, 7}, 0, "frames 0-5 and 7 are complete; 6 is missing"},
+      {{15, 10, 12}, 10, "frames 10, 12 and 15 are complete; 11 and 13-14 are missing"},
+      {{3}, 0, "frame 3 is complete; 0-2 are missing"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CompleteFrames(c.Saved, c.First), c.Says);
 }
 
 TEST_F(ScriptRunner, WhatThePicturesWereDrawnWithoutIsSaidOnce) {

@@ -281,6 +281,7 @@ TEST(FilmInterrupt, CtrlCStopsAfterThePicturesWritten) {
   const int written = std::atoi(r.Out.c_str() + at + 14);
   EXPECT_GE(written, 2);
   EXPECT_LT(written, 349);
+  EXPECT_NE(r.Out.find(" are complete"), std::string::npos) << r.Out;  // which ones, as several jobs leave gaps
   // Whole pictures only, as many as it says.
   const std::set<std::string> names = FileNames(dir + "/frames");
   EXPECT_EQ(names.size(), static_cast<std::size_t>(written));
