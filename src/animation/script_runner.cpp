@@ -161,28 +161,33 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
     if (!failure) failure = std::move(error);
     stop = true;
   };
+  const TKeepGoing keepGoing = [&stop] { return !stop.load(std::memory_order_relaxed); };
+  // Draws frames on a job's own copy of the net until none is left or the run stops.
+  auto drawFrames = [&](TViewNet& copy) {
+    copy.ProjectionThreads = threadsPerJob;
+    copy.StatusFactory = {};
+    TFrameDrawer drawer(copy, script, run, keepGoing);
+    while (!stop) {
+      const int r = next++;
+      if (r > last) break;
+      TResult<void> drawn = drawer.Draw(r);
+      {
+        std::lock_guard lock(mutex);
+        Gather(warnings, drawer.Warnings());
+      }
+      if (!drawn) {
+        fail(drawn.TakeError());
+        break;
+      }
+      std::lock_guard lock(mutex);
+      saved.push_back(r);
+      changed.notify_one();
+    }
+  };
   auto work = [&] {
     try {
-      std::unique_ptr<TViewNet> copy = CopyViewNet(net);
-      copy->ProjectionThreads = threadsPerJob;
-      copy->StatusFactory = {};
-      TFrameDrawer drawer(*copy, script, run, [&stop] { return !stop.load(std::memory_order_relaxed); });
-      while (!stop) {
-        const int r = next++;
-        if (r > last) break;
-        TResult<void> drawn = drawer.Draw(r);
-        {
-          std::lock_guard lock(mutex);
-          Gather(warnings, drawer.Warnings());
-        }
-        if (!drawn) {
-          fail(drawn.TakeError());
-          break;
-        }
-        std::lock_guard lock(mutex);
-        saved.push_back(r);
-        changed.notify_one();
-      }
+      // A copy is left unfinished only when the run stops: then there is nothing to draw.
+      if (std::unique_ptr<TViewNet> copy = CopyViewNet(net, net.Display, keepGoing)) drawFrames(*copy);
     } catch (const std::bad_alloc&) {
       fail(TError::Failure("not enough memory for " + std::to_string(jobs) + " jobs; use fewer"));
     } catch (const std::exception& e) {
@@ -297,6 +302,21 @@ std::string FrameFileName(const std::string& prefix, int frame, const std::strin
   char digits[16];
   std::snprintf(digits, sizeof digits, "%03d", frame);
   return prefix + digits + extension;
+}
+
+std::uint64_t JobMemory(const TViewNet& net) {
+  // Drawing a 550 x 400 frame takes about 11 bytes a cell beside the net (its screen polygons
+  // and the projection's own arrays, measured on maps of 2049 and 4097 points a side), and a few
+  // megabytes of picture, fonts and the overlay image.
+  constexpr std::uint64_t kDrawingBytesPerCell = 12, kDrawingBytes = std::uint64_t{16} << 20;
+  const std::uint64_t points = static_cast<std::uint64_t>(net.PointCount());
+  const std::uint64_t cells = static_cast<std::uint64_t>(net.CellCount());
+  return points * sizeof(TGridPoint) + cells * (sizeof(TGridCell) + kDrawingBytesPerCell) + kDrawingBytes;
+}
+
+int JobsForMemory(int jobs, std::uint64_t each, std::optional<std::uint64_t> available) {
+  if (jobs <= 1 || !available || each == 0) return jobs;
+  return static_cast<int>(std::clamp<std::uint64_t>(*available / each, 1, static_cast<std::uint64_t>(jobs)));
 }
 
 std::string CompleteFrames(std::vector<int> saved, int first) {

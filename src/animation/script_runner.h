@@ -8,7 +8,9 @@
 // several cores, or a slice of a run, writes the same files byte for byte as a whole run on one
 // core (the sky needs a fixed seed for that: SkySeed).
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,13 @@ struct TRunReport {
   // What the pictures were drawn without (an overlay image, a font), each once.
   std::vector<std::string> Warnings;
 };
+
+// The memory one job of a run on several jobs takes: its own copy of the net's points and cells,
+// and what drawing a frame on it needs besides. The default number of jobs is chosen by it.
+std::uint64_t JobMemory(const TViewNet& net);
+// How many of `jobs` fit into the memory available when each takes `each` bytes: at least one,
+// which draws on the net itself and needs no copy; all of them when the memory is not known.
+int JobsForMemory(int jobs, std::uint64_t each, std::optional<std::uint64_t> available);
 
 // Which pictures a run that stopped early left complete, for a message, from the frames saved (in
 // any order) and the run's first frame: "frames 0-5 and 7 are complete; 6 is missing". Frames

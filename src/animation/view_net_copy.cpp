@@ -7,13 +7,17 @@ namespace moravane {
 
 std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source) { return CopyViewNet(source, source.Display); }
 
-std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source, const TDisplay& display) {
+std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source, const TDisplay& display,
+                                      const std::function<bool()>& keepGoing) {
   auto copy = std::make_unique<TViewNet>(display);
 
   // The map: points and cells in their order (cells without screen polygons, which every render
   // makes anew), overlay objects with their whole records, texts.
   copy->Header = source.Header;
-  if (!copy->CopyGrid(source)) throw std::bad_alloc();
+  if (!copy->CopyGrid(source, keepGoing)) {
+    if (keepGoing && !keepGoing()) return nullptr;  // stopped, not short of memory
+    throw std::bad_alloc();
+  }
   for (const auto& object : source.Overlays) {
     std::unique_ptr<TGraphObject> o = MakeGraphObject(object->Record);
     o->Points = object->Points;

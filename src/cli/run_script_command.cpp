@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
 #include "model/codes.h"
+#include "platform/available_memory.h"
 #include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/file_input.h"
@@ -121,6 +123,24 @@ TResult<void> MakeFilm(const std::string& ffmpeg, const TScriptRun& run, int cou
       options);
 }
 
+// "2.6 GB", "180 MB".
+std::string Bytes(std::uint64_t bytes) {
+  char text[32];
+  if (bytes >= 1000000000) std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+  else std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+// Fewer jobs than asked for when the memory the system can give holds fewer; says so.
+int JobsThatFit(int jobs, std::uint64_t each, bool quiet) {
+  const std::optional<std::uint64_t> available = AvailableMemory();
+  const int fit = JobsForMemory(jobs, each, available);
+  if (fit < jobs && !quiet)
+    std::cout << "Using " << fit << (fit == 1 ? " job" : " jobs") << ", not " << jobs << ": each needs " << Bytes(each)
+              << " and " << Bytes(*available) << " are free\n";
+  return fit;
+}
+
 }  // namespace
 
 CLI::App* AddRunScriptCommand(CLI::App& app, TRunScriptArgs& a) {
@@ -198,7 +218,8 @@ int RunRunScript(const TRunScriptArgs& a) {
   fs::create_directories(a.Out, made);
   if (made) return Fail(a.Out + ": cannot make the folder: " + made.message());
   run.Folder = a.Out;
-  run.Jobs = ThreadsOrCores(a.Jobs);
+  run.Jobs = std::min(ThreadsOrCores(a.Jobs), last - run.First + 1);
+  if (a.Jobs == 0) run.Jobs = JobsThatFit(run.Jobs, JobMemory(net), a.Quiet);
   // No picture may replace the map, the script, the overlay image or what the relief reads.
   std::vector<std::string> inputs = ReliefInputs(relief, net, a.Map);
   inputs.push_back(a.Script);

@@ -28,17 +28,28 @@ bool T3DObject::AddCell(const TGridCell& cell) {
 
 bool T3DObject::AddQuad(std::int32_t c1, std::int32_t, std::int32_t, std::int32_t) { return AddCell(EmptyCell(c1)); }
 
-bool T3DObject::CopyGrid(const T3DObject& other) {
+bool T3DObject::CopyGrid(const T3DObject& other, const std::function<bool()>& keepGoing) {
+  // Records copied between two questions whether to go on: a few milliseconds' worth.
+  constexpr std::int32_t kStretch = std::int32_t{1} << 18;
   ClearNet();
-  TGridPoint* points = Points_.Grow(other.PointCount());
-  TGridCell* cells = Cells_.Grow(other.CellCount());
-  if ((other.PointCount() > 0 && points == nullptr) || (other.CellCount() > 0 && cells == nullptr)) {
+  const std::int32_t pointCount = other.PointCount(), cellCount = other.CellCount();
+  TGridPoint* points = Points_.Grow(pointCount);
+  TGridCell* cells = Cells_.Grow(cellCount);
+  if ((pointCount > 0 && points == nullptr) || (cellCount > 0 && cells == nullptr)) {
     ClearNet();
     return false;
   }
-  std::copy_n(other.Points_.Data(), other.PointCount(), points);
-  std::copy_n(other.Cells_.Data(), other.CellCount(), cells);
-  for (TGridCell& c : CellRecords()) c.VertexCount = 0, c.Vertices = nullptr;  // the other's polygons
+  for (std::int32_t i = 0; i < std::max(pointCount, cellCount); i += kStretch) {
+    if (keepGoing && !keepGoing()) {
+      ClearNet();
+      return false;
+    }
+    if (i < pointCount) std::copy_n(other.Points_.Data() + i, std::min(kStretch, pointCount - i), points + i);
+    for (std::int32_t k = i; k < std::min(i + kStretch, cellCount); ++k) {
+      cells[k] = other.Cells_.Data()[k];
+      cells[k].VertexCount = 0, cells[k].Vertices = nullptr;  // the other's polygons
+    }
+  }
   return true;
 }
 

@@ -14,6 +14,7 @@
 //   next record is added.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "model/grid_records.h"
@@ -70,8 +71,9 @@ class T3DObject {
   void TruncatePoints(std::int32_t count) { Points_.Truncate(count); }
   void TruncateCells(std::int32_t count) { Cells_.Truncate(count); }
   // Makes this net's points and cells copies of the other's, the cells without polygons. False,
-  // with nothing held, when there is no room for them.
-  bool CopyGrid(const T3DObject& other);
+  // with nothing held, when there is no room for them, or when keepGoing (asked between
+  // stretches of records, a large map's copy taking a second or more) said no.
+  bool CopyGrid(const T3DObject& other, const std::function<bool()>& keepGoing = {});
 
   // The record with a 1-based number, or none outside 1..count. The record itself is returned,
   // so writes through it change the net.

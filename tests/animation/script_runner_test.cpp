@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 
+#include "animation/view_net_copy.h"
 #include "model/codes.h"
 #include "support/map_fixture.h"
 #include "support/test_files.h"
@@ -294,6 +295,47 @@ TEST(ScriptRunnerReport, WhichFramesAStoppedRunLeftComplete) {
       {{3}, 0, "frame 3 is complete; 0-2 are missing"},
   };
   for (const TCase& c : cases) EXPECT_EQ(CompleteFrames(c.Saved, c.First), c.Says);
+}
+
+TEST(ScriptRunnerJobs, AsManyJobsAsTheMemoryHolds) {
+  constexpr std::uint64_t kGB = 1000000000;
+  struct TCase {
+    int Jobs;
+    std::uint64_t Each;
+    std::optional<std::uint64_t> Available;
+    int Fit;
+  } cases[] = {
+      {15, 26 * kGB / 10, 81 * kGB / 10, 3},  // an 8193-point map on a machine of 16 GB
+      {15, kGB, 100 * kGB, 15},
+      {15, 100 * kGB, kGB, 1},  // the one job draws on the loaded net
+      {15, kGB, std::nullopt, 15},
+      {1, 100 * kGB, kGB, 1},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(JobsForMemory(c.Jobs, c.Each, c.Available), c.Fit) << c.Jobs << " " << c.Each;
+  // A job's memory grows with the map's cells.
+  TViewNet small, large;
+  testing::TMapRecipe recipe;
+  recipe.Cols = recipe.Rows = 17;
+  testing::FillNet(small, recipe);
+  recipe.Cols = recipe.Rows = 65;
+  testing::FillNet(large, recipe);
+  EXPECT_GT(JobMemory(large) - JobMemory(small), std::uint64_t{64 * 64 - 16 * 16} * sizeof(TGridCell));
+}
+
+TEST(ScriptRunnerCopy, ACopyOfTheNetStopsWhenAsked) {
+  testing::TMapRecipe recipe;
+  recipe.Cols = recipe.Rows = 1025;  // a million cells: several stretches of the copy
+  TViewNet large;
+  testing::FillNet(large, recipe);
+  int asked = 0;
+  EXPECT_EQ(CopyViewNet(large, large.Display, [&] { return ++asked < 2; }), nullptr);
+  EXPECT_EQ(asked, 3);  // it stopped at the first no, and asked once more to tell a stop from too little memory
+  asked = 0;
+  const std::unique_ptr<TViewNet> whole = CopyViewNet(large, large.Display, [&] { return ++asked > 0; });
+  ASSERT_NE(whole, nullptr);
+  EXPECT_GT(asked, 2);
+  EXPECT_EQ(whole->CellCount(), large.CellCount());
+  EXPECT_EQ(whole->PointRecords().back().Z, large.PointRecords().back().Z);
 }
 
 TEST_F(ScriptRunner, WhatThePicturesWereDrawnWithoutIsSaidOnce) {
