@@ -169,7 +169,7 @@ TEST_F(Video, FfmpegIsGivenFilesOnly) {
 }
 
 TEST_F(Video, AStopEndsFfmpegWithTheRunAndLeavesNoTrace) {
-  const int signals[] = {SIGINT};
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   for (int signal : signals) {
     const std::string dir = FreshDir("video_stop"), film = dir + "/fly.mp4", bin = FreshDir("hung_ffmpeg");
     std::ofstream(film) << "a good film";
@@ -183,8 +183,7 @@ TEST_F(Video, AStopEndsFfmpegWithTheRunAndLeavesNoTrace) {
     args.pop_back();  // not quiet: the report of the pictures comes before the film
     testing::TCliOnTerminal run(args);
     setenv("PATH", path.c_str(), 1);
-    ASSERT_TRUE(run.WaitFor("Wrote 5 pictures")) << run.Finish().Out;
-    for (int i = 0; i < 3000 && !fs::exists(dir + "/pids"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(run.WaitUntil([&] { return fs::exists(dir + "/pids"); })) << run.Finish().Out;
     std::ifstream in(dir + "/pids");
     int ffmpeg = 0, helper = 0;
     ASSERT_TRUE(in >> ffmpeg >> helper) << run.Finish().Out;
