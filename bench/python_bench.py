@@ -17,7 +17,7 @@ import tempfile
 import time
 
 build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build/release")
-rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 sys.path.insert(0, str(build / "python"))
 import numpy  # noqa: E402
 

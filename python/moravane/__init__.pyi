@@ -65,6 +65,13 @@ class View:
     """Whether the map's texts are written."""
     area_sampling: bool
     """Whether the overlay bitmap is sampled by area."""
+    shadows: bool
+    """Cast shadows."""
+    sky_view: float
+    """Sky-view shading 0..1 (0: off)."""
+    colour_ramp: Union[str, PathLike, None]
+    """A bundled ramp ("land", "land-sea", "grey") or a ramp file (GMT *.cpt, GDAL colour-relief); "" or None
+    for none. Read as the map's companion names it."""
     def as_dict(self) -> dict[str, Any]: ...
     def update(self, **settings: Any) -> None: ...
 

@@ -62,11 +62,11 @@ struct TNodata {
 };
 
 template <typename T>
-void ReadHeights(const py::array& a, std::optional<double> nodata, TWorkerPool& pool, TGrid<float>& grid) {
+void ReadHeights(const py::array& a, std::optional<double> nodata, TWorkerPool& pool, THeightSamples& grid) {
   const char* base = static_cast<const char*>(a.data());
   const py::ssize_t rowStride = a.strides(0), colStride = a.strides(1);
   const TNodata<T> none(nodata);
-  float* out = grid.Values.data();
+  float* out = grid.Copy.data();
   const int width = grid.Width;
   py::gil_scoped_release release;
   pool.ForChunks(
@@ -87,8 +87,8 @@ void ReadHeights(const py::array& a, std::optional<double> nodata, TWorkerPool& 
 
 }  // namespace
 
-TGrid<float> HeightSamples(const py::handle& object, std::optional<double> nodata, TWorkerPool& pool,
-                           const char* name) {
+THeightSamples HeightSamples(const py::handle& object, std::optional<double> nodata, TWorkerPool& pool,
+                             const char* name) {
   py::array a = NumberArray(object, name, "fiu");
   const std::int64_t height = a.shape(0), width = a.shape(1);
   if (height < 2 || width < 2)
@@ -103,10 +103,19 @@ TGrid<float> HeightSamples(const py::handle& object, std::optional<double> nodat
   const bool native = dtype.attr("isnative").cast<bool>();
   const bool direct = native && (dtype.kind() != 'f' || dtype.itemsize() == 4 || dtype.itemsize() == 8);
   if (!direct) a = a.attr("astype")("float64");
-  TGrid<float> grid;
+  THeightSamples grid;
   grid.Width = static_cast<int>(width);
   grid.Height = static_cast<int>(height);
-  grid.Values.resize(static_cast<std::size_t>(width * height));
+  const std::size_t count = static_cast<std::size_t>(width * height);
+  const bool shown = dtype.kind() == 'f' && dtype.itemsize() == 4 && direct && (!nodata || std::isnan(*nodata)) &&
+                     a.strides(1) == 4 && a.strides(0) == 4 * width;
+  if (shown) {
+    grid.Array = a;
+    grid.Values = {static_cast<const float*>(a.data()), count};
+    return grid;
+  }
+  grid.Copy.resize(count);
+  grid.Values = grid.Copy;
   const char kind = a.dtype().kind();
   const py::ssize_t size = a.dtype().itemsize();
   if (kind == 'f') size == 4 ? ReadHeights<float>(a, nodata, pool, grid) : ReadHeights<double>(a, nodata, pool, grid);
@@ -146,15 +155,21 @@ TGrid<int> TerrainCodes(const py::handle& object, int rows, int cols, const char
 
 py::array_t<std::uint8_t> RgbArray(int width, int height) { return py::array_t<std::uint8_t>({height, width, 3}); }
 
-void FillRgb(const TBitmap& picture, py::array_t<std::uint8_t>& rgb) {
-  std::uint8_t* out = rgb.mutable_data();
-  for (int y = 0; y < picture.Height(); ++y) {
-    const std::uint32_t* row = picture.Row32(y);
-    for (int x = 0; x < picture.Width(); ++x, out += 3) {
-      const TColour c = ColourOfBgrx(row[x]);
-      out[0] = RedOf(c), out[1] = GreenOf(c), out[2] = BlueOf(c);
+void FillRgb(const TBitmap& picture, py::array_t<std::uint8_t>& rgb, TWorkerPool* pool) {
+  std::uint8_t* const out = rgb.mutable_data();
+  const int width = picture.Width();
+  auto fill = [&](std::int64_t from, std::int64_t to) {
+    for (std::int64_t y = from; y < to; ++y) {
+      const std::uint32_t* row = picture.Row32(static_cast<int>(y));
+      std::uint8_t* line = out + y * width * 3;
+      for (int x = 0; x < width; ++x, line += 3) {
+        const TColour c = ColourOfBgrx(row[x]);
+        line[0] = RedOf(c), line[1] = GreenOf(c), line[2] = BlueOf(c);
+      }
     }
-  }
+  };
+  if (pool) pool->ForChunks(picture.Height(), kRowsPerChunk, fill, [](std::int64_t) { return true; });
+  else fill(0, picture.Height());
 }
 
 void FillIndexed(const TBitmap& picture, py::array_t<std::uint8_t>& indexes, py::array_t<std::uint8_t>& palette) {

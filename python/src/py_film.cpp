@@ -183,7 +183,7 @@ class TFilmFrames {
       warnings = Net_->Warnings();
       if (rendered && !interrupt.Interrupted()) {
         if (Options_.Indexed) FillIndexed(Net_->Picture, indexes, palette);
-        else FillRgb(Net_->Picture, rgb);
+        else FillRgb(Net_->Picture, rgb, &Net_->PoolOf(ThreadsOrCores(Options_.Threads)));
       }
     }
     interrupt.Close();

@@ -12,17 +12,18 @@
 #include "animation/view_net_copy.h"
 #include "gfx/png_file.h"
 #include "model/height_grid.h"
-#include "params/import_view.h"
-#include "params/relief_view.h"
-#include "params/propose_heights.h"
-#include "params/view_settings.h"
 #include "model/companion.h"
+#include "params/import_view.h"
+#include "params/propose_heights.h"
+#include "params/relief_view.h"
+#include "params/view_settings.h"
 #include "platform/file_output.h"
 #include "py_arrays.h"
 #include "py_errors.h"
 #include "py_interrupt.h"
 #include "py_values.h"
 #include "py_view.h"
+#include "util/usable_cores.h"
 
 namespace moravane::python {
 namespace py = pybind11;
@@ -126,14 +127,19 @@ void Save(TPyMap& map, const fs::path& path) {
     std::unique_ptr<TStatus> status = MakeStatus(interrupt.Statuses());
     std::vector<TOutputMember> outputs{{path.string(), MapFileWriter(net, path.string(), status.get())}};
     // The companion goes with the map when it says anything, or when one of another map's is there.
-    if (!companion.Empty() || fs::exists(fs::symlink_status(companionPath)))
-      outputs.push_back({companionPath, CompanionWriter(companion)});
-    if (net.Companion.IsDamaged() && !net.Source.Path.empty() && companionPath == CompanionPathFor(net.Source.Path))
-      saved = TError::Failure("could not be read when the map was opened and is left as it is; mend or remove it "
-                              "(nothing saved)",
-                              companionPath);
-    else
-      saved = WriteOutputFiles(outputs, options);
+    const bool withCompanion = !companion.Empty() || fs::exists(fs::symlink_status(companionPath));
+    if (withCompanion) outputs.push_back({companionPath, CompanionWriter(companion)});
+    // Over the map it came from, its companion is written back only as it was found (never one
+    // that was damaged, nor one that someone changed since).
+    const TResult<TFileIdentity> target = IdentifyFile(path.string());
+    const bool overSource = !net.Source.Path.empty() && target && target.Value() == net.Source.Identity;
+    if (overSource) saved = CheckCompanionWritable(net.Companion, path.string());
+    if (saved) saved = WriteOutputFiles(outputs, options);
+    if (saved && overSource && withCompanion) {
+      net.Companion.State = TCompanionFile::TState::Read;
+      net.Companion.Content = companion;
+      net.Companion.TextAsRead = companion.Text();
+    }
   }
   interrupt.Close();
   if (!saved) RaiseMapError(saved.Error());
@@ -156,7 +162,7 @@ std::shared_ptr<TPyMap> FromArray(const py::object& heights, const py::object& s
 
   auto net = std::make_unique<TViewNet>();
   TNet& grid = *net;  // its threads read the samples
-  TGrid<float> samples = HeightSamples(heights, nodata, grid.Workers(std::int64_t{1} << 24), "heights");
+  THeightSamples samples = HeightSamples(heights, nodata, grid.Workers(std::int64_t{1} << 24), "heights");
   TGrid<int> codes;
   if (!terrain.is_none()) codes = TerrainCodes(terrain, samples.Height - 1, samples.Width - 1, "terrain");
 
@@ -174,7 +180,8 @@ std::shared_ptr<TPyMap> FromArray(const py::object& heights, const py::object& s
     if (geometry) {
       if (plan.Resampled) {
         notes.push_back(ResampledNote(plan, samples.Width, samples.Height, cell, maxSize, unit));
-        samples.Values = AverageOnto(samples.Values, samples.Width, samples.Height, plan.Cols, plan.Rows);
+        samples.Copy = AverageOnto(samples.Values, samples.Width, samples.Height, plan.Cols, plan.Rows);
+        samples.Values = samples.Copy;
         if (!codes.Values.empty())
           codes.Values = NearestOnto(codes.Values, codes.Width, codes.Height, plan.Cols - 1, plan.Rows - 1);
       }
@@ -183,6 +190,7 @@ std::shared_ptr<TPyMap> FromArray(const py::object& heights, const py::object& s
     }
     if (rounded) {
       samples.Values = {};
+      samples.Copy = {};
       NoteHeights(rounded.Value(), unit, notes);
       built = BuildHeightNet(*net, plan, geometry.Value(), unit, rounded.Value());
     }
@@ -269,7 +277,7 @@ TRenderOptions RenderOptions(const py::object& size, int threads, std::optional<
   return o;
 }
 
-void RenderMap(TPyMap& map, const TRenderOptions& o, const std::function<void(const TBitmap&)>& use) {
+void RenderMap(TPyMap& map, const TRenderOptions& o, const std::function<void(TViewNet&)>& use) {
   TInterruptGuard interrupt;
   TResult<void> rendered;
   std::vector<std::string> warnings;
@@ -290,7 +298,7 @@ void RenderMap(TPyMap& map, const TRenderOptions& o, const std::function<void(co
     if (sized) {
       rendered = net.Render();
       warnings = net.Warnings();
-      if (rendered && !interrupt.Interrupted()) use(net.Picture);
+      if (rendered && !interrupt.Interrupted()) use(net);
     }
   }
   interrupt.Close();
@@ -383,11 +391,11 @@ code leaves the cell out.)");
         const TRenderOptions o = RenderOptions(size, threads, seed, display);
         if (o.Indexed) {
           py::array_t<std::uint8_t> indexes({o.Height, o.Width}), palette({256, 3});
-          RenderMap(mp, o, [&](const TBitmap& picture) { FillIndexed(picture, indexes, palette); });
+          RenderMap(mp, o, [&](TViewNet& net) { FillIndexed(net.Picture, indexes, palette); });
           return py::make_tuple(indexes, palette);
         }
         py::array_t<std::uint8_t> rgb = RgbArray(o.Width, o.Height);
-        RenderMap(mp, o, [&](const TBitmap& picture) { FillRgb(picture, rgb); });
+        RenderMap(mp, o, [&](TViewNet& net) { FillRgb(net.Picture, rgb, &net.PoolOf(ThreadsOrCores(o.Threads))); });
         return rgb;
       },
       py::arg("size") = py::make_tuple(800, 600), py::kw_only(), py::arg("threads") = 0,
@@ -409,7 +417,7 @@ issues a RenderWarning for what it went without (an overlay bitmap it cannot rea
       [](TPyMap& mp) {
         std::vector<std::uint8_t> png;
         TResult<std::vector<std::uint8_t>> encoded = TError{};
-        RenderMap(mp, TRenderOptions{}, [&](const TBitmap& picture) { encoded = EncodePng(picture); });
+        RenderMap(mp, TRenderOptions{}, [&](TViewNet& net) { encoded = EncodePng(net.Picture); });
         if (!encoded) RaiseMapError(encoded.Error());
         return py::bytes(reinterpret_cast<const char*>(encoded.Value().data()), encoded.Value().size());
       },

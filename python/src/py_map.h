@@ -55,10 +55,11 @@ TRenderOptions RenderOptions(const pybind11::object& size, int threads, std::opt
                              const std::string& display);
 
 // Draws the map as `moravane-cli render` draws it with the same settings, with the GIL released,
-// then calls use with the picture, still under the map's lock and without the GIL. Ctrl+C stops
+// then calls use with the net that drew it (its picture, its threads), still under the map's lock
+// and without the GIL. Ctrl+C stops
 // the drawing (KeyboardInterrupt); a view with nothing to draw raises MapError; what the render
 // went without is issued as RenderWarning. The map's view settings are as they were afterwards.
-void RenderMap(TPyMap& map, const TRenderOptions& options, const std::function<void(const TBitmap&)>& use);
+void RenderMap(TPyMap& map, const TRenderOptions& options, const std::function<void(TViewNet&)>& use);
 
 void BindMap(pybind11::module_& module);
 

@@ -79,6 +79,20 @@ struct TSetting {
   const char* Doc;
 };
 
+// An on-off setting of the header: its low byte, as the renderer reads it.
+template <typename Field>
+TSetting HeaderSwitch(const char* name, Field TMapHeader::*field, const char* doc) {
+  return {name, FromHeader([field](const TMapHeader& h) { return py::bool_((h.*field & 0xFF) != 0); }),
+          [name, field](TPyMap& m, const py::handle& v) {
+            const bool on = Switch(v, name);
+            Change(m, [&](TMapHeader& h) {
+              h.*field = on ? 1 : 0;
+              return TResult<void>{};
+            });
+          },
+          doc};
+}
+
 const std::vector<TSetting>& Settings() {
   static const std::vector<TSetting> settings = {
       {"scheme", FromHeader([](const TMapHeader& h) { return Name(SchemeName(h.ColourScheme), h.ColourScheme); }),
@@ -176,33 +190,9 @@ const std::vector<TSetting>& Settings() {
        },
        "The bitmap \"BMP Overlay\" drapes over the map: a file name of at most 80 characters, looked for beside the "
        "map when it is not found as given."},
-      {"overlays", FromHeader([](const TMapHeader& h) { return py::bool_(DrawsOverlays(h)); }),
-       [](TPyMap& m, const py::handle& v) {
-         const bool on = Switch(v, "overlays");
-         Change(m, [&](TMapHeader& h) {
-           h.DrawOverlays = on ? 1 : 0;
-           return TResult<void>{};
-         });
-       },
-       "Whether the map's overlay objects are draped over it."},
-      {"text", FromHeader([](const TMapHeader& h) { return py::bool_(h.DrawMapText != 0); }),
-       [](TPyMap& m, const py::handle& v) {
-         const bool on = Switch(v, "text");
-         Change(m, [&](TMapHeader& h) {
-           h.DrawMapText = on ? 1 : 0;
-           return TResult<void>{};
-         });
-       },
-       "Whether the map's texts are written on the picture."},
-      {"area_sampling", FromHeader([](const TMapHeader& h) { return py::bool_(h.AreaSampling != 0); }),
-       [](TPyMap& m, const py::handle& v) {
-         const bool on = Switch(v, "area_sampling");
-         Change(m, [&](TMapHeader& h) {
-           h.AreaSampling = on ? 1 : 0;
-           return TResult<void>{};
-         });
-       },
-       "Whether the overlay bitmap is sampled by area."},
+      HeaderSwitch("overlays", &TMapHeader::DrawOverlays, "Whether the map's overlay objects are draped over it."),
+      HeaderSwitch("text", &TMapHeader::DrawMapText, "Whether the map's texts are written on the picture."),
+      HeaderSwitch("area_sampling", &TMapHeader::AreaSampling, "Whether the overlay bitmap is sampled by area."),
       {"shadows", [](const TViewState& v) { return py::object(py::bool_(v.Relief.Shadows)); },
        [](TPyMap& m, const py::handle& value) {
          const bool on = Switch(value, "shadows");

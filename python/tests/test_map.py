@@ -166,10 +166,17 @@ def test_a_damaged_companion_is_told_ignored_and_never_written_over(tmp_path):
     with pytest.warns(moravane.RenderWarning, match="d.lem.json"):
         m = moravane.Map.open(tmp_path / "d.lem")
     assert m.view.shadows is False
-    with pytest.raises(moravane.MapError, match="could not be read when the map was opened"):
+    with pytest.raises(moravane.MapError, match="is left as it is, since it could not be read"):
         m.save(tmp_path / "d.lem")
     assert (tmp_path / "d.lem.json").read_text() == "{ not json"
     m.save(tmp_path / "elsewhere.lem")
+    # A map saved over itself twice writes its companion back both times.
+    again = moravane.Map.open(tmp_path / "elsewhere.lem")
+    again.view.shadows = True
+    again.save(tmp_path / "elsewhere.lem")
+    again.view.sky_view = 0.3
+    again.save(tmp_path / "elsewhere.lem")
+    assert moravane.Map.open(tmp_path / "elsewhere.lem").view.sky_view == 0.3
 
 
 def test_maps_that_cannot_be_read_raise_map_error_with_the_reason_and_where(tmp_path):

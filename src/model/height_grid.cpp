@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "model/codes.h"
 
@@ -42,7 +43,7 @@ TOverlaps OverlapsOf(int n, int count) {
 
 const char* UnitSymbol(TVerticalUnit unit) { return unit == TVerticalUnit::Foot ? "ft" : "m"; }
 
-TResult<TRoundedHeights> RoundHeights(const std::vector<float>& samples, TVerticalUnit unit, TWorkerPool* pool) {
+TResult<TRoundedHeights> RoundHeights(std::span<const float> samples, TVerticalUnit unit, TWorkerPool* pool) {
   TRoundedHeights h;
   h.Z.resize(samples.size(), kNoHeight);
   // What each chunk found, put together in the chunks' order: the first height out of range is
@@ -171,30 +172,39 @@ void NoteSeaLevel(std::optional<double> seaLevel, TVerticalUnit unit, std::vecto
 
 long long CodeTerrains(TNet& net, std::optional<double> seaLevel, const std::vector<int>& codes) {
   const std::int16_t cols = net.Header.GridCols;
-  const std::int64_t cells = net.CellCount();
+  const std::span<TGridCell> cells = net.CellRecords();
+  const std::span<const TGridPoint> points = std::as_const(net).PointRecords();
+  // The highest corner of a cell (whose corners are all on the grid: it has a gap otherwise).
+  auto top = [&](const TGridCell& c) {
+    std::int16_t z = std::numeric_limits<std::int16_t>::min();
+    for (int k = 1; k <= 4; ++k) {
+      const std::size_t corner = static_cast<std::size_t>(TNet::CornerIndex(k, cols, c)) - 1;
+      z = std::max(z, corner < points.size() ? points[corner].Z : kNoHeight);
+    }
+    return z;
+  };
   std::atomic<long long> water{0};
-  net.Workers(cells).ForChunks(
-      cells, kChunk,
-      [&](std::int64_t from, std::int64_t to) {
-        long long wet = 0;
-        for (std::int64_t i = from; i < to; ++i) {
-          TGridCell& c = net.CellRecords()[i];
-          std::int16_t top = std::numeric_limits<std::int16_t>::min();
-          for (int k = 1; k <= 4; ++k) top = std::max(top, net.GetPoint(TNet::CornerIndex(k, cols, c))->Z);
-          const int given = codes.empty() ? -1 : codes[static_cast<std::size_t>(i)];
-          if (c.HasGap) c.Terrain = kTerrainWater;
-          else if (given >= 0) c.Terrain = static_cast<std::int16_t>(given);
-          else if (seaLevel && top <= *seaLevel) c.Terrain = kTerrainWater;
-          else c.Terrain = kTerrainBase;
-          if (c.Terrain == kTerrainWater) ++wet;
-        }
-        water += wet;
-      },
-      [](std::int64_t) { return true; });
+  net.Workers(static_cast<std::int64_t>(cells.size()))
+      .ForChunks(
+          static_cast<std::int64_t>(cells.size()), kChunk,
+          [&](std::int64_t from, std::int64_t to) {
+            long long wet = 0;
+            for (std::int64_t i = from; i < to; ++i) {
+              TGridCell& c = cells[static_cast<std::size_t>(i)];
+              const int given = codes.empty() ? -1 : codes[static_cast<std::size_t>(i)];
+              if (c.HasGap) c.Terrain = kTerrainWater;
+              else if (given >= 0) c.Terrain = static_cast<std::int16_t>(given);
+              else if (seaLevel && top(c) <= *seaLevel) c.Terrain = kTerrainWater;
+              else c.Terrain = kTerrainBase;
+              if (c.Terrain == kTerrainWater) ++wet;
+            }
+            water += wet;
+          },
+          [](std::int64_t) { return true; });
   return water;
 }
 
-std::vector<float> AverageOnto(const std::vector<float>& samples, int width, int height, int cols, int rows) {
+std::vector<float> AverageOnto(std::span<const float> samples, int width, int height, int cols, int rows) {
   const TOverlaps across = OverlapsOf(width, cols), down = OverlapsOf(height, rows);
   std::vector<float> points(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
   for (int r = 0; r < rows; ++r) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ struct TRoundedHeights {
 // 16-bit heights of a map, and when no sample has a height. A real -1 becomes -2, since -1 means
 // "no height". The reasons name no file; the caller adds it. The pool's threads share the samples
 // out (none: one after the other), with the same result.
-TResult<TRoundedHeights> RoundHeights(const std::vector<float>& samples, TVerticalUnit unit,
+TResult<TRoundedHeights> RoundHeights(std::span<const float> samples, TVerticalUnit unit,
                                       TWorkerPool* pool = nullptr);
 
 // What the user should know of a plan that resamples (its reasons) and of the heights (points
@@ -77,7 +78,7 @@ long long CodeTerrains(TNet& net, std::optional<double> seaLevel, const std::vec
 // The samples of a width x height grid averaged onto cols x rows points over the same extent:
 // each point is the mean of the samples under its cell, weighted by the part of each sample's
 // cell that it covers, samples without a height (NaN) left out; NaN where none has one.
-std::vector<float> AverageOnto(const std::vector<float>& samples, int width, int height, int cols, int rows);
+std::vector<float> AverageOnto(std::span<const float> samples, int width, int height, int cols, int rows);
 // The value of the sample under the centre of each of cols x rows cells over the same extent.
 std::vector<int> NearestOnto(const std::vector<int>& samples, int width, int height, int cols, int rows);
 

@@ -41,15 +41,15 @@ TEST(HeightGrid, NearestOntoTakesTheSampleUnderEachCentre) {
 }
 
 TEST(HeightGrid, RoundHeightsKeepsMinusOneFreeForNoHeight) {
-  auto rounded = RoundHeights({-1.2f, 2.5f, kNaN, -0.6f}, TVerticalUnit::Metre);
+  auto rounded = RoundHeights(std::vector<float>{-1.2f, 2.5f, kNaN, -0.6f}, TVerticalUnit::Metre);
   ASSERT_TRUE(rounded.Ok());
   EXPECT_EQ(rounded.Value().Z, (std::vector<std::int16_t>{-2, 2, kNoHeight, -2}));
   EXPECT_EQ(rounded.Value().Known, 3);
   EXPECT_EQ(rounded.Value().Nudged, 2);
   EXPECT_EQ(rounded.Value().Min, -2);
   EXPECT_EQ(rounded.Value().Max, 2);
-  EXPECT_NE(RoundHeights({1, 40000}, TVerticalUnit::Foot).Error().Reason.find("40000 ft"), std::string::npos);
-  EXPECT_FALSE(RoundHeights({kNaN}, TVerticalUnit::Metre).Ok());
+  EXPECT_NE(RoundHeights(std::vector<float>{1, 40000}, TVerticalUnit::Foot).Error().Reason.find("40000 ft"), std::string::npos);
+  EXPECT_FALSE(RoundHeights(std::vector<float>{kNaN}, TVerticalUnit::Metre).Ok());
 }
 
 }  // namespace
