@@ -8,6 +8,7 @@
 
 #include "gfx/colour.h"
 #include "model/codes.h"
+#include "model/starting_view.h"
 #include "util/numeric.h"
 
 namespace moravane {
@@ -107,27 +108,15 @@ void SetViewSettings(TMapHeader& h) {
       Rgb(80, 80, 200),   Rgb(200, 200, 80), Rgb(200, 80, 200),  Rgb(80, 200, 200), Rgb(160, 160, 160),
       Rgb(96, 48, 0),     Rgb(0, 96, 48),    Rgb(48, 0, 96),     Rgb(160, 120, 40), Rgb(40, 160, 120),
       Rgb(120, 40, 160),  Rgb(220, 140, 60), Rgb(60, 220, 140),  Rgb(140, 60, 220)};
-  for (int k = 0; k < kTerrainCount; ++k) {
-    h.TerrainColours[k] = kColours[k];
-    h.TerrainNames[k].Set(TerrainName(k));
-  }
-  h.VerticalScale = Real48::From(1.5L);
-  h.ColourScheme = kSchemeSummer;
-  h.LightAltitude = 45;
-  h.LightAzimuth = 90;
-  h.Magnification = 50;
-  h.Perspective = Real48::From(1.0L);
-  h.GridColour = kGridNone;
-  h.Background = kBackgroundFractalSky;
-  h.DrawOverlays = 1;
-  h.SnowCover = 0;
-  h.OverlaySampleStep = 3;
-  h.PanX = Real48{};
-  h.PanY = Real48{};
-  h.CloudDensity = 160;
+  SetStartingView(h, {.TerrainColours = kColours,
+                      .VerticalScale = 1.5L,
+                      .ColourScheme = kSchemeSummer,
+                      .LightAzimuth = 90,
+                      .Background = kBackgroundFractalSky,
+                      .DrawOverlays = 1,
+                      .CloudDensity = 160,
+                      .AreaSampling = 0});
   h.OverlayBitmap.Set("");
-  h.AreaSampling = 0;
-  h.DrawMapText = 1;
 }
 
 // The progress over the generator's passes, one step per grid row, with Cancel polled at each.

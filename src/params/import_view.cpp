@@ -6,6 +6,7 @@
 
 #include "gfx/colour.h"
 #include "model/codes.h"
+#include "model/starting_view.h"
 #include "projection/camera_angles.h"
 #include "projection/view_transform.h"
 
@@ -73,27 +74,16 @@ TReliefView ImportRelief(bool overlay, std::optional<double> seaLevel) {
 
 void SetImportView(TNet& net, bool overlay) {
   TMapHeader& h = net.Header;
-  for (int k = 0; k < kTerrainCount; ++k) {
-    h.TerrainColours[k] = kTerrainColours[k];
-    h.TerrainNames[k].Set(TerrainName(k));
-  }
-  h.VerticalScale = Real48::From(1.0L);
-  h.ColourScheme = static_cast<std::uint8_t>(overlay ? kSchemeBmpOverlay : kSchemeSummer);
-  // Azimuth 135 lights the slopes that face north-west brightest.
-  h.LightAltitude = 45;
-  h.LightAzimuth = 135;
-  h.Magnification = 50;
-  h.Perspective = Real48::From(1.0L);
-  h.GridColour = kGridNone;
-  h.Background = kBackgroundWhite;
-  h.DrawOverlays = 0;  // an imported map has no overlay objects
-  h.SnowCover = 0;
-  h.OverlaySampleStep = 3;
-  h.PanX = Real48{};
-  h.PanY = Real48{};
-  h.CloudDensity = 0;
-  h.AreaSampling = overlay ? 1 : 0;
-  h.DrawMapText = 1;
+  // True proportions; azimuth 135 lights the slopes that face north-west brightest; an imported
+  // map has no overlay objects.
+  SetStartingView(h, {.TerrainColours = kTerrainColours,
+                      .VerticalScale = 1.0L,
+                      .ColourScheme = static_cast<std::uint8_t>(overlay ? kSchemeBmpOverlay : kSchemeSummer),
+                      .LightAzimuth = 135,
+                      .Background = kBackgroundWhite,
+                      .DrawOverlays = 0,
+                      .CloudDensity = 0,
+                      .AreaSampling = static_cast<std::uint8_t>(overlay ? 1 : 0)});
 
   // Heights in map units are height steps / HeightDivisor (vertical scale 1). A negative camera or
   // target height reads as "not set", so the view stays at 0 or above.

@@ -24,10 +24,6 @@ class TPlanScale {
   // for a map of mapWidth x mapHeight units. A plan side of 0 pixels counts as 1.
   TPlanScale(int boxWidth, int boxHeight, int mapWidth, int mapHeight, int planWidth, int planHeight);
 
-  // Map units per pixel of the plan image (sx, sy).
-  long double UnitsPerPixelX() const { return Sx_; }
-  long double UnitsPerPixelY() const { return Sy_; }
-
   // The pixel of the box that shows a position, rounded to nearest (halves to even) and held in
   // 16 bits. A map side of 0 units puts every position on the centre line.
   TPoint16 MarkOf(TPlanPosition position) const;

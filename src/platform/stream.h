@@ -49,7 +49,6 @@ class TMemoryStream final : public TStream {
 
   void Rewind() { Pos_ = 0; }
   const std::vector<std::uint8_t>& Bytes() const { return Bytes_; }
-  std::vector<std::uint8_t> TakeBytes() { return std::move(Bytes_); }
 
  private:
   std::vector<std::uint8_t> Bytes_;

@@ -28,7 +28,6 @@ class TProjParms : public QDialog {
   ~TProjParms() override;
 
   TParametersModel& Model() { return Model_; }
-  TProjectionPage* ProjectionPage() const { return Projection_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
