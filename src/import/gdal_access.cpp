@@ -15,8 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/file_input.h"
 
@@ -87,41 +91,81 @@ std::vector<TSidePlace> SidePlacesOf(const std::string& path) {
 
 bool IsSideName(const std::string& base, const TSidePlace& place) { return Lower(base).starts_with(place.Prefix); }
 
-}  // namespace
+// GDAL's state that the confinement changes, and what it was before.
+struct TGdalState {
+  std::mutex Mutex;
+  int Confinements = 0;
+  // Each network file system with the one that finds nothing, made once and swapped in and out.
+  std::vector<std::pair<VSIFilesystemHandler*, VSIFilesystemHandler*>> FileSystems;
+  std::map<std::string, std::size_t> FileSystemOf;  // prefix -> index in FileSystems
+  std::optional<std::string> PamEnabled;
+  bool ProjNetwork = false;
+};
 
-void ConfineGdal() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // GDAL would write side files (.aux.xml) beside the rasters it reads; this program writes
-    // nothing but through its own output routine.
-    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-    GDALAllRegister();
-    // GDAL does not free a file system it is given a replacement for; kept here, it is not lost.
-    static auto* const replaced = new std::vector<const void*>;
-    char** prefixes = VSIGetFileSystemsPrefixes();
-    for (char** p = prefixes; p != nullptr && *p != nullptr; ++p) {
-      bool local = false;
-      for (const char* l : kLocalFileSystems) local = local || std::strcmp(*p, l) == 0;
-      if (local) continue;
-      replaced->push_back(VSIFileManager::GetHandler(*p));
-      VSIFilesystemPluginCallbacksStruct* none = VSIAllocFilesystemPluginCallbacksStruct();
-      none->open = OpensNothing;
-      none->stat = FindsNothing;
-      none->read_dir = ListsNothing;
-      VSIInstallPluginHandler(*p, none);
-      VSIFreeFilesystemPluginCallbacksStruct(none);
-    }
-    CSLDestroy(prefixes);
-    CPLHTTPSetFetchCallback(RequestsNothing, nullptr);
-    OSRSetPROJEnableNetwork(FALSE);
-  });
-  GDALAllRegister();  // the same drivers every time, whatever was registered or taken out before
+TGdalState& State() {
+  static auto* const state = new TGdalState;  // never destroyed: GDAL may outlive any destructor
+  return *state;
+}
+
+void Confine(TGdalState& state) {
+  GDALAllRegister();
   for (int i = GDALGetDriverCount(); i-- > 0;) {
     GDALDriverH driver = GDALGetDriver(i);
     if (IsImportDriver(GDALGetDriverShortName(driver))) continue;
     GDALDeregisterDriver(driver);
     GDALDestroyDriver(driver);
   }
+  char** prefixes = VSIGetFileSystemsPrefixes();
+  for (char** p = prefixes; p != nullptr && *p != nullptr; ++p) {
+    bool local = false;
+    for (const char* l : kLocalFileSystems) local = local || std::strcmp(*p, l) == 0;
+    if (local) continue;
+    auto [known, fresh] = state.FileSystemOf.try_emplace(*p, state.FileSystems.size());
+    VSIFilesystemHandler* own = VSIFileManager::GetHandler(*p);
+    if (fresh) {
+      VSIFilesystemPluginCallbacksStruct* none = VSIAllocFilesystemPluginCallbacksStruct();
+      none->open = OpensNothing;
+      none->stat = FindsNothing;
+      none->read_dir = ListsNothing;
+      VSIInstallPluginHandler(*p, none);
+      VSIFreeFilesystemPluginCallbacksStruct(none);
+      state.FileSystems.emplace_back(own, VSIFileManager::GetHandler(*p));
+    }
+    state.FileSystems[known->second].first = own;
+    VSIFileManager::InstallHandler(*p, state.FileSystems[known->second].second);
+  }
+  CSLDestroy(prefixes);
+  CPLHTTPSetFetchCallback(RequestsNothing, nullptr);
+  state.ProjNetwork = OSRGetPROJEnableNetwork() != 0;
+  OSRSetPROJEnableNetwork(FALSE);
+  // GDAL would write side files (.aux.xml) beside the rasters it reads; the import writes nothing
+  // but through its own output routine.
+  const char* pam = CPLGetConfigOption("GDAL_PAM_ENABLED", nullptr);
+  state.PamEnabled = pam != nullptr ? std::optional<std::string>(pam) : std::nullopt;
+  CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+}
+
+void Release(TGdalState& state) {
+  CPLSetConfigOption("GDAL_PAM_ENABLED", state.PamEnabled ? state.PamEnabled->c_str() : nullptr);
+  OSRSetPROJEnableNetwork(state.ProjNetwork ? TRUE : FALSE);
+  CPLHTTPSetFetchCallback(nullptr, nullptr);
+  for (const auto& [prefix, index] : state.FileSystemOf)
+    VSIFileManager::InstallHandler(prefix, state.FileSystems[index].first);
+  GDALAllRegister();
+}
+
+}  // namespace
+
+TGdalConfinement::TGdalConfinement() {
+  TGdalState& state = State();
+  std::lock_guard lock(state.Mutex);
+  if (state.Confinements++ == 0) Confine(state);
+}
+
+TGdalConfinement::~TGdalConfinement() {
+  TGdalState& state = State();
+  std::lock_guard lock(state.Mutex);
+  if (--state.Confinements == 0) Release(state);
 }
 
 const char* const* ImportDriverNames() {

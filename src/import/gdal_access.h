@@ -12,6 +12,9 @@
 //    file that is no regular file (a FIFO would hang the open).
 //  - Network: GDAL's network file systems answer that nothing exists, its HTTP requests fail
 //    without a connection, and PROJ fetches no grids.
+// The formats and the network are GDAL's state for the whole process, and the Python module
+// shares its process (and GDAL) with its user's own code: GDAL is held to these rules while a
+// raster of the import is open (a TGdalConfinement lives) and given back as it was afterwards.
 
 #include <string>
 #include <vector>
@@ -37,9 +40,16 @@ inline constexpr TImportDriver kImportDrivers[] = {
     {"BMP", "BMP"},
 };
 
-// Makes GDAL ready for the import as described above; call before every open (a test may have
-// registered GDAL's other drivers again meanwhile).
-void ConfineGdal();
+// While one lives, GDAL knows only the import's formats and reaches no network; when the last
+// goes, GDAL's drivers, file systems, HTTP requests and PROJ's network are as they were. Any
+// thread may make one; other threads that use GDAL meanwhile are held to the same rules.
+class TGdalConfinement {
+ public:
+  TGdalConfinement();
+  ~TGdalConfinement();
+  TGdalConfinement(const TGdalConfinement&) = delete;
+  TGdalConfinement& operator=(const TGdalConfinement&) = delete;
+};
 
 // The null-terminated list of kImportDrivers' names, for GDALOpenEx.
 const char* const* ImportDriverNames();

@@ -82,12 +82,13 @@ bool TReadProgress::Step(long long done, long long total) {
 TResult<TGdalRaster> TGdalRaster::Open(const std::string& path) {
   auto name = GdalNameFor(path);
   if (!name) return name.TakeError();
-  ConfineGdal();
+  auto confinement = std::make_unique<TGdalConfinement>();
   TGdalErrorTrap trap;
   GDALDatasetH dataset =
       GDALOpenEx(name.Value().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, ImportDriverNames(), nullptr, nullptr);
   if (dataset == nullptr) return UnreadableRaster(path, trap.Detail());
   TGdalRaster raster;
+  raster.Confinement_ = std::move(confinement);
   raster.Dataset_ = dataset;
   raster.Path_ = path;
   raster.Width_ = GDALGetRasterXSize(dataset);
@@ -109,6 +110,7 @@ TGdalRaster& TGdalRaster::operator=(TGdalRaster&& o) noexcept {
   if (this != &o) {
     Close();
     Dataset_ = std::exchange(o.Dataset_, nullptr);
+    Confinement_ = std::move(o.Confinement_);
     Path_ = std::move(o.Path_);
     Width_ = o.Width_, Height_ = o.Height_, BandCount_ = o.BandCount_;
     HasGeoTransform_ = o.HasGeoTransform_;

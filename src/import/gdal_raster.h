@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "import/gdal_access.h"
 #include "model/raster_geometry.h"
 #include "platform/file_input.h"
 #include "platform/file_output.h"
@@ -105,7 +106,8 @@ class TGdalRaster {
   TGdalRaster() = default;
   void Close();
 
-  void* Dataset_ = nullptr;  // GDALDatasetH
+  std::unique_ptr<TGdalConfinement> Confinement_;  // held while the dataset is open
+  void* Dataset_ = nullptr;                        // GDALDatasetH
   std::string Path_;
   int Width_ = 0, Height_ = 0, BandCount_ = 0;
   bool HasGeoTransform_ = false;

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cpl_conv.h>
+#include <cpl_vsi_virtual.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <set>
 
+#include "import/gdal_raster.h"
 #include "import/raster_fixture.h"
 #include "support/map_fixture.h"
 #include "support/scripted_status.h"
+#include "support/test_files.h"
 
 namespace moravane {
 namespace {
@@ -328,10 +335,7 @@ TEST(DemImport, ProgressAndCancel) {
 }
 
 TEST(DemImport, ACancelAnywhereInTheWritingLeavesEveryFileAsItWas) {
-  namespace fs = std::filesystem;
-  const fs::path dir = Out("cancelled-write");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const std::string dir = testing::FreshFolder("import-cancelled-write");
   TRasterRecipe r;
   r.Width = 300, r.Height = 200;
   r.Value = [](int, int x, int y) { return x + y; };
@@ -340,23 +344,17 @@ TEST(DemImport, ACancelAnywhereInTheWritingLeavesEveryFileAsItWas) {
   image.Type = "Byte";
   image.Value = [](int b, int x, int) { return b * 60.0 + x % 50; };
   TImportOptions options;
-  options.OverlayImage = WriteRaster((dir / "aerial.tif").string(), image);
+  options.OverlayImage = WriteRaster(dir + "/aerial.tif", image);
   options.OverlayName = "map.bmp";
   TNet net;
-  auto imported = Import(net, WriteRaster((dir / "dem.tif").string(), r), options);
+  auto imported = Import(net, WriteRaster(dir + "/dem.tif", r), options);
   ASSERT_TRUE(imported.Ok()) << imported.Error().Message();
 
   // What was there before: every output exists with other bytes.
-  const std::string map = (dir / "map.lem").string();
+  const std::string map = dir + "/map.lem";
   const std::vector<std::string> outputs = ImportOutputPaths(map, true);
   for (const std::string& path : outputs) std::ofstream(path) << "old " << path;
-  auto listing = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  const std::vector<std::string> before = listing();
+  const std::set<std::string> before = testing::FileNames(dir);
   // Cancelled at the first, second, ... look at the status, until the writing gets through.
   for (int passes = 0;; ++passes) {
     SCOPED_TRACE("cancelled after " + std::to_string(passes) + " looks");
@@ -365,15 +363,43 @@ TEST(DemImport, ACancelAnywhereInTheWritingLeavesEveryFileAsItWas) {
     auto written = WriteImportedMap(net, imported.Value(), map, &status);
     if (written) break;
     ASSERT_TRUE(written.Error().IsCancelled()) << written.Error().Message();
-    EXPECT_EQ(listing(), before);
-    for (const std::string& path : outputs) {
-      std::ifstream in(path);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old " + path);
-    }
+    EXPECT_EQ(testing::FileNames(dir), before);
+    for (const std::string& path : outputs) EXPECT_EQ(testing::FileText(path), "old " + path);
   }
   TNet loaded;
   EXPECT_TRUE(LoadMapFile(loaded, map).Ok());
-  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(testing::FileNames(dir), before);
+}
+
+TEST(DemImport, GdalIsConfinedWhileARasterIsOpenAndGivenBackAfterwards) {
+  // What a program sharing GDAL with the import (the Python module's user) sees of it.
+  struct TSeen {
+    bool Vrt;
+    const void* WebFiles;
+    bool ProjNetwork;
+    std::string Pam;
+    bool operator==(const TSeen&) const = default;
+  };
+  auto seen = [] {
+    const char* pam = CPLGetConfigOption("GDAL_PAM_ENABLED", "(unset)");
+    return TSeen{GDALGetDriverByName("VRT") != nullptr, VSIFileManager::GetHandler("/vsicurl/"),
+                 OSRGetPROJEnableNetwork() != 0, pam};
+  };
+  GDALAllRegister();
+  OSRSetPROJEnableNetwork(TRUE);
+  const TSeen before = seen();
+  ASSERT_TRUE(before.Vrt);
+  {
+    auto raster = TGdalRaster::Open(WriteRaster(Out("confined.tif"), TRasterRecipe{}));
+    ASSERT_TRUE(raster.Ok()) << raster.Error().Message();
+    const TSeen during = seen();
+    EXPECT_FALSE(during.Vrt);
+    EXPECT_NE(during.WebFiles, before.WebFiles);
+    EXPECT_FALSE(during.ProjNetwork);
+    EXPECT_EQ(during.Pam, "NO");
+  }
+  EXPECT_EQ(seen(), before);
+  OSRSetPROJEnableNetwork(FALSE);
 }
 
 }  // namespace

@@ -10,11 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <set>
 
 #include "cli/cli_fixture.h"
 #include "import/raster_fixture.h"
@@ -22,6 +21,7 @@
 #include "model/net.h"
 #include "platform/picture_file.h"
 #include "support/map_fixture.h"
+#include "support/test_files.h"
 
 namespace moravane {
 namespace {
@@ -155,11 +155,7 @@ std::string SourceVrt(const std::string& source, int size) {
 
 TEST(ImportCommand, ReadsTheNamedFilesAndNothingElse) {
   namespace fs = std::filesystem;
-  const std::string dir = OutputFile("hostile"), elsewhere = OutputFile("hostile-elsewhere");
-  fs::remove_all(dir);
-  fs::remove_all(elsewhere);
-  fs::create_directories(dir);
-  fs::create_directories(elsewhere);
+  const std::string dir = testing::FreshFolder("hostile"), elsewhere = testing::FreshFolder("hostile-elsewhere");
   auto at = [&](const std::string& name) { return dir + "/" + name; };
   TLoopbackListener listener;
   ::setenv("GDAL_HTTP_TIMEOUT", "2", 1);  // an import that does connect fails here instead of waiting
@@ -223,9 +219,7 @@ TEST(ImportCommand, ReadsTheNamedFilesAndNothingElse) {
 
 TEST(ImportCommand, CtrlCOrAStopSignalLeavesNothing) {
   namespace fs = std::filesystem;
-  const std::string dir = OutputFile("stopped");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const std::string dir = testing::FreshFolder("stopped");
   // Sparse rasters, almost nothing on disk: one of 60000 x 60000 cells takes many seconds to
   // average down, one of 4096 x 4096 makes a map of some 64 MB to write.
   TRasterRecipe big;
@@ -255,10 +249,8 @@ TEST(ImportCommand, CtrlCOrAStopSignalLeavesNothing) {
     const testing::TCliRun run = cli.Finish();
     EXPECT_EQ(run.Exit, c.Exit) << run.Out;
     EXPECT_NE(run.Out.find("cancelled"), std::string::npos) << run.Out;
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"huge.tif", "large.tif"}));  // no map, companion or temporary
+    // No map, no companion, no temporary file.
+    EXPECT_EQ(testing::FileNames(dir), (std::set<std::string>{"huge.tif", "large.tif"}));
   }
   fs::remove_all(dir);
 }
@@ -282,8 +274,7 @@ testing::TCliRun CliOnAFullDisk(const std::vector<std::string>& args, rlim_t byt
 
 TEST(ImportCommand, TheMapItsCompanionAndItsOverlayAreOneResult) {
   namespace fs = std::filesystem;
-  const std::string dir = OutputFile("one-result");
-  fs::remove_all(dir);
+  const std::string dir = testing::FreshFolder("one-result");
   fs::create_directories(dir + "/maps");
   auto at = [&](const std::string& name) { return dir + "/" + name; };
   TRasterRecipe heights;
@@ -297,8 +288,8 @@ TEST(ImportCommand, TheMapItsCompanionAndItsOverlayAreOneResult) {
   photo.Driver = "BMP";
   const std::string bmp = WriteRaster(at("photo.bmp"), photo);
   // Every file an import would write already exists.
-  for (const char* name : {"map.lem", "map.lem.json", "map.bmp", "dem.bmp", "dem.tif.json", "photo.lem.json"})
-    PutText(at(name), std::string("old ") + name);
+  const char* const olds[] = {"map.lem", "map.lem.json", "map.bmp", "dem.bmp", "dem.tif.json", "photo.lem.json"};
+  for (const char* name : olds) PutText(at(name), std::string("old ") + name);
 
   struct TCase {
     const char* What;
@@ -319,28 +310,19 @@ TEST(ImportCommand, TheMapItsCompanionAndItsOverlayAreOneResult) {
        "map.lem: File too large",
        64 * 1024},
   };
-  auto listing = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  const std::vector<std::string> before = listing();
+  const std::set<std::string> before = testing::FileNames(dir);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     const auto run = c.FileSizeLimit == RLIM_INFINITY ? Cli(c.Args) : CliOnAFullDisk(c.Args, c.FileSizeLimit);
     EXPECT_EQ(run.Exit, 1) << run.Out;
     EXPECT_NE(run.Out.find(c.Says), std::string::npos) << run.Out;
-    EXPECT_EQ(listing(), before);  // nothing new, no temporary file
-    for (const char* name : {"map.lem", "map.lem.json", "map.bmp", "dem.bmp", "dem.tif.json", "photo.lem.json"}) {
-      std::ifstream in(at(name));
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("old ") + name);
-    }
+    EXPECT_EQ(testing::FileNames(dir), before);  // nothing new, no temporary file
+    for (const char* name : olds) EXPECT_EQ(testing::FileText(at(name)), std::string("old ") + name);
   }
   // With room on the disk all three are replaced.
   const auto run = Cli({"import", dem, "-o", at("map.lem"), "--overlay", png, "-q"});
   ASSERT_EQ(run.Exit, 0) << run.Out;
-  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(testing::FileNames(dir), before);
   EXPECT_TRUE(ReadBmpFile(at("map.bmp")).Ok());
 }
 
