@@ -368,6 +368,13 @@ TRunReport RunScript(TViewNet& net, const TFrameBuffer& script, const TScriptRun
   into.Output.Folder = folder.Value().Descriptor();
   TRunProgress status(progress, last - first + 1);
   const int jobs = std::min(run.Jobs, last - first + 1);
+  // Shadows and sky view depend on the light and the vertical scale, not on the camera: worked
+  // out once for the whole run, before the frames' nets share them.
+  if (jobs > 1)
+    if (TResult<void> prepared = net.PrepareRelief(); !prepared) {
+      report.Outcome = prepared.Error().IsCancelled() ? Cancelled(0) : prepared.TakeError();
+      return report;
+    }
   return jobs <= 1 ? RunOnNet(net, script, into, first, last, status)
                    : RunOnCopies(net, script, into, first, last, jobs, status);
 }

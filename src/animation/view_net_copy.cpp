@@ -36,6 +36,7 @@ std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source, const TDisplay& di
   copy->OverlayImage = source.OverlayImage;
   copy->ReloadOverlay = source.ReloadOverlay;
   copy->SetRelief(source.Relief(), source.ReliefRamp());
+  copy->AdoptReliefLayers(source.ReliefLayers());
   copy->Canvas.Restore(source.Canvas.Save());
   copy->SetPictureSize(source.Picture.Width(), source.Picture.Height());
   return copy;

@@ -46,6 +46,16 @@ class TShadeCosines {
   std::array<long double, kSize> Values_;
 };
 
+// The sines of the slopes 0..89 degrees.
+const std::array<double, 90>& SlopeSines() {
+  static const std::array<double, 90> kSines = [] {
+    std::array<double, 90> s;
+    for (int d = 0; d < 90; ++d) s[static_cast<std::size_t>(d)] = std::sin(d * std::numbers::pi / 180.0);
+    return s;
+  }();
+  return kSines;
+}
+
 const TShadeCosines& ShadeCosines() {
   static const TShadeCosines kTable;  // immutable once built
   return kTable;
@@ -158,10 +168,108 @@ TCellColourer::TCellColourer(const TMapHeader& header)
   }
 }
 
+TCellColourer::TCellColourer(const TMapHeader& header, const TReliefShading& relief) : TCellColourer(header) {
+  Relief_ = relief;
+  LightSine_ = std::sin(std::clamp(std::abs(int{LightAltitude_}), 10, 90) * std::numbers::pi / 180.0);
+  switch (Scheme_) {
+    case kSchemeSummer16:
+    case kSchemeSummer:
+    case kSchemeWinter16:
+    case kSchemeWinter:
+    case kSchemeDesert:
+    case kSchemePolar:
+    case kSchemeMono: Shaded_ = true; break;
+    default: Shaded_ = relief.Ramp != nullptr; break;  // every scheme but "Wireframe" takes the ramp
+  }
+}
+
+bool TCellColourer::ReliefCorners(const TGridCell& cell, std::size_t corners[4]) const {
+  const TReliefShading& r = *Relief_;
+  const std::size_t first = static_cast<std::size_t>(cell.FirstPoint) - 1, cols = static_cast<std::size_t>(r.Cols);
+  if (cell.FirstPoint < 1 || first + cols + 1 >= r.Points) return false;  // corners beyond the layers
+  corners[0] = first, corners[1] = first + 1, corners[2] = first + cols, corners[3] = first + cols + 1;
+  return true;
+}
+
+int TCellColourer::ShadowedShade(const TGridCell& cell, const std::size_t corners[4], int shade) const {
+  const std::uint8_t* dark = Relief_->Shadow;
+  if (!dark) return shade;
+  const int n = dark[corners[0]] + dark[corners[1]] + dark[corners[2]] + dark[corners[3]];
+  // A quarter of the way for each corner to a slope as steep that faces straight away from the light.
+  return n > 0 ? (shade * (4 - n) + int{AwayShade(cell.Slope)} * n + 2) / 4 : shade;
+}
+
+double TCellColourer::SkyFactor(const std::size_t corners[4]) const {
+  const TReliefShading& r = *Relief_;
+  if (!r.SkyView || r.SkyViewStrength <= 0) return 1.0;
+  const int seen = r.SkyView[corners[0]] + r.SkyView[corners[1]] + r.SkyView[corners[2]] + r.SkyView[corners[3]];
+  return 1.0 - r.SkyViewStrength * (1.0 - seen / 1020.0);
+}
+
+std::int16_t TCellColourer::ReliefShade(const TGridCell& cell, std::int16_t shade) const {
+  std::size_t corners[4];
+  if (!ReliefCorners(cell, corners)) return shade;
+  const int s = static_cast<int>(ShadowedShade(cell, corners, shade) * SkyFactor(corners) + 0.5);
+  return static_cast<std::int16_t>(std::clamp(s, 1, 255));
+}
+
+double TCellColourer::RampBrightness(std::int16_t shade) const {
+  return (static_cast<double>(shade) / (LightFactor_ + 100) - 1.0) / 1.5 + 1.0;
+}
+
+TRgb TCellColourer::LitRampColour(TRgb colour, double brightness) {
+  auto lit = [brightness](std::uint8_t c) {
+    const double v = brightness <= 1.0 ? c * brightness : c + (255.0 - c) * (brightness - 1.0);
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(v + 0.5), 0, 255));
+  };
+  return {lit(colour.R), lit(colour.G), lit(colour.B)};
+}
+
+TColour TCellColourer::ReliefColour(const TGridCell& cell) const {
+  const std::int16_t plain = CellShade(cell);
+  const TRampTable* ramp = Relief_->Ramp.get();
+  if (!ramp) return CellColour(cell, Shaded_ ? ReliefShade(cell, plain) : plain);
+  if (cell.HasGap) return PaletteRgb(ramp->NoData.R, ramp->NoData.G, ramp->NoData.B);
+  // What the shadow and the unseen sky take away, as factors of the brightness.
+  double relief = 1.0;
+  if (std::size_t corners[4]; ReliefCorners(cell, corners)) {
+    const int shadowed = ShadowedShade(cell, corners, plain);
+    if (shadowed != plain) relief = std::min(RampBrightness(static_cast<std::int16_t>(std::max(shadowed, 1))) / RampBrightness(plain), 1.0);
+    relief *= SkyFactor(corners);
+  }
+  // The ramp colours base terrain, as the shaded schemes' own ramps do, and the sea below the
+  // coast of a ramp that has one; the other terrains keep their colours. Water keeps its colour
+  // unshaded, as in the schemes (level, its shade would only be noise), but shadows and the sky
+  // darken it all the same.
+  const int t = TerrainSlot(cell.Terrain);
+  const bool sea = t == kTerrainWater && ramp->SeaBelow && cell.MeanHeight < *ramp->SeaBelow;
+  const TColour own = TerrainColours_[static_cast<std::size_t>(t)];
+  if (t == kTerrainWater && !sea) {
+    const TRgb c = LitRampColour({RedOf(own), GreenOf(own), BlueOf(own)}, relief);
+    return PaletteRgb(c.R, c.G, c.B);
+  }
+  const TRgb colour = t == kTerrainBase || sea ? ramp->At(cell.MeanHeight) : TRgb{RedOf(own), GreenOf(own), BlueOf(own)};
+  // The shading's light and dark come in with the slope: full from slopes as steep as the light
+  // is high, none on level ground, so that the gentle wrinkles of a plain do not break it into a
+  // mosaic of facets facing every way.
+  const double steepness = std::min(1.0, SlopeSines()[static_cast<std::size_t>(std::clamp<int>(cell.Slope, 0, kSlopes - 1))] /
+                                             LightSine_);
+  const double brightness = (1.0 + (RampBrightness(plain) - 1.0) * steepness) * relief;
+  const TRgb c = LitRampColour(colour, brightness);
+  return PaletteRgb(c.R, c.G, c.B);
+}
+
 std::int16_t TCellColourer::CellShade(const TGridCell& cell) const {
   if (cell.Aspect >= -1 && cell.Aspect < kAspects - 1 && cell.Slope >= 0 && cell.Slope < kSlopes)
     return Shades_[static_cast<std::size_t>((cell.Aspect + 1) * kSlopes + cell.Slope)];
   return ComputeShade(cell.Aspect, cell.Slope);
+}
+
+std::int16_t TCellColourer::AwayShade(int slope) const {
+  // The rule with d1 = 0: k = Trunc(100 cos(d2) cos(0)).
+  const TShadeCosines& cosine = ShadeCosines();
+  const std::int64_t k = Trunc(100.0L * cosine(std::abs(int{Wrap16(slope - LightAltitude_)})) * cosine(0));
+  return static_cast<std::int16_t>(std::min<std::int64_t>(LightFactor_ + 100 - k, 255));
 }
 
 std::int16_t TCellColourer::ComputeShade(int aspect, int slope) const {

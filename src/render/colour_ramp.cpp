@@ -445,6 +445,8 @@ TRgb TColourRamp::ColourOf(const double c[3]) const {
 TRampTable TColourRamp::ForHeights(int min, int max, double seaLevel) const {
   TRampTable table;
   const std::vector<TSlice> slices = SlicesFor(min, max, seaLevel);
+  const bool hinged = Format_ == TFormat::Gmt && HardHinge_ && Slices_.front().Low.Z == -1.0 && Slices_.back().High.Z == 1.0;
+  if (hinged && seaLevel > min) table.SeaBelow = static_cast<int>(std::ceil(seaLevel));
   const bool gdal = Format_ == TFormat::Gdal;
   // Beyond the slices: the file's colours, or else the nearest end's (colour-relief) or black and
   // white (palette tables).

@@ -31,6 +31,9 @@ struct TRampTable {
   int Low = 0;
   std::vector<TRgb> Colours;  // heights Low, Low + 1, ...
   TRgb Below{0, 0, 0}, Above{255, 255, 255}, NoData{128, 128, 128};
+  // Heights below this one take the sea part of a ramp that has one (a hinge at the coast) for
+  // this map; none when the ramp's colours are all land's.
+  std::optional<int> SeaBelow;
 
   TRgb At(int height) const {
     const long i = static_cast<long>(height) - Low;

@@ -9,9 +9,13 @@
 //   255                 black
 #include "render/palette.h"
 
+#include <cmath>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include "model/codes.h"
+#include "render/cell_colourer.h"
 #include "render/colour_tables.h"
 
 namespace moravane {
@@ -39,9 +43,35 @@ void Put(TLogPalette& p, int first, std::span<const TRgb> table) {
 
 void PutColour(TLogPalette& p, int at, TColour c) { SetRgb(p.Entries[at], RedOf(c), GreenOf(c), BlueOf(c)); }
 
+// A ramp's colours over entries first..last: colours picked at even steps of the distance its
+// colours run through (so a ramp of few flat bands keeps each of them), each lit at the
+// brightnesses the shading gives most.
+void PutRamp(TLogPalette& p, int first, int last, const TRampTable& ramp) {
+  constexpr double kBrightness[] = {0.4, 0.55, 0.7, 0.85, 1.0, 1.2, 1.4, 1.6};
+  constexpr int kLevels = static_cast<int>(std::size(kBrightness));
+  const int hues = (last - first + 1) / kLevels;
+  const std::vector<TRgb>& c = ramp.Colours;
+  if (c.empty() || hues < 1) return;
+  auto step = [](TRgb a, TRgb b) {
+    return std::sqrt(double((a.R - b.R) * (a.R - b.R) + (a.G - b.G) * (a.G - b.G) + (a.B - b.B) * (a.B - b.B)));
+  };
+  double length = 0;
+  for (std::size_t i = 1; i < c.size(); ++i) length += step(c[i - 1], c[i]);
+  std::size_t at = 0;
+  double run = 0;  // the distance run up to colour `at`
+  for (int k = 0; k < hues; ++k) {
+    const double wanted = hues > 1 ? length * k / (hues - 1) : 0.0;
+    while (at + 1 < c.size() && run + step(c[at], c[at + 1]) <= wanted + 1e-9) run += step(c[at], c[at + 1]), ++at;
+    for (int level = 0; level < kLevels; ++level) {
+      const TRgb lit = TCellColourer::LitRampColour(c[at], kBrightness[level]);
+      SetRgb(p.Entries[first + k * kLevels + level], lit.R, lit.G, lit.B);
+    }
+  }
+}
+
 }  // namespace
 
-TLogPalette BuildPalette(const TMapHeader& header, const TDisplay& display) {
+TLogPalette BuildPalette(const TMapHeader& header, const TDisplay& display, const TRampTable* ramp) {
   // Made from scratch, flags included, so that nothing of an earlier scheme or display survives
   // (a different reserved count moves the system colours).
   TLogPalette palette;
@@ -93,6 +123,8 @@ TLogPalette BuildPalette(const TMapHeader& header, const TDisplay& display) {
     default:
       break;  // the common part only
   }
+
+  if (ramp) PutRamp(palette, h, 251 - h, *ramp);
 
   // The water colour and the two plain backgrounds, so that they match exactly.
   PutColour(palette, 254 - h, header.TerrainColours[kTerrainWater]);

@@ -121,6 +121,77 @@ void TViewNet::SetRelief(const TReliefSettings& settings, std::shared_ptr<const 
   ReliefRamp_ = std::move(ramp);
 }
 
+TResult<void> TViewNet::LoadFromStream(TStream& stream) {
+  InvalidateRelief();
+  return TNet::LoadFromStream(stream);
+}
+
+void TViewNet::AdoptReliefLayers(std::shared_ptr<const TReliefLayers> layers) {
+  ReliefLayers_ = std::move(layers);
+  ReliefPoints_ = PointRecords().data();
+}
+
+TResult<void> TViewNet::PrepareRelief(bool alsoShadows, bool alsoSkyView) {
+  std::unique_ptr<TStatus> status = MakeStatus(StatusFactory);
+  status->Show();
+  status->SetCaption("Drawing Status");
+  return PrepareRelief(Relief_.Shadows || alsoShadows, Relief_.SkyView > 0 || alsoSkyView, *status);
+}
+
+TResult<void> TViewNet::PrepareRelief(bool shadows, bool skyView, TStatus& status) {
+  const TReliefGeometry geometry = ReliefGeometryOf(Header);
+  if (ReliefLayers_ && ReliefPoints_ == PointRecords().data() && ReliefLayers_->Serve(geometry, shadows, skyView)) return {};
+  if (!shadows && !skyView) return {};
+  status.SetLine1("Calculating Relief Light");
+  status.SetLine2(shadows && skyView ? "Shadows and Sky View" : shadows ? "Shadows" : "Sky View");
+  status.Refresh();
+  // What is at hand and still serves is kept; only the rest is worked out.
+  auto layers = std::make_shared<TReliefLayers>();
+  const bool reuse = ReliefLayers_ && ReliefPoints_ == PointRecords().data() && ReliefLayers_->Geometry == geometry;
+  const bool haveShadows = reuse && !ReliefLayers_->Shadow.empty(), haveSky = reuse && !ReliefLayers_->SkyView.empty();
+  TWorkerPool& pool = PoolOf(ThreadsOrCores(ProjectionThreads));
+  if (!ComputeReliefLayers(PointRecords().data(), static_cast<std::size_t>(PointCount()), geometry, shadows && !haveShadows,
+                           skyView && !haveSky, pool,
+                           [&] {
+                             status.ProcessMessages();
+                             return status.Continue();
+                           },
+                           *layers))
+    return TError::Cancel("rendering was cancelled");
+  if (haveShadows) layers->Shadow = ReliefLayers_->Shadow;
+  if (haveSky) layers->SkyView = ReliefLayers_->SkyView;
+  ReliefLayers_ = std::move(layers);
+  ReliefPoints_ = PointRecords().data();
+  return {};
+}
+
+TResult<TCellColourer> TViewNet::CellColourer() {
+  std::unique_ptr<TStatus> status = MakeStatus(StatusFactory);
+  status->Show();
+  status->SetCaption("Drawing Status");
+  return CellColourer(*status);
+}
+
+TResult<TCellColourer> TViewNet::CellColourer(TStatus& status) {
+  // The relief light and the colour ramp, where asked for (a wireframe has no colours).
+  if (!Relief_.Any() || Header.ColourScheme == kSchemeWireframe) return TCellColourer(Header);
+  if (TResult<void> prepared = PrepareRelief(Relief_.Shadows, Relief_.SkyView > 0, status); !prepared)
+    return prepared.TakeError();
+  const TReliefLayers& layers = *ReliefLayers_;
+  TReliefShading shading;
+  shading.Shadow = Relief_.Shadows && !layers.Shadow.empty() ? layers.Shadow.data() : nullptr;
+  shading.SkyView = Relief_.SkyView > 0 && !layers.SkyView.empty() ? layers.SkyView.data() : nullptr;
+  shading.Points = static_cast<std::size_t>(PointCount());
+  shading.Cols = Header.GridCols;
+  shading.SkyViewStrength = std::clamp(Relief_.SkyView, 0.0, 1.0);
+  if (ReliefRamp_)
+    shading.Ramp = std::make_shared<const TRampTable>(
+        ReliefRamp_->ForHeights(Header.MinTerrainHeight, Header.MaxTerrainHeight, Relief_.SeaLevel));
+  status.SetLine1("Calculating Projection");
+  status.SetLine2("Calculating Transformation");
+  return TCellColourer(Header, shading);
+}
+
 void TViewNet::Warn(std::string warning) {
   if (std::find(Warnings_.begin(), Warnings_.end(), warning) == Warnings_.end()) Warnings_.push_back(std::move(warning));
 }
@@ -223,7 +294,9 @@ TResult<void> TViewNet::Render() {
                              [&stopPlan] { return !stopPlan.load(std::memory_order_relaxed); });
     });
   const TPlanStop planStop{stopPlan};
-  const TCellColourer colourer(Header);
+  TResult<TCellColourer> made = CellColourer(*status);
+  if (!made) return made.TakeError();
+  const TCellColourer& colourer = made.Value();
   SetLightFactor(colourer.LightFactor());  // the net's record of the light the cells are shaded with
 
   // Every cell's screen polygon, the gauge moving by whole percentages.
@@ -250,7 +323,7 @@ TResult<void> TViewNet::Render() {
     }
     Picture_.SetPalette(OverlayImage.IsIndexed() ? OverlayImage.Palette() : ColourCubePalette());
   } else {
-    Palette_ = BuildPalette(Header, Display_);
+    Palette_ = BuildPalette(Header, Display_, colourer.Ramp());
     Picture_.SetPalette(Palette_);
   }
 

@@ -35,14 +35,15 @@
 #include "projection/projector.h"
 #include "projection/scratch_array.h"
 #include "projection/view_transform.h"
+#include "render/cell_colourer.h"
 #include "render/drape.h"
+#include "render/relief_light.h"
 #include "render/relief_settings.h"
 #include "util/result.h"
 #include "util/thread_start.h"
 
 namespace moravane {
 
-class TCellColourer;
 class TColourRamp;
 
 class TViewNet : public TNet {
@@ -97,6 +98,21 @@ class TViewNet : public TNet {
   void SetRelief(const TReliefSettings& settings, std::shared_ptr<const TColourRamp> ramp);
   const TReliefSettings& Relief() const { return Relief_; }
   const std::shared_ptr<const TColourRamp>& ReliefRamp() const { return ReliefRamp_; }
+  // Works out the shadows and the sky view that the relief settings ask for, and also those asked
+  // for here, unless the ones at hand were worked out for the same heights, light and vertical
+  // scale. A render does this itself; a film does it once before it shares the net out. The
+  // status from StatusFactory shows it and can cancel it (an error of kind Cancelled).
+  TResult<void> PrepareRelief(bool alsoShadows = false, bool alsoSkyView = false);
+  // What the last PrepareRelief (or render) worked out; none before.
+  const std::shared_ptr<const TReliefLayers>& ReliefLayers() const { return ReliefLayers_; }
+  // The colourer of the next render: the header's scheme, with the relief light and the colour
+  // ramp when the settings ask for them (worked out first, as PrepareRelief does).
+  TResult<TCellColourer> CellColourer();
+  // Takes layers worked out for the same heights (those of the net this one is a copy of).
+  void AdoptReliefLayers(std::shared_ptr<const TReliefLayers> layers);
+  // The heights changed in place: the relief light is worked out anew at the next render.
+  void InvalidateRelief() { ReliefLayers_.reset(); }
+  TResult<void> LoadFromStream(TStream& stream) override;
 
   // --- What carries from one render to the next ------------------------------------------------
   // The image draped by "BMP Overlay" and "Virtual Summer", as last loaded.
@@ -145,6 +161,8 @@ class TViewNet : public TNet {
   // Where the overlay bitmap is looked for: the name as given, then beside the map (a relative
   // name); none without a name.
   std::vector<std::string> OverlayBitmapNames() const;
+  TResult<void> PrepareRelief(bool shadows, bool skyView, TStatus& status);
+  TResult<TCellColourer> CellColourer(TStatus& status);
   void PaintBackground(TStatus& status);
   // How the picture is shared out for drawing: bands of PartHeight rows cut into parts
   // PartWidth columns wide, each drawn with every cell that can touch it. A cell touches the
@@ -200,6 +218,8 @@ class TViewNet : public TNet {
   std::vector<std::string> Warnings_;
   TReliefSettings Relief_;
   std::shared_ptr<const TColourRamp> ReliefRamp_;
+  std::shared_ptr<const TReliefLayers> ReliefLayers_;
+  const TGridPoint* ReliefPoints_ = nullptr;  // the points the layers were worked out from
 };
 
 }  // namespace moravane

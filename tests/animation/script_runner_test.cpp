@@ -14,6 +14,7 @@
 #include "animation/view_net_copy.h"
 #include "model/codes.h"
 #include "support/map_fixture.h"
+#include "support/scripted_status.h"
 #include "support/test_files.h"
 #include "util/thread_start.h"
 
@@ -368,6 +369,41 @@ TEST_F(ScriptRunner, AFrameThatCannotBeDrawnStopsTheRun) {
       EXPECT_EQ(FileNames(dir), (std::set<std::string>{"000.bmp", "001.bmp"}));
     }
   }
+}
+
+// Shadows and sky view depend on the light, not on the camera: a run works them out once, and
+// the nets of its jobs share them.
+TEST(ScriptRunnerFiles, ARunWorksTheReliefLightOutOnceForAllItsJobs) {
+  const TFrameBuffer script = Circle(5);
+  TViewNet net;
+  MakeScene(net);
+  ASSERT_TRUE(net.SetRelief({true, 0.6, "land"}));
+  auto log = std::make_shared<TStatusLog>();
+  net.StatusFactory = TScriptedStatus::Factory(log);
+  const std::string one = FreshFolder("relief_one"), three = FreshFolder("relief_three");
+  TScriptRun run;
+  run.Prefix = "r";
+  run.Folder = one;
+  ASSERT_TRUE(RunScript(net, script, run).Outcome);
+  EXPECT_EQ(std::count(log->Events.begin(), log->Events.end(), "line1:Calculating Relief Light"), 1);
+  const auto layers = net.ReliefLayers();
+  ASSERT_TRUE(layers);
+  // A copy for a job takes the light as it is; moving the camera keeps it, moving the light not.
+  std::unique_ptr<TViewNet> copy = CopyViewNet(net);
+  EXPECT_EQ(copy->ReliefLayers(), layers);
+  copy->Header.CameraX = copy->Header.CameraX + 50.0;
+  ASSERT_TRUE(copy->Render());
+  EXPECT_EQ(copy->ReliefLayers(), layers);
+  copy->Header.LightAzimuth = static_cast<std::int16_t>(copy->Header.LightAzimuth + 40);
+  ASSERT_TRUE(copy->Render());
+  EXPECT_NE(copy->ReliefLayers(), layers);
+  // Three jobs draw the same pictures.
+  run.Folder = three;
+  run.Jobs = 3;
+  ASSERT_TRUE(RunScript(net, script, run).Outcome);
+  EXPECT_EQ(std::count(log->Events.begin(), log->Events.end(), "line1:Calculating Relief Light"), 1);
+  ASSERT_EQ(FileNames(one).size(), 4u);
+  for (const std::string& name : FileNames(one)) EXPECT_TRUE(FileText(three + "/" + name) == FileText(one + "/" + name)) << name;
 }
 
 }  // namespace
