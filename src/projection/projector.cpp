@@ -436,41 +436,49 @@ struct TProjector::TRun {
 
   // Everything one thread does; thread 0 is the caller's.
   void Work(int thread) {
-    std::int64_t from, to, k;
-    if (States != nullptr) {
-      // The coordinate ranges, then the per-value tables.
-      while (ScanChunks.Take(k)) {
-        ScanChunks.Range(k, from, to);
-        TViewTables::TRange ranges[3];
-        for (std::int64_t i = from; i < to; ++i) {
-          const TGridPoint& p = Point(i);
-          ranges[0].Add(p.X);
-          ranges[1].Add(p.Y);
-          ranges[2].Add(p.Z);
-        }
-        for (int c = 0; c < 3; ++c) Ranges[static_cast<std::size_t>(k) * 3 + c] = ranges[c];
-        ScanDone.fetch_add(1, std::memory_order_release);
-      }
-      if (thread == 0) {
-        AwaitCount(ScanDone, ScanChunks.Count());
-        TViewTables::TRange all[3];
-        for (std::size_t t = 0; t < Ranges.size(); ++t) all[t % 3].Add(Ranges[t]);
-        UseTables = Owner.Tables_.Prepare(Frame, all[0], all[1], all[2]);
-        TableChunks.Set(0, UseTables ? static_cast<std::int64_t>(Owner.Tables_.EntryCount()) : 0, kEntryChunk);
-        TablesPlanned.store(true, std::memory_order_release);
-      } else {
-        AwaitThat([&] { return TablesPlanned.load(std::memory_order_acquire); });
-      }
-      while (TableChunks.Take(from, to)) {
-        Owner.Tables_.Fill(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
-        TablesDone.fetch_add(1, std::memory_order_release);
-      }
-      AwaitCount(TablesDone, TableChunks.Count());
-    }
-
+    if (States != nullptr) MakeTables(thread);
     TVertexArena::TLane& lane = Net.VertexArena.Lane(static_cast<std::size_t>(thread));
     const TVertexArena::TLane::TInUse inUse(lane);  // debug builds: nothing resets the arena meanwhile
-    std::int64_t failed = 0;
+    Failed[static_cast<std::size_t>(thread)] = ProjectStages(thread, lane);
+  }
+
+  // The coordinate ranges of the points, then the tables of terms for every value in them (thread
+  // 0 decides whether they are worth it), each step shared out among the threads.
+  void MakeTables(int thread) {
+    std::int64_t from, to, k;
+    while (ScanChunks.Take(k)) {
+      ScanChunks.Range(k, from, to);
+      TViewTables::TRange ranges[3];
+      for (std::int64_t i = from; i < to; ++i) {
+        const TGridPoint& p = Point(i);
+        ranges[0].Add(p.X);
+        ranges[1].Add(p.Y);
+        ranges[2].Add(p.Z);
+      }
+      for (int c = 0; c < 3; ++c) Ranges[static_cast<std::size_t>(k) * 3 + c] = ranges[c];
+      ScanDone.fetch_add(1, std::memory_order_release);
+    }
+    if (thread == 0) {
+      AwaitCount(ScanDone, ScanChunks.Count());
+      TViewTables::TRange all[3];
+      for (std::size_t t = 0; t < Ranges.size(); ++t) all[t % 3].Add(Ranges[t]);
+      UseTables = Owner.Tables_.Prepare(Frame, all[0], all[1], all[2]);
+      TableChunks.Set(0, UseTables ? static_cast<std::int64_t>(Owner.Tables_.EntryCount()) : 0, kEntryChunk);
+      TablesPlanned.store(true, std::memory_order_release);
+    } else {
+      AwaitThat([&] { return TablesPlanned.load(std::memory_order_acquire); });
+    }
+    while (TableChunks.Take(from, to)) {
+      Owner.Tables_.Fill(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+      TablesDone.fetch_add(1, std::memory_order_release);
+    }
+    AwaitCount(TablesDone, TableChunks.Count());
+  }
+
+  // Stage after stage: its points made ready, then its cells projected, thread 0 reporting as the
+  // cells get done. Returns how many cells could not be stored.
+  std::int64_t ProjectStages(int thread, TVertexArena::TLane& lane) {
+    std::int64_t from, to, k, failed = 0;
     for (TStage& stage : Stages) {
       while (stage.Points.Take(from, to)) {
         if (UseTables) ComputePoints<true>(from, to);
@@ -497,17 +505,14 @@ struct TProjector::TRun {
         if (NextReport < stage.ReportsTo) std::this_thread::yield();
       }
     }
-    Failed[static_cast<std::size_t>(thread)] = failed;
+    return failed;
   }
 
-  bool Run(TWorkerPool& pool, int threads) {
-    // Every array handed out for the last picture is taken back; every cell below gets a new
-    // polygon or none.
-    Net.VertexArena.Reset();
-    Net.VertexArena.EnsureLanes(static_cast<std::size_t>(threads));
+  // The stages, and the states of the points that the cells share: with one thread a ring of the
+  // states a stage's cells read when that is fewer than every point's. Without room for them every
+  // cell computes its own corners: slower, the same polygons.
+  void PlanWork(int threads) {
     if (Frame.Usable() && PointsHeld > 0) {
-      // The stages as they would be with every point's state; with one thread, a ring of the
-      // states a stage's cells read when that is fewer than every point's.
       StatesWanted = true;
       PlanStages(threads);
       std::int64_t size = PointsHeld;
@@ -524,7 +529,7 @@ struct TProjector::TRun {
       try {
         States = Owner.PointStates_.Reserve(static_cast<std::size_t>(size));
       } catch (const std::bad_alloc&) {
-        States = nullptr;  // every cell then computes its own corners: slower, the same polygons
+        States = nullptr;
         StateRing = 0;
         StateMask = -1;
       }
@@ -541,18 +546,29 @@ struct TProjector::TRun {
     Failed.assign(static_cast<std::size_t>(threads), 0);
     ScanChunks.Set(0, States != nullptr ? PointsHeld : 0, kPointChunk);
     Ranges.assign(static_cast<std::size_t>(ScanChunks.Count()) * 3, {});
-    pool.RunJoined(threads - 1, [this](int thread) { Work(thread); });
+  }
 
-    // Cells that this picture did not reach keep no polygon.
-    const bool stopped = Stop.load();
+  // After a stop: the cells that this picture did not reach keep no polygon.
+  void ClearUnreached() {
     for (const TStage& stage : Stages) {
-      for (std::int64_t k = 0; stopped && k < stage.Cells.Count(); ++k) {
+      for (std::int64_t k = 0; k < stage.Cells.Count(); ++k) {
         if (stage.Done[static_cast<std::size_t>(k)]) continue;
         std::int64_t from, to;
         stage.Cells.Range(k, from, to);
         for (std::int64_t i = from; i < to; ++i) ClearCellPolygon(Net.CellRecords()[i - 1]);
       }
     }
+  }
+
+  bool Run(TWorkerPool& pool, int threads) {
+    // Every array handed out for the last picture is taken back; every cell below gets a new
+    // polygon or none.
+    Net.VertexArena.Reset();
+    Net.VertexArena.EnsureLanes(static_cast<std::size_t>(threads));
+    PlanWork(threads);
+    pool.RunJoined(threads - 1, [this](int thread) { Work(thread); });
+    const bool stopped = Stop.load();
+    if (stopped) ClearUnreached();
     Owner.FailedCells_ = 0;
     for (std::int64_t f : Failed) Owner.FailedCells_ += f;
     if (ReportError) std::rethrow_exception(ReportError);

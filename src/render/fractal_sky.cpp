@@ -363,6 +363,134 @@ int NoiseOffset(TSkyRandom& random, std::uint32_t n, int half) {
 // Rows of blocks that one thread paints together in a level (fewer threads waiting on each other).
 constexpr int kBandRows = 8;
 
+// The painting of one level's rows of blocks (see CloudLevel): what every row shares, and the
+// rows that one thread paints together.
+template <typename TPixel>
+class TLevelPainter {
+ public:
+  // Rows and columns: the visible blocks; levelStart: the generator at the level's first block;
+  // threaded: rows are painted on several threads, each waiting for the row above it.
+  TLevelPainter(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32_t rnd, int half,
+                const TSkyRandom& levelStart, TBlockRange rows, TBlockRange columns, std::int64_t blockColumns,
+                bool threaded)
+      : Picture_(picture), Corners_(picture), R_(r), Bw_(block.Width), Bh_(block.Height), Rnd_(rnd), Half_(half),
+        LevelStart_(levelStart), Rows_(rows), Columns_(columns), BlockColumns_(blockColumns),
+        // A row that catches up with the one above it waits until that is a little ahead again (or
+        // done), so that it looks at the other row's progress now and then rather than at every
+        // block; a little, so that many rows can be on their way at once.
+        Lead_(std::min<std::int64_t>(blockColumns / 32, 16)),
+        Finished_(threaded ? static_cast<std::size_t>(rows.End - rows.First) : 0) {
+    for (TProgress& f : Finished_) f.Finished.store(columns.First, std::memory_order_relaxed);
+  }
+
+  // Rows rows.First + from .. rows.First + to - 1 (at most kBandRows) on one thread. One row is
+  // painted block by block from the left; several rows together as a slanted front, each row two
+  // blocks behind the one above it, so that every block is painted after the blocks of the row
+  // above that it reads and before the blocks of the row below read it, as one row after the other
+  // would have it. Only the first row waits for the row above it (another thread's), and only the
+  // last one tells the row below how far it has come.
+  void PaintRows(std::int64_t from, std::int64_t to) {
+    TRowState state[kBandRows];
+    const int n = static_cast<int>(to - from);
+    for (int k = 0; k < n; ++k) state[k] = StartRow(Rows_.First + from + k);
+    const std::int64_t first = Rows_.First + from;
+    const bool threaded = !Finished_.empty();
+    std::atomic<std::int64_t>* above =
+        threaded && first > Rows_.First ? &Finished_[static_cast<std::size_t>(first - Rows_.First - 1)].Finished : nullptr;
+    std::atomic<std::int64_t>* mine =
+        threaded ? &Finished_[static_cast<std::size_t>(first + n - 1 - Rows_.First)].Finished : nullptr;
+    std::int64_t aboveSeen = Columns_.First;  // what the row above had finished when last looked at
+    const std::int64_t steps = (Columns_.End - Columns_.First) + 2 * (n - 1);
+    for (std::int64_t step = 0; step < steps; ++step) {
+      for (int k = 0; k < n; ++k) {
+        const std::int64_t i = Columns_.First + step - 2 * k;
+        if (i < Columns_.First || i >= Columns_.End) continue;
+        if (k == 0 && above != nullptr && aboveSeen < std::min(i + 2, Columns_.End)) {
+          aboveSeen = above->load(std::memory_order_acquire);
+          if (aboveSeen < std::min(i + 2, Columns_.End)) {
+            AwaitAbove(*above, std::min(i + 2 + Lead_, Columns_.End));
+            aboveSeen = above->load(std::memory_order_acquire);
+          }
+        }
+        PaintBlock(state[k], i);
+        if (k == n - 1 && mine != nullptr) mine->store(i + 1, std::memory_order_release);
+      }
+    }
+  }
+
+ private:
+  struct TRowState {
+    TSkyRandom Draws{0};
+    int SampleBelow = 0, SampleAbove = 0;  // the sample rows one block below and above, in the picture
+    int Top = 0, Bottom = 0;               // the block's rows inside the picture
+  };
+  // With several threads, the columns each visible row has finished (from columns.First on), for
+  // the row below it to wait for; each on a cache line of its own, since its row moves it at every
+  // block.
+  struct alignas(64) TProgress {
+    std::atomic<std::int64_t> Finished;
+  };
+
+  // Block row j: its stretch of the generator's draws and its rows.
+  TRowState StartRow(std::int64_t j) const {
+    TRowState row;
+    row.Draws = LevelStart_;
+    row.Draws.Skip(4 * (static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(BlockColumns_) +
+                        static_cast<std::uint64_t>(Columns_.First)));
+    const std::int64_t h = R_.Height(), y = j * Bh_;
+    // Sample rows one block above and below, kept inside the rectangle (the upper one from row 1).
+    std::int64_t y2 = y + Bh_, y0 = y - Bh_;
+    if (y2 >= h) y2 = h - 1;
+    if (y0 < 1) y0 = 1;
+    row.SampleBelow = static_cast<int>(R_.Top + y2);
+    row.SampleAbove = static_cast<int>(R_.Top + y0);
+    row.Top = static_cast<int>(std::max<std::int64_t>(R_.Top + y, 0));
+    row.Bottom = static_cast<int>(std::min<std::int64_t>(R_.Top + std::min(y + Bh_, h), Picture_.Height()));
+    return row;
+  }
+
+  // Block i of the row: the mean of its four samples plus its offset.
+  void PaintBlock(TRowState& row, std::int64_t i) {
+    const std::int64_t w = R_.Width(), x = i * Bw_;
+    std::int64_t x2 = x + Bw_, x0 = x - Bw_;
+    if (x2 >= w) x2 = w - 1;
+    if (x0 < 1) x0 = 1;
+    const auto sx2 = static_cast<int>(R_.Left + x2), sx0 = static_cast<int>(R_.Left + x0);
+    const int offset = NoiseOffset(row.Draws, Rnd_, Half_);
+    // BlockAverage of red, green and blue, from one reading of the four pixels.
+    const TCornerSums sums = Corners_.Sums(sx2, sx0, row.SampleBelow, row.SampleAbove);
+    const auto value = static_cast<TPixel>(Picture_.ValueOf(
+        PaletteRgb(MeanPlus(sums.Red, offset), MeanPlus(sums.Green, offset), MeanPlus(sums.Blue, offset))));
+    const auto left = static_cast<int>(std::max<std::int64_t>(R_.Left + x, 0));
+    const auto right = static_cast<int>(std::min<std::int64_t>(R_.Left + std::min(x + Bw_, w), Picture_.Width()));
+    for (int py = row.Top; py < row.Bottom; ++py) {
+      TPixel* line = PixelRow<TPixel>(Picture_, py);
+      std::fill(line + left, line + right, value);
+    }
+  }
+
+  // The waits are a few microseconds long: spun, and only on a processor shared with other threads
+  // (a long wait) given up to them.
+  static void AwaitAbove(const std::atomic<std::int64_t>& above, std::int64_t needed) {
+    for (int spins = 0; above.load(std::memory_order_acquire) < needed; ++spins) {
+      if (spins < 4096) CpuRelax();
+      else std::this_thread::yield();
+    }
+  }
+
+  TBitmap& Picture_;
+  const TCornerReader<TPixel> Corners_;
+  const TRect R_;
+  const std::int64_t Bw_, Bh_;
+  const std::uint32_t Rnd_;
+  const int Half_;
+  const TSkyRandom LevelStart_;
+  const TBlockRange Rows_, Columns_;
+  const std::int64_t BlockColumns_;
+  const std::int64_t Lead_;
+  std::vector<TProgress> Finished_;
+};
+
 template <typename TPixel>
 void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32_t rnd, int half, TSkyRandom& random,
                 const TRowRunner& runner) {
@@ -379,99 +507,10 @@ void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32
   const TBlockRange columns = VisibleBlocks(r.Left, w, bw, blockColumns, picture.Width());
   if (rows.First == rows.End || columns.First == columns.End) return;
 
-  const TCornerReader<TPixel> corners(picture);
-  const int width = picture.Width(), height = picture.Height();
-  // With a runner, the columns each visible row has finished (from columns.First on), for the row
-  // below it to wait for; each on a cache line of its own, since its row moves it at every block.
-  struct alignas(64) TProgress {
-    std::atomic<std::int64_t> Finished;
-  };
-  std::vector<TProgress> finished(runner ? static_cast<std::size_t>(rows.End - rows.First) : 0);
-  for (TProgress& f : finished) f.Finished.store(columns.First, std::memory_order_relaxed);
-  // A row that catches up with the one above it waits until that is a little ahead again (or done),
-  // so that it looks at the other row's progress now and then rather than at every block; a little,
-  // so that many rows can be on their way at once.
-  const std::int64_t lead = std::min<std::int64_t>(blockColumns / 32, 16);
-  // The waits are a few microseconds long: spun, and only on a processor shared with other threads
-  // (a long wait) given up to them.
-  auto awaitAbove = [&](const std::atomic<std::int64_t>& above, std::int64_t needed) {
-    for (int spins = 0; above.load(std::memory_order_acquire) < needed; ++spins) {
-      if (spins < 4096) CpuRelax();
-      else std::this_thread::yield();
-    }
-  };
-
-  // Rows rows.First + from .. rows.First + to - 1 on one thread. One row is painted block by block
-  // from the left; several rows together as a slanted front, each row two blocks behind the one
-  // above it, so that every block is painted after the blocks of the row above that it reads and
-  // before the blocks of the row below read it, as one row after the other would have it. Only
-  // the first row waits for the row above it (another thread's), and only the last one tells the
-  // row below how far it has come.
-  auto paintRows = [&](std::int64_t from, std::int64_t to) {
-    struct TRowState {
-      TSkyRandom Draws{0};
-      int SampleBelow = 0, SampleAbove = 0;  // the sample rows one block below and above, in the picture
-      int Top = 0, Bottom = 0;               // the block's rows inside the picture
-    };
-    TRowState state[kBandRows];
-    const int n = static_cast<int>(to - from);
-    for (int k = 0; k < n; ++k) {
-      const std::int64_t j = rows.First + from + k;
-      TRowState& row = state[k];
-      row.Draws = levelStart;
-      row.Draws.Skip(4 * (static_cast<std::uint64_t>(j) * static_cast<std::uint64_t>(blockColumns) +
-                          static_cast<std::uint64_t>(columns.First)));
-      const std::int64_t y = j * bh;
-      // Sample rows one block above and below, kept inside the rectangle (the upper one from row 1).
-      std::int64_t y2 = y + bh, y0 = y - bh;
-      if (y2 >= h) y2 = h - 1;
-      if (y0 < 1) y0 = 1;
-      row.SampleBelow = static_cast<int>(r.Top + y2);
-      row.SampleAbove = static_cast<int>(r.Top + y0);
-      row.Top = static_cast<int>(std::max<std::int64_t>(r.Top + y, 0));
-      row.Bottom = static_cast<int>(std::min<std::int64_t>(r.Top + std::min(y + bh, h), height));
-    }
-    const std::int64_t first = rows.First + from;
-    std::atomic<std::int64_t>* above =
-        runner && first > rows.First ? &finished[static_cast<std::size_t>(first - rows.First - 1)].Finished : nullptr;
-    std::atomic<std::int64_t>* mine =
-        runner ? &finished[static_cast<std::size_t>(first + n - 1 - rows.First)].Finished : nullptr;
-    std::int64_t aboveSeen = columns.First;  // what the row above had finished when last looked at
-    const std::int64_t steps = (columns.End - columns.First) + 2 * (n - 1);
-    for (std::int64_t step = 0; step < steps; ++step) {
-      for (int k = 0; k < n; ++k) {
-        const std::int64_t i = columns.First + step - 2 * k;
-        if (i < columns.First || i >= columns.End) continue;
-        if (k == 0 && above != nullptr && aboveSeen < std::min(i + 2, columns.End)) {
-          aboveSeen = above->load(std::memory_order_acquire);
-          if (aboveSeen < std::min(i + 2, columns.End)) {
-            awaitAbove(*above, std::min(i + 2 + lead, columns.End));
-            aboveSeen = above->load(std::memory_order_acquire);
-          }
-        }
-        TRowState& row = state[k];
-        const std::int64_t x = i * bw;
-        std::int64_t x2 = x + bw, x0 = x - bw;
-        if (x2 >= w) x2 = w - 1;
-        if (x0 < 1) x0 = 1;
-        const auto sx2 = static_cast<int>(r.Left + x2), sx0 = static_cast<int>(r.Left + x0);
-        const int offset = NoiseOffset(row.Draws, rnd, half);
-        // BlockAverage of red, green and blue, from one reading of the four pixels.
-        const TCornerSums sums = corners.Sums(sx2, sx0, row.SampleBelow, row.SampleAbove);
-        const auto value = static_cast<TPixel>(picture.ValueOf(
-            PaletteRgb(MeanPlus(sums.Red, offset), MeanPlus(sums.Green, offset), MeanPlus(sums.Blue, offset))));
-        const auto left = static_cast<int>(std::max<std::int64_t>(r.Left + x, 0));
-        const auto right = static_cast<int>(std::min<std::int64_t>(r.Left + std::min(x + bw, w), width));
-        for (int py = row.Top; py < row.Bottom; ++py) {
-          TPixel* line = PixelRow<TPixel>(picture, py);
-          std::fill(line + left, line + right, value);
-        }
-        if (k == n - 1 && mine != nullptr) mine->store(i + 1, std::memory_order_release);
-      }
-    }
-  };
+  TLevelPainter<TPixel> painter(picture, r, block, rnd, half, levelStart, rows, columns, blockColumns,
+                                static_cast<bool>(runner));
   if (!runner) {
-    for (std::int64_t j = 0; j < rows.End - rows.First; ++j) paintRows(j, j + 1);
+    for (std::int64_t j = 0; j < rows.End - rows.First; ++j) painter.PaintRows(j, j + 1);
     return;
   }
   // The rows are handed out from the top, kBandRows at a time, each stretch to a thread that paints
@@ -480,7 +519,7 @@ void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32
   runner(
       bands,
       [&](std::int64_t from, std::int64_t to) {
-        for (std::int64_t b = from; b < to; ++b) paintRows(b * kBandRows, std::min(count, (b + 1) * kBandRows));
+        for (std::int64_t b = from; b < to; ++b) painter.PaintRows(b * kBandRows, std::min(count, (b + 1) * kBandRows));
       },
       [](std::int64_t) {});
 }

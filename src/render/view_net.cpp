@@ -470,14 +470,15 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
   });
 }
 
-bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCellColourer& colourer,
-                         TStatus& status) {
-  // The cells of each part, in the order of their numbers: counted and then placed by stretches of
-  // numbers, on all threads.
+std::int64_t TViewNet::SortCellsIntoParts(const TParts& parts, int fewest) {
+  // Counted and then placed by stretches of numbers, on all threads: each stretch's cells of a
+  // part go after those of the stretches before it, so that every part lists its cells in the
+  // order of their numbers.
   const int count = parts.Rows * parts.Columns;
   const std::int64_t cells = CellCount();
   const std::int64_t stretches = std::min<std::int64_t>(Workers().Threads() * 4, std::max<std::int64_t>(cells, 1));
   const std::int64_t stretch = (cells + stretches - 1) / stretches;
+  PartStretches_ = stretches;
   PartStarts_.assign(static_cast<std::size_t>(stretches * count + 1), 0);
   auto at = [&](std::int64_t s, int part) -> std::int64_t& {
     return PartStarts_[static_cast<std::size_t>(part * stretches + s)];
@@ -502,20 +503,38 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
   std::int64_t total = 0;
   for (std::int64_t& n : PartStarts_) total += std::exchange(n, total);  // counts into starts
   std::uint32_t* partCells = PartCells_.Reserve(static_cast<std::size_t>(total));
-  std::uint32_t* byColumn = order == 0 || order == 2 ? PartCellsByColumn_.Reserve(static_cast<std::size_t>(total)) : nullptr;
   Workers().ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {
     std::vector<std::int64_t> next(static_cast<std::size_t>(count));
     for (int part = 0; part < count; ++part) next[static_cast<std::size_t>(part)] = at(from, part);
-    eachCell(from, [&](int part, std::uint32_t index) {
-      partCells[next[static_cast<std::size_t>(part)]++] = index;
-    });
+    eachCell(from, [&](int part, std::uint32_t index) { partCells[next[static_cast<std::size_t>(part)]++] = index; });
   }, always);
+  return total;
+}
+
+void TViewNet::SortByColumn(int order, const std::uint32_t* cells, std::int64_t count, std::uint32_t* sorted) const {
+  // A counting sort on the column, which keeps the cells of a column in the order of their
+  // numbers, that is from the first row.
+  const std::int32_t perRow = Header.GridCols - 1;
+  std::vector<std::int64_t> columnStart(static_cast<std::size_t>(perRow) + 1, 0);
+  auto slot = [&](std::uint32_t index) {
+    const std::int32_t column = static_cast<std::int32_t>((index - 1) % perRow);
+    return static_cast<std::size_t>(order == 0 ? column : perRow - 1 - column);
+  };
+  for (std::int64_t k = 0; k < count; ++k) ++columnStart[slot(cells[k]) + 1];
+  for (std::size_t c = 1; c < columnStart.size(); ++c) columnStart[c] += columnStart[c - 1];
+  for (std::int64_t k = 0; k < count; ++k) sorted[columnStart[slot(cells[k])]++] = cells[k];
+}
+
+bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCellColourer& colourer,
+                         TStatus& status) {
+  const std::int64_t total = SortCellsIntoParts(parts, fewest);
+  const std::uint32_t* partCells = PartCells_.Data();
+  std::uint32_t* byColumn = order == 0 || order == 2 ? PartCellsByColumn_.Reserve(static_cast<std::size_t>(total)) : nullptr;
 
   // Every part draws its cells in the order's sequence, on a canvas of its own that starts from
   // this one's pen and brush and changes only the part's pixels: every pixel gets the writes that
   // drawing the cells one after the other would give it, in the same order.
   const TCanvasState start = Canvas.Save();
-  const std::int32_t perRow = Header.GridCols - 1;
   std::atomic<std::int64_t> drawn{0};  // cells of the parts finished
   std::atomic<bool> stopped{false};
   TGaugeTracker gauge(status);
@@ -530,26 +549,16 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
     return !stopped.load(std::memory_order_relaxed);
   };
   return Workers().ForChunks(
-      count, 1,
+      parts.Rows * parts.Columns, 1,
       [&](std::int64_t part, std::int64_t) {
-        const std::int64_t begin = PartStarts_[static_cast<std::size_t>(part * stretches)];
-        const std::int64_t end = PartStarts_[static_cast<std::size_t>((part + 1) * stretches)];
+        const std::int64_t begin = PartStarts_[static_cast<std::size_t>(part * PartStretches_)];
+        const std::int64_t end = PartStarts_[static_cast<std::size_t>((part + 1) * PartStretches_)];
         const std::uint32_t* sequence = partCells + begin;
-        if (order == 0 || order == 2) {
-          // By column (rising for order 0, falling for order 2), each column from the first row:
-          // a stable sort of the rising numbers by column, into the part's own stretch of the
-          // second buffer.
-          std::vector<std::int64_t> columnStart(static_cast<std::size_t>(perRow) + 1, 0);
-          auto slot = [&](std::uint32_t index) {
-            const std::int32_t column = static_cast<std::int32_t>((index - 1) % perRow);
-            return static_cast<std::size_t>(order == 0 ? column : perRow - 1 - column);
-          };
-          for (std::int64_t k = 0; k < end - begin; ++k) ++columnStart[slot(sequence[k]) + 1];
-          for (std::size_t c = 1; c < columnStart.size(); ++c) columnStart[c] += columnStart[c - 1];
-          std::uint32_t* sorted = byColumn + begin;
-          for (std::int64_t k = 0; k < end - begin; ++k)
-            sorted[columnStart[slot(sequence[k])]++] = sequence[k];
-          sequence = sorted;
+        // Orders 0 and 2 go by column (rising for order 0, falling for order 2), each column from
+        // the first row; the part's cells are sorted into its own stretch of the second buffer.
+        if (byColumn != nullptr) {
+          SortByColumn(order, sequence, end - begin, byColumn + begin);
+          sequence = byColumn + begin;
         }
         TCanvas canvas(Picture_, &Display_.Fonts(), Display_.PixelsPerInch());
         canvas.Restore(start);

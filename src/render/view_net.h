@@ -191,6 +191,12 @@ class TViewNet : public TNet {
   bool DrawCells(int order, const TParts& parts, int fewest, const TCellColourer& colourer, TStatus& status);
   // The cells part by part on all threads: the same pixels.
   bool DrawParts(int order, const TParts& parts, int fewest, const TCellColourer& colourer, TStatus& status);
+  // Lists the cells of at least fewest vertices in every part they touch, each part's in the order
+  // of their numbers (PartCells_ from PartStarts_); returns how many entries there are.
+  std::int64_t SortCellsIntoParts(const TParts& parts, int fewest);
+  // The count cells sorted by column into sorted: rising columns for order 0, falling for order 2,
+  // each column's cells in the order they were given.
+  void SortByColumn(int order, const std::uint32_t* cells, std::int64_t count, std::uint32_t* sorted) const;
   // Fills (in the colourer's colour), outlines and drapes one cell on a canvas that draws one part
   // of the picture (clip).
   void DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer, std::int32_t index);
@@ -211,10 +217,11 @@ class TViewNet : public TNet {
   int RenderThreads_ = 0;
   TWorkerPool& Workers() { return PoolOf(RenderThreads_); }
   // The cells of every part in the order of their numbers, kept from picture to picture: the
-  // stretch s of part p starts at PartStarts_[p x stretches + s].
+  // stretch s of part p starts at PartStarts_[p x PartStretches_ + s].
   TScratchArray<std::uint32_t> PartCells_;
   TScratchArray<std::uint32_t> PartCellsByColumn_;  // the same sorted by column, for orders 0 and 2
   std::vector<std::int64_t> PartStarts_;
+  std::int64_t PartStretches_ = 1;
   std::vector<std::string> Warnings_;
   TReliefSettings Relief_;
   std::shared_ptr<const TColourRamp> ReliefRamp_;
