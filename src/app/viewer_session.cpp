@@ -7,6 +7,7 @@
 
 #include "model/net.h"
 #include "params/relief_view.h"
+#include "platform/clock.h"
 #include "platform/file_input.h"
 
 namespace moravane {
@@ -89,17 +90,62 @@ TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath)
   return TStartOutcome::Running;
 }
 
-bool TViewerSession::EditParameters() { return EditParameters_(ViewNet, WorkHeader); }
+bool TViewerSession::EditParameters() {
+  if (!EditParameters_(ViewNet, WorkHeader)) return false;
+  Home_ = PoseOf(ViewNet.Header);
+  // The next moving view has clouds of its own, as every drawing after OK has.
+  LiveSeed_.reset();
+  return true;
+}
+
+void TViewerSession::SetView(const TViewPose& pose) {
+  SetPose(ViewNet.Header, pose);
+  SetPose(WorkHeader, pose);
+}
+
+void TViewerSession::RestoreView(const TViewPose& pose) {
+  if (!HasMap()) return;
+  ViewNet.SetPictureSize(kViewSize.Width, kViewSize.Height);
+  SetView(pose);
+}
+
+bool TViewerSession::OpenMapLater() {
+  if (HasMap()) return true;
+  if (OpenMap(std::nullopt) != TStartOutcome::Running) return false;
+  EditParameters();
+  Render();
+  return true;
+}
+
+void TViewerSession::GoHome() {
+  if (HasMap()) SetView(Home_);
+}
+
+bool TViewerSession::RenderLive() {
+  if (!HasMap()) return false;
+  if (!LiveSeed_) LiveSeed_ = ViewNet.SkySeed ? *ViewNet.SkySeed : SeedFromTime(CurrentTimeOfDay());
+  const TStatusFactory status = std::exchange(ViewNet.StatusFactory, TStatusFactory{});
+  const std::optional<std::uint32_t> seed = std::exchange(ViewNet.SkySeed, LiveSeed_);
+  const bool drawn = ViewNet.Render().Ok();
+  ViewNet.StatusFactory = status;
+  ViewNet.SkySeed = seed;
+  TellWarnings();
+  return drawn;
+}
 
 bool TViewerSession::Render() {
   const TResult<void> drawn = ViewNet.Render();
   if (!drawn && !drawn.Error().IsCancelled())
     Dialogs_.Message(TMessageKind::Warning, "The picture was not drawn: " + drawn.Error().Message());
+  TellWarnings();
+  return drawn.Ok();
+}
+
+void TViewerSession::TellWarnings() {
   std::string news;
   for (const std::string& warning : ViewNet.Warnings())
     if (Told_.insert(warning).second) news += (news.empty() ? "" : "\n") + warning;
   if (!news.empty()) Dialogs_.Message(TMessageKind::Warning, news);
-  return drawn.Ok();
 }
 
 bool TViewerSession::ParametersClick() {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "animation/path_frame.h"
+#include "app/view_navigator.h"
 #include "gfx/geometry.h"
 #include "model/map_header.h"
 #include "platform/dialogs.h"
@@ -47,6 +48,8 @@ class TViewerSession {
                  TParameterEditor editParameters);
 
   TViewNet ViewNet;
+  // Moves the view over the net's ground (see Navigate).
+  const TViewNavigator Navigator{ViewNet};
   TMapHeader WorkHeader{};    // the working copy of the view settings that the editor edits
   std::string MapFileName;    // the full name of the loaded map; empty until a map has loaded
   // The frames of a loaded script (LastFrame 0 after start-up); none when there was no memory.
@@ -62,12 +65,41 @@ class TViewerSession {
   // working copy is the loaded header and the view net draws with the relief of the map's
   // companion file (a damaged one is told and left alone). Running when loaded, otherwise as FormCreate.
   TStartOutcome OpenMap(const std::optional<std::string>& mapPath);
+  // Opens a map in a window that has none (its file could not be opened at start-up): the map
+  // chosen, the editor, the picture. A cancel or a refused map leaves the window without one;
+  // a map whose editing was cancelled stays loaded and is drawn with its own view. True when a
+  // map is open.
+  bool OpenMapLater();
   // Runs the parameters editor; true on OK.
   bool EditParameters();
   // Draws the picture; false when the drawing was cancelled or there is no view (the camera on
   // the target), which is told. What the drawing went without (an overlay bitmap that cannot be
   // read, a font drawn in another face) is told once per run.
   bool Render();
+
+  // --- The view moved on the picture --------------------------------------------------------
+  // Makes a move of the view (camera and target) in the view net's settings and in the working
+  // copy alike, so that the editor opens with the view moved to, a saved picture shows it and
+  // the end of the run stores it. Nothing without a map.
+  template <typename TMove>
+  void Navigate(TMove&& move) {
+    if (!HasMap()) return;
+    move(Navigator, ViewNet.Header);
+    SetPose(WorkHeader, PoseOf(ViewNet.Header));
+  }
+  // Back to the view of the last OK in the parameters editor.
+  void GoHome();
+  // Sets the view to a pose (camera and target), in both copies of the settings.
+  void SetView(const TViewPose& pose);
+  // After a script run: the picture back at the view's size and the view at the pose (the
+  // user's own, as it was before the run), to be drawn.
+  void RestoreView(const TViewPose& pose);
+  // The view of the last OK.
+  const TViewPose& HomeView() const { return Home_; }
+  // Draws the picture while the view moves: no progress window and no message (a view the
+  // navigator makes always has something to see), and the sky's clouds stay where they were
+  // for the whole of the moving. False when nothing was drawn.
+  bool RenderLive();
 
   // Whether a map has loaded (the picture commands need one).
   bool HasMap() const { return ViewNet.Loaded(); }
@@ -90,7 +122,12 @@ class TViewerSession {
  private:
   TDialogs& Dialogs_;
   TParameterEditor EditParameters_;
+  // Tells what the last drawing went without, each once per run.
+  void TellWarnings();
+
   std::set<std::string> Told_;  // the drawing's warnings shown so far
+  TViewPose Home_;              // the view of the last OK
+  std::optional<std::uint32_t> LiveSeed_;  // the clouds of the moving view
   bool Ended_ = false;
 };
 

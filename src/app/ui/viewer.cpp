@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "animation/ui/create_path.h"
@@ -19,6 +22,10 @@
 #include "params/ui/hint_switch.h"
 
 namespace moravane {
+
+const char* const TViewer::kNavigationHelp =
+    "Drag: orbit   Right drag or Shift+drag: move   Wheel, + and -: nearer, farther   "
+    "Arrows: turn, forward, back   Page Up, Page Down: climb, sink   Home: the edited view";
 
 TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TParameterEditor editor, QWidget* parent)
     : QMainWindow(parent),
@@ -34,7 +41,10 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
                  : TViewerSession::TParameterEditor([this](TViewNet& viewNet, TMapHeader& workHeader) {
                      return EditParameters(this, viewNet, workHeader, Dialogs_);
                    })),
-      View_(new TViewWidget(Session_.ViewNet, this)),
+      View_(new TViewWidget(Session_.ViewNet)),
+      ViewArea_(new QScrollArea(this)),
+      OpenMapButton_(new QPushButton("&Open a Map...", View_)),
+      LiveDrawing_(new QTimer(this)),
       Scripts_(std::make_unique<TScriptCommands>(
           Session_.ViewNet, Dialogs_,
           TScriptCommands::TWindow{this, [this](int width, int height) { SetClientSize(width, height); },
@@ -45,7 +55,26 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
   setPalette(white);
-  setCentralWidget(View_);
+  // The picture scrolls when the window is smaller; a larger window shows white beyond it.
+  ViewArea_->setFrameShape(QFrame::NoFrame);
+  ViewArea_->setWidgetResizable(true);
+  ViewArea_->setWidget(View_);
+  ViewArea_->setFocusProxy(View_);
+  setCentralWidget(ViewArea_);
+  statusBar()->setSizeGripEnabled(false);
+  OpenMapButton_->hide();
+  connect(OpenMapButton_, &QPushButton::clicked, this, &TViewer::OpenMapClick);
+
+  LiveDrawing_->setSingleShot(true);
+  LiveDrawing_->setInterval(0);
+  connect(LiveDrawing_, &QTimer::timeout, this, &TViewer::DrawLive);
+  connect(View_, &TViewWidget::Orbited, this, &TViewer::OrbitView);
+  connect(View_, &TViewWidget::Panned, this, &TViewer::PanView);
+  connect(View_, &TViewWidget::Zoomed, this, &TViewer::ZoomView);
+  connect(View_, &TViewWidget::Turned, this, &TViewer::TurnView);
+  connect(View_, &TViewWidget::Advanced, this, &TViewer::AdvanceView);
+  connect(View_, &TViewWidget::Climbed, this, &TViewer::ClimbView);
+  connect(View_, &TViewWidget::HomeAsked, this, &TViewer::GoHome);
   createActions();
   createMenus();
   updateActions();
@@ -122,10 +151,21 @@ void TViewer::updateActions() {
   LoadScript1->setEnabled(frames);
   RunScript1->setEnabled(frames && Session_.ScriptLoaded);
   About1->setEnabled(idle);
+  // A window without a map offers to open one.
+  OpenMapButton_->setVisible(idle && !Session_.HasMap());
+  OpenMapButton_->setEnabled(idle);
+  OpenMapButton_->adjustSize();
+  OpenMapButton_->move((ClientSize_.width() - OpenMapButton_->width()) / 2,
+                       (ClientSize_.height() - OpenMapButton_->height()) / 2);
 }
 
 template <typename TWork>
 void TViewer::RunBusy(TWork&& work) {
+  // A move not drawn yet is drawn first: the work sees the picture of the view it works on.
+  if (LiveDrawing_->isActive()) {
+    LiveDrawing_->stop();
+    DrawLive();
+  }
   const bool wasBusy = Busy_;
   Busy_ = true;
   updateActions();
@@ -143,6 +183,7 @@ TStartOutcome TViewer::FormCreate(const std::optional<std::string>& mapPath) {
   SetClientSize(TViewerSession::kViewSize.Width, TViewerSession::kViewSize.Height);
   TStartOutcome outcome = TStartOutcome::Quit;
   RunBusy([&] { outcome = Session_.FormCreate(mapPath); });
+  View_->setFocus();
   return outcome;
 }
 
@@ -151,8 +192,10 @@ void TViewer::FormDestroy() { Session_.FormDestroy(); }
 void TViewer::SetClientSize(int width, int height) {
   // The view fills the client area; map texts are placed for its size.
   Session_.ViewNet.ControlSize = {width, height};
-  View_->SetClientSize(QSize(width, height));
-  resize(width, height + menuBar()->sizeHint().height());
+  ClientSize_ = QSize(width, height);
+  View_->SetClientSize(ClientSize_);
+  resize(width, height + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  updateActions();
 }
 
 void TViewer::closeEvent(QCloseEvent* event) {
@@ -201,8 +244,17 @@ void TViewer::RunScript1Click() {
   if (!Session_.HasMap() || !Session_.Frames || !Session_.ScriptLoaded) return;
   const std::optional<TScriptRun> run = Scripts_->AskRun(*Session_.Frames);
   if (!run) return;
-  // The run's progress window is the one the window cancels when it is closed meanwhile.
-  RunBusy([&] { Scripts_->Run(*Session_.Frames, *run, Session_.ViewNet.StatusFactory); });
+  // The run's progress window is the one the window cancels when it is closed meanwhile. After
+  // it (finished or cancelled) the window and the picture are back at their size with the user's
+  // own view, which the end of the run stores.
+  const TViewPose own = PoseOf(Session_.ViewNet.Header);
+  const QSize client = ClientSize_;
+  RunBusy([&] {
+    Scripts_->Run(*Session_.Frames, *run, Session_.ViewNet.StatusFactory);
+    SetClientSize(client.width(), client.height());
+    Session_.RestoreView(own);
+    if (!CloseRequested_) Session_.Render();
+  });
 }
 
 void TViewer::Contents1Click() { Session_.ContentsClick(); }
@@ -210,6 +262,58 @@ void TViewer::Contents1Click() { Session_.ContentsClick(); }
 void TViewer::About1Click() {
   TAboutBox box(this);
   box.exec();
+}
+
+void TViewer::OpenMapClick() {
+  if (Busy_ || Session_.HasMap()) return;
+  RunBusy([this] { Session_.OpenMapLater(); });
+}
+
+bool TViewer::LiveDrawingDue() const { return LiveDrawing_->isActive(); }
+
+template <typename TMove>
+void TViewer::MoveView(TMove&& move) {
+  if (Busy_ || !Session_.HasMap()) return;
+  Session_.Navigate(std::forward<TMove>(move));
+  statusBar()->showMessage(kNavigationHelp, 4000);
+  // One drawing of the latest view, after the input waiting now has been handled.
+  if (!LiveDrawing_->isActive()) LiveDrawing_->start();
+}
+
+void TViewer::DrawLive() {
+  Session_.RenderLive();
+  View_->ShowPicture();
+}
+
+void TViewer::OrbitView(QPoint delta) {
+  MoveView([delta](const TViewNavigator& n, TMapHeader& h) { n.Orbit(h, delta.x(), delta.y()); });
+}
+
+void TViewer::PanView(QPoint delta) {
+  const int width = Session_.ViewNet.Picture.Width();
+  MoveView([delta, width](const TViewNavigator& n, TMapHeader& h) { n.Pan(h, delta.x(), delta.y(), width); });
+}
+
+void TViewer::ZoomView(double steps) {
+  MoveView([steps](const TViewNavigator& n, TMapHeader& h) { n.Zoom(h, steps); });
+}
+
+void TViewer::TurnView(int turns) {
+  MoveView([turns](const TViewNavigator& n, TMapHeader& h) { n.Turn(h, turns); });
+}
+
+void TViewer::AdvanceView(int steps) {
+  MoveView([steps](const TViewNavigator& n, TMapHeader& h) { n.Advance(h, steps); });
+}
+
+void TViewer::ClimbView(int climbs) {
+  MoveView([climbs](const TViewNavigator& n, TMapHeader& h) { n.Climb(h, climbs); });
+}
+
+void TViewer::GoHome() {
+  if (Busy_ || !Session_.HasMap()) return;
+  Session_.GoHome();
+  if (!LiveDrawing_->isActive()) LiveDrawing_->start();
 }
 
 }  // namespace moravane

@@ -6,9 +6,17 @@
 // Long work (loading, drawing) shows a progress window and keeps the window system alive; while
 // it runs the menu commands are disabled, and closing the window cancels the work and closes
 // the window after it.
+//
+// The picture can be flown over with the mouse and the keys (TViewWidget says which): each move
+// changes the view at once, and the picture is drawn anew on this thread as soon as the window
+// has handled the input that arrived meanwhile, so that a drawing is always of the latest view
+// and none waits in a queue; it lets no events in while it draws, so no repaint reads the picture
+// being drawn. The status bar says how to move while the view moves.
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +25,9 @@
 
 class QAction;
 class QMenu;
+class QPushButton;
+class QScrollArea;
+class QTimer;
 
 namespace moravane {
 
@@ -46,6 +57,15 @@ class TViewer final : public QMainWindow {
   // texts are placed for that size from the next drawing on.
   void SetClientSize(int width, int height);
   TViewWidget* View() const { return View_; }
+  // The picture's scrolled place in the client area.
+  QScrollArea* ViewArea() const { return ViewArea_; }
+  // The button a window without a map offers to open one.
+  QPushButton* OpenMapButton() const { return OpenMapButton_; }
+  // Whether a drawing of the moved view is due.
+  bool LiveDrawingDue() const;
+
+  // What the status bar says while the view moves.
+  static const char* const kNavigationHelp;
 
   // The menu, in display order.
   QMenu* FileMenu;
@@ -75,6 +95,17 @@ class TViewer final : public QMainWindow {
   void RunScript1Click();
   void Contents1Click();
   void About1Click();
+  // Opens a map in a window that has none.
+  void OpenMapClick();
+
+  // The moves of the view on the picture.
+  void OrbitView(QPoint delta);
+  void PanView(QPoint delta);
+  void ZoomView(double steps);
+  void TurnView(int turns);
+  void AdvanceView(int steps);
+  void ClimbView(int climbs);
+  void GoHome();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -87,10 +118,19 @@ class TViewer final : public QMainWindow {
   // close asked for meanwhile follows it.
   template <typename TWork>
   void RunBusy(TWork&& work);
+  // Makes a move of the view and has the picture drawn anew; nothing while work runs.
+  template <typename TMove>
+  void MoveView(TMove&& move);
+  // Draws the moved view and shows it.
+  void DrawLive();
 
   TDialogs& Dialogs_;
   TViewerSession Session_;
   TViewWidget* View_;
+  QScrollArea* ViewArea_;
+  QPushButton* OpenMapButton_;
+  QTimer* LiveDrawing_;  // due when the view has moved since the last drawing
+  QSize ClientSize_;     // the client area asked for last
   std::unique_ptr<TScriptCommands> Scripts_;  // "&Load Script" and "&Run Script"
   QPointer<TStatusDialog> CurrentStatus_;  // the progress window of the work running now
   bool Busy_ = false;

@@ -203,15 +203,20 @@ class TScriptCommandsTest : public QObject {
     QVERIFY2(QString::fromStdString(Dialogs.Messages[0].Text).contains(told), Dialogs.Messages[0].Text.c_str());
   }
 
-  // A script of n lines makes n - 1 pictures in the script's folder, each shown in the window,
-  // which takes the pictures' size; the net keeps the last frame's view, the working copy its own.
+  // A script of n lines makes n - 1 pictures in the script's folder, each shown in the window at
+  // the pictures' size; then the window, the picture and the view are the user's own again, and
+  // the end of the run stores that view.
   void ARunSavesAndShowsAPicturePerFrame() {
     const fs::path script = Script("film", Frames(3));
     Load(script);
     const TMapHeader work = Viewer->Session().WorkHeader;
+    const TViewPose own = PoseOf(Viewer->Session().ViewNet.Header);
     std::set<double> shownCameras;
+    std::set<std::pair<int, int>> shownSizes;
     TPaintWatch watch([&] {
-      if (!Viewer->LoadScript1->isEnabled()) shownCameras.insert(Viewer->Session().ViewNet.Header.CameraX.Get());  // while running
+      if (Viewer->LoadScript1->isEnabled()) return;  // while running
+      shownCameras.insert(Viewer->Session().ViewNet.Header.CameraX.Get());
+      shownSizes.insert({Viewer->View()->Shown().width(), Viewer->View()->Shown().height()});
     });
     Viewer->View()->installEventFilter(&watch);
 
@@ -246,14 +251,17 @@ class TScriptCommandsTest : public QObject {
       QCOMPARE(picture.Value().Height(), 200);
     }
     QVERIFY(shownCameras.count(-115) && shownCameras.count(-105));
-    QCOMPARE(Viewer->View()->sizeHint(), QSize(275, 200));
-    QTRY_COMPARE(Viewer->View()->size(), QSize(275, 200));
+    QVERIFY(shownSizes.count({275, 200}));
+
     const TViewNet& net = Viewer->Session().ViewNet;
+    QCOMPARE(Viewer->View()->sizeHint(), QSize(800, 600));
+    QTRY_COMPARE(Viewer->View()->size(), QSize(800, 600));
+    QCOMPARE(net.Picture.Width(), 800);
+    QCOMPARE(net.Picture.Height(), 600);
+    QVERIFY(PoseOf(net.Header) == own);
+    QCOMPARE(std::memcmp(&Viewer->Session().WorkHeader, &work, sizeof work), 0);
     QCOMPARE(Viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32),
              PictureImage(net.Picture).convertToFormat(QImage::Format_RGB32));
-    QCOMPARE(net.Header.CameraX.Get(), -105.0);
-    QCOMPARE(net.Header.TargetZ.Get(), 14.0);  // the next frame's camera height
-    QCOMPARE(std::memcmp(&Viewer->Session().WorkHeader, &work, sizeof work), 0);
     QVERIFY(Viewer->RunScript1->isEnabled());
     Viewer->grab().save(testing::OutputFile("main_window_after_run.png"));
 
@@ -263,7 +271,12 @@ class TScriptCommandsTest : public QObject {
     QCOMPARE(FilesIn(script.parent_path()),
              (std::set<std::string>{"flight.srp", "fly000.bmp", "fly001.bmp", "000.bmp", "001.bmp"}));
     QCOMPARE(ReadBmpFile((script.parent_path() / "001.bmp").string()).Value().Width(), 550);
-    QCOMPARE(Viewer->View()->sizeHint(), QSize(550, 400));
+    QCOMPARE(Viewer->View()->sizeHint(), QSize(800, 600));
+
+    Viewer->FormDestroy();
+    TMapHeader stored;
+    std::memcpy(&stored, testing::ReadBytes(Folder / "hill.lem").data(), sizeof stored);
+    QVERIFY(PoseOf(stored) == own);
   }
 
   // Cancel in the progress window stops the run after the pictures already saved, and says
@@ -297,6 +310,10 @@ class TScriptCommandsTest : public QObject {
     QVERIFY(Viewer->findChildren<TStatusDialog*>().isEmpty());
     if (close) QTRY_VERIFY(!Viewer->isVisible());
     else QVERIFY(Viewer->RunScript1->isEnabled() && Viewer->isVisible());
+    // The user's own view is back, at the picture's own size.
+    const TViewNet& net = Viewer->Session().ViewNet;
+    QCOMPARE(net.Picture.Width(), 800);
+    QVERIFY(PoseOf(net.Header) == PoseOf(Viewer->Session().WorkHeader));
   }
 
   // The clouds stay put through a film: every frame of a run draws the same sky, and the main
@@ -310,7 +327,8 @@ class TScriptCommandsTest : public QObject {
     Load(script);
     std::set<std::optional<std::uint32_t>> seeds;  // as the window shows each picture
     TPaintWatch watch([&] {
-      if (!Viewer->LoadScript1->isEnabled()) seeds.insert(Viewer->Session().ViewNet.SkySeed);
+      for (const TStatusDialog* status : Viewer->findChildren<TStatusDialog*>())
+        if (status->isVisible() && status->windowTitle() == "Animation") seeds.insert(Viewer->Session().ViewNet.SkySeed);
     });
     Viewer->View()->installEventFilter(&watch);
     TAnimParamsAnswer answer(Choose("sky", 1));

@@ -5,8 +5,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QtTest>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "app/hill_map.h"
 #include "support/scripted_dialogs.h"
@@ -17,6 +22,7 @@
 #include "app/ui/view_widget.h"
 #include "params/ui/hint_switch.h"
 #include "params/ui/proj_parms.h"
+#include "platform/picture_file.h"
 
 namespace moravane {
 
@@ -50,6 +56,36 @@ class TViewerTest : public QObject {
       net.Header = work;
       return true;
     });
+  }
+
+  // A drag on the picture in steps, as the mouse sends it.
+  static void Drag(QWidget* view, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint by, int steps = 4) {
+    const QPoint from(400, 300);
+    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), button, button, modifiers);
+    QApplication::sendEvent(view, &press);
+    for (int i = 1; i <= steps; ++i) {
+      const QPoint at = from + by * i / steps;
+      QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, button, modifiers);
+      QApplication::sendEvent(view, &move);
+    }
+    const QPoint to = from + by;
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), button, Qt::NoButton, modifiers);
+    QApplication::sendEvent(view, &release);
+  }
+  static void Wheel(QWidget* view, int eighths) {
+    const QPoint at(400, 300);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+  }
+  // The window's picture once the moved view has been drawn (compare it with the net's picture
+  // taken after it).
+  static QImage ShownAfterMoving(TViewer& viewer) {
+    if (!QTest::qWaitFor([&] { return !viewer.LiveDrawingDue(); })) return {};
+    return viewer.View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  static QImage NetPicture(TViewer& viewer) {
+    return CopyOfPicture(viewer.Session().ViewNet.Picture).convertToFormat(QImage::Format_RGB32);
   }
 
   static QStringList Texts(const QList<QAction*>& actions) {
@@ -102,7 +138,8 @@ class TViewerTest : public QObject {
     viewer->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
     TViewWidget* view = viewer->View();
-    QCOMPARE(viewer->centralWidget(), view);
+    QCOMPARE(viewer->centralWidget(), viewer->ViewArea());
+    QCOMPARE(viewer->ViewArea()->widget(), view);
     QCOMPARE(view->size(), QSize(800, 600));
     const QImage picture = CopyOfPicture(viewer->Session().ViewNet.Picture).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture.size(), QSize(800, 600));
@@ -150,8 +187,31 @@ class TViewerTest : public QObject {
     for (QAction* a : {viewer->SavePictureAs, viewer->CopyAsBitmap, viewer->Parameters, viewer->MakePath1,
                        viewer->LoadScript1, viewer->RunScript1})
       QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    // Moving the empty view does nothing.
+    Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QVERIFY(!viewer->LiveDrawingDue());
+
+    // The window offers to open a map: cancelled, it stays as it is; chosen, the map opens with
+    // its editor and picture.
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    QPushButton* open = viewer->OpenMapButton();
+    QVERIFY(open->isVisible());
+    viewer->grab().save(testing::OutputFile("main_window_without_map.png"));
+    open->click();
+    QCOMPARE(Dialogs.OpenAsked.size(), std::size_t{2});
+    QCOMPARE(Dialogs.OpenAsked[1].Filter, std::string("Landscape Map|*.LEM"));
+    QVERIFY(open->isVisible() && !viewer->Parameters->isEnabled());
+    Dialogs.OpenAnswers.push_back(Map("later.lem").string());
+    open->click();
+    QVERIFY(viewer->Session().HasMap());
+    QCOMPARE(EditorCalls, 1);
+    QVERIFY(!open->isVisible());
+    QVERIFY(viewer->Parameters->isEnabled() && viewer->LoadScript1->isEnabled());
+    QCOMPARE(viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32), NetPicture(*viewer));
     viewer->close();
     QVERIFY(!fs::exists(Folder / "missing.lem"));
+    QCOMPARE(testing::ReadBytes(Folder / "later.lem")[2], std::uint8_t('D'));
   }
 
   void CopyPutsThePictureWithItsPaletteOnTheClipboard_data() {
@@ -261,6 +321,184 @@ class TViewerTest : public QObject {
     const QImage after = CopyOfPicture(net.Picture).convertToFormat(QImage::Format_RGB32);
     QVERIFY(after != before);
     QCOMPARE(shown(), after);
+  }
+
+  // A drag of N pixels with the left button orbits the camera about the target by N times the
+  // rate; with the right button or Shift it moves camera and target together. The picture follows.
+  void DraggingThePictureMovesTheView_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QPoint>("by");
+    QTest::addColumn<bool>("orbit");
+    QTest::newRow("left: orbit") << int(Qt::LeftButton) << false << QPoint(40, -20) << true;
+    QTest::newRow("left: orbit down") << int(Qt::LeftButton) << false << QPoint(-10, 30) << true;
+    QTest::newRow("right: pan") << int(Qt::RightButton) << false << QPoint(30, 12) << false;
+    QTest::newRow("Shift+left: pan") << int(Qt::LeftButton) << true << QPoint(-25, 0) << false;
+  }
+  void DraggingThePictureMovesTheView() {
+    QFETCH(int, button);
+    QFETCH(bool, shift);
+    QFETCH(QPoint, by);
+    QFETCH(bool, orbit);
+    const fs::path map = Map("drag.lem");
+    auto viewer = Viewer();
+    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    const TViewNet& net = viewer->Session().ViewNet;
+    const TViewPose before = PoseOf(net.Header);
+    const QImage shownBefore = viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    Drag(viewer->View(), Qt::MouseButton(button), shift ? Qt::ShiftModifier : Qt::NoModifier, by);
+    const TViewPose after = PoseOf(net.Header);
+    if (orbit) {
+      QCOMPARE(after.Target, before.Target);
+      const TOrbit from = OrbitOf(before), to = OrbitOf(after);
+      QVERIFY(qAbs(to.Azimuth - from.Azimuth - by.x() * TViewNavigator::kDegreesPerPixel) < 1e-9);
+      QVERIFY(qAbs(to.Polar - from.Polar - by.y() * TViewNavigator::kDegreesPerPixel) < 1e-9);
+      QVERIFY(qAbs(to.Distance - from.Distance) < 1e-9);
+    } else {
+      QVERIFY(after.Target != before.Target);
+      QVERIFY(qAbs((after.Camera.X - after.Target.X) - (before.Camera.X - before.Target.X)) < 1e-9);
+      QVERIFY(qAbs((after.Camera.Y - after.Target.Y) - (before.Camera.Y - before.Target.Y)) < 1e-9);
+      QCOMPARE(after.Camera.Z, before.Camera.Z);
+    }
+    QCOMPARE(viewer->statusBar()->currentMessage(), QString(TViewer::kNavigationHelp));
+    const QImage shown = ShownAfterMoving(*viewer);
+    QCOMPARE(shown, NetPicture(*viewer));
+    QVERIFY(shown != shownBefore);
+    // The moved view is the map's view: the working copy has it too.
+    QVERIFY(PoseOf(viewer->Session().WorkHeader) == after);
+  }
+
+  // One wheel step changes the distance by the zoom factor; no number of steps brings the camera
+  // onto the target, and no drag takes it below the ground.
+  void TheWheelZoomsAndNothingGoesBelowTheGround() {
+    const fs::path map = Map("wheel.lem");
+    auto viewer = Viewer();
+    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    const TViewNet& net = viewer->Session().ViewNet;
+    const TViewNavigator& navigator = viewer->Session().Navigator;
+    const double distance = OrbitOf(PoseOf(net.Header)).Distance;
+
+    Wheel(viewer->View(), 120);
+    QVERIFY(qAbs(OrbitOf(PoseOf(net.Header)).Distance / distance - TViewNavigator::kZoomFactor) < 1e-9);
+    Wheel(viewer->View(), -240);
+    QVERIFY(qAbs(OrbitOf(PoseOf(net.Header)).Distance / distance - 1 / TViewNavigator::kZoomFactor) < 1e-9);
+    QVERIFY(!ShownAfterMoving(*viewer).isNull());
+
+    for (int i = 0; i < 60; ++i) Wheel(viewer->View(), 120);
+    QVERIFY(OrbitOf(PoseOf(net.Header)).Distance >= navigator.NearestDistance() - 1e-9);
+    for (int i = 0; i < 5; ++i) Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 400));
+    for (int i = 0; i < 5; ++i) Drag(viewer->View(), Qt::RightButton, Qt::NoModifier, QPoint(0, -300));
+    const TMapHeader& h = net.Header;
+    QVERIFY(h.CameraZ >= navigator.GroundAt(h.CameraX, h.CameraY) + navigator.Clearance() - 1e-9);
+    const QImage shown = ShownAfterMoving(*viewer);
+    QCOMPARE(shown, NetPicture(*viewer));
+  }
+
+  // The keys: arrows turn and go, Page Up and Down climb and sink, + and - zoom, Home goes back
+  // to the view of the last OK. Moves that come faster than the drawing are drawn once, as the
+  // last of them left the view.
+  void TheKeysMoveTheViewAndHomeGoesBack() {
+    const fs::path map = Map("keys.lem");
+    auto viewer = Viewer();
+    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    const TViewNet& net = viewer->Session().ViewNet;
+    const TViewPose home = PoseOf(net.Header);
+    const QImage homePicture = NetPicture(*viewer);
+    TViewWidget* view = viewer->View();
+    QCOMPARE(QApplication::focusWidget(), view);
+
+    struct TKey {
+      Qt::Key Key;
+      std::function<bool(const TViewPose& from, const TViewPose& to)> Moved;
+    };
+    const TKey keys[] = {
+        {Qt::Key_Left, [](auto& a, auto& b) { return b.Camera == a.Camera && b.Target != a.Target; }},
+        {Qt::Key_Up, [](auto& a, auto& b) { return b.Camera.X > a.Camera.X && b.Camera.Z == a.Camera.Z; }},
+        {Qt::Key_Down, [](auto& a, auto& b) { return b.Camera.X < a.Camera.X; }},
+        {Qt::Key_PageUp, [](auto& a, auto& b) { return b.Camera.Z > a.Camera.Z && b.Target.Z > a.Target.Z; }},
+        {Qt::Key_Plus, [](auto& a, auto& b) { return OrbitOf(b).Distance < OrbitOf(a).Distance; }},
+        {Qt::Key_Minus, [](auto& a, auto& b) { return OrbitOf(b).Distance > OrbitOf(a).Distance; }},
+    };
+    for (const TKey& key : keys) {
+      const TViewPose from = PoseOf(net.Header);
+      QTest::keyClick(view, key.Key);
+      QVERIFY2(key.Moved(from, PoseOf(net.Header)), qPrintable(QKeySequence(key.Key).toString()));
+    }
+    // Nothing was drawn between the keys: one drawing of the last view is due.
+    QVERIFY(viewer->LiveDrawingDue());
+    QCOMPARE(view->grab().toImage().convertToFormat(QImage::Format_RGB32), homePicture);
+    const QImage shown = ShownAfterMoving(*viewer);
+    QCOMPARE(shown, NetPicture(*viewer));
+    QVERIFY(shown != homePicture);
+
+    QTest::keyClick(view, Qt::Key_Home);
+    QVERIFY(PoseOf(net.Header) == home);
+    QCOMPARE(ShownAfterMoving(*viewer), homePicture);
+
+    // Home is the view of the last OK: after the editor, its view.
+    QTest::keyClick(view, Qt::Key_PageUp);
+    Change = [](TMapHeader& h) { h.CameraZ = 80.0; };
+    viewer->Parameters->trigger();
+    const TViewPose edited = PoseOf(net.Header);
+    QCOMPARE(edited.Camera.Z, 80.0);
+    QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_Home);
+    QVERIFY(PoseOf(net.Header) == edited);
+  }
+
+  // The moved view is the map's: the editor opens with it, Save Picture As saves its picture and
+  // the end of the run stores it.
+  void TheMovedViewIsTheMapsView() {
+    const fs::path map = Map("moved.lem");
+    auto viewer = Viewer();
+    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(60, -10));
+    const TViewPose moved = PoseOf(viewer->Session().ViewNet.Header);
+
+    // Saved before the drawing of the move was due: the picture saved is of the moved view.
+    Dialogs.SaveAnswers.push_back((Folder / "moved.bmp").string());
+    viewer->SavePictureAs->trigger();
+    TResult<TBitmap> saved = ReadBmpFile((Folder / "moved.bmp").string());
+    QVERIFY(saved);
+    QCOMPARE(CopyOfPicture(saved.Value()).convertToFormat(QImage::Format_RGB32), NetPicture(*viewer));
+    QCOMPARE(viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32), NetPicture(*viewer));
+
+    TViewPose opened;
+    Change = [&](TMapHeader& h) { opened = PoseOf(h); };
+    viewer->Parameters->trigger();
+    QVERIFY(opened == moved);
+
+    viewer->ExitApp->trigger();
+    TMapHeader stored;
+    std::memcpy(&stored, testing::ReadBytes(map).data(), sizeof stored);
+    QVERIFY(PoseOf(stored) == moved);
+  }
+
+  // A window smaller than the picture scrolls it; the bars reach the picture's corners.
+  void ASmallWindowScrollsThePicture() {
+    const fs::path map = Map("scroll.lem");
+    auto viewer = Viewer();
+    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    QVERIFY(!viewer->ViewArea()->horizontalScrollBar()->isVisible());
+    viewer->SetClientSize(400, 300);
+    QScrollBar* across = viewer->ViewArea()->horizontalScrollBar();
+    QScrollBar* down = viewer->ViewArea()->verticalScrollBar();
+    QTRY_VERIFY(across->isVisible() && down->isVisible());
+    QCOMPARE(viewer->View()->size(), QSize(800, 600));
+    QCOMPARE(across->maximum() + viewer->ViewArea()->viewport()->width(), 800);
+    QCOMPARE(down->maximum() + viewer->ViewArea()->viewport()->height(), 600);
+    viewer->grab().save(testing::OutputFile("main_window_scrolled.png"));
   }
 
   void TheAboutBoxShowsNameVersionAndIcon() {
