@@ -112,6 +112,15 @@ TError WriteFailure(const TFileStream& out, const std::string& path) {
   return TError::Failure(SystemErrorText(out.LastErrno()), path);
 }
 
+// Syncs a folder (relative to dir), so that a rename in it reaches the disk with its entry.
+void SyncFolder(int dir, const std::string& folder) {
+  const int fd = ::openat(dir, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 // Where one output's bytes go, as checked before anything is written.
 struct TTarget {
   std::string Path;    // as the caller named it, for messages
@@ -346,11 +355,7 @@ TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const 
       const std::string key = targets[i].Key.substr(0, targets[i].Key.find('/'));
       if (std::find(folders.begin(), folders.end(), key) != folders.end()) continue;
       folders.push_back(key);
-      int dir = ::openat(targets[i].Dir, FolderOf(targets[i].File).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-      }
+      SyncFolder(targets[i].Dir, FolderOf(targets[i].File));
     }
   }
   return {};
@@ -405,13 +410,7 @@ TResult<void> MakeOutputFile(const std::string& path, const TFileMaker& make, TO
   }
   if (StopRequested()) return Stopped(path);
   if (::rename(made.c_str(), t.File.c_str()) != 0) return TError::Failure(SystemErrorText(), path);
-  if (options.Durable) {
-    int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-  }
+  if (options.Durable) SyncFolder(AT_FDCWD, parent);
   return {};
 }
 
