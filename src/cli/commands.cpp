@@ -35,6 +35,7 @@ struct TGenerateArgs {
   std::string Output;
   int Size = 129;
   std::uint64_t Seed = 1;
+  bool Quiet = false;
 };
 
 // Ctrl+C stops generating and writing at once; the map file is then not made, and a file of
@@ -44,7 +45,7 @@ int RunGenerate(const TGenerateArgs& args) {
   TNet net;
   TResult<void> done;
   {
-    TTerminalStatus status(false);  // the progress bar goes before anything else is printed
+    TTerminalStatus status(args.Quiet);  // the progress bar goes before anything else is printed
     status.SetLine1("Generating");
     status.SetLine2("Landscape");
     done = GenerateLandscape(net, {args.Size, args.Seed, &status});
@@ -56,6 +57,7 @@ int RunGenerate(const TGenerateArgs& args) {
   }
   if (!done && done.Error().IsCancelled()) return Fail(TError::Cancel("generating was cancelled; no map written"));
   if (!done) return Fail(done.Error());
+  if (args.Quiet) return kExitOk;
   std::cout << "Wrote " << args.Output << ": " << net.Header.GridCols << " x " << net.Header.GridRows
             << " points, heights " << net.Header.MinTerrainHeight << " .. " << net.Header.MaxTerrainHeight << ", "
             << net.Overlays.size() << " overlay objects, " << net.Texts.size() << " texts\n";
@@ -113,6 +115,7 @@ int Main(int argc, char** argv) {
   genCmd->add_option("-o,--output", gen.Output, "Map file to write (*.lem)")->required();
   genCmd->add_option("--size", gen.Size, "Grid points per side")->check(CLI::Range(3, 8192))->capture_default_str();
   genCmd->add_option("--seed", gen.Seed, "Seed of the landscape")->capture_default_str();
+  genCmd->add_flag("-q,--quiet", gen.Quiet, "No progress bar and no report");
 
   TRenderArgs render;
   CLI::App* renderCmd = AddRenderCommand(app, render);

@@ -168,6 +168,14 @@ TEST(ScriptFile, FilesThatCannotBeReadLoadAsEmptyScripts) {
   EXPECT_EQ(loaded.Value().BadLine, 4);
   EXPECT_EQ(read.LastFrame, 3);
 
+  // The last frame needs no line end after it.
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "1 2 3 4 5\r\n6 7 8 9 10";
+  loaded = LoadScriptFile(path, read);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded.Value(), TScriptEnd{});
+  EXPECT_EQ(read.LastFrame, 1);
+  EXPECT_EQ(read.Frames[1], (TPathFrame{6, 7, 8, 9, 10}));
+
   // Past the size limit: blanks up to it, a frame across it, and one after it.
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

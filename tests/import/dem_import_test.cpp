@@ -69,6 +69,23 @@ TEST(DemImport, GeoTiffHeightsNodataAndGeometry) {
   EXPECT_EQ(imported.Value().WaterCells, 1);
 }
 
+TEST(DemImport, StoredValuesTakeTheRastersScaleAndOffset) {
+  // Whole decimetres above a datum 1000 m down, as a scaled Int16 model stores them: the height of
+  // a stored value v is v x 0.1 + 1000 metres.
+  TRasterRecipe r;
+  r.Type = "Int16";
+  r.Scale = 0.1;
+  r.Offset = 1000;
+  r.Value = [](int, int x, int y) { return 250.0 * x + 20 * y; };
+  TNet net;
+  auto imported = Import(net, WriteRaster(Out("scaled.tif"), r));
+  ASSERT_TRUE(imported.Ok()) << imported.Error().Message();
+  EXPECT_EQ(Z(net, 0, 0), 1000);
+  EXPECT_EQ(Z(net, 0, 1), 1025);
+  EXPECT_EQ(Z(net, 2, 3), 1079);  // 790 x 0.1 + 1000
+  EXPECT_EQ(net.Header.MaxTerrainHeight, 1079);
+}
+
 TEST(DemImport, A45DegreeSlopeStays45Degrees) {
   // Rising one cell's width a cell to the east: an ASCII grid without a reference system (taken
   // as metres) and a GeoTIFF in US survey feet whose band says its heights are feet.

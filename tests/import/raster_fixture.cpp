@@ -36,6 +36,8 @@ std::string WriteRaster(const std::string& path, const TRasterRecipe& r) {
   for (int b = 1; b <= r.Bands; ++b) {
     GDALRasterBandH band = GDALGetRasterBand(ds, b);
     if (r.NoData) GDALSetRasterNoDataValue(band, *r.NoData);
+    if (r.Scale) GDALSetRasterScale(band, *r.Scale);
+    if (r.Offset) GDALSetRasterOffset(band, *r.Offset);
     if (!r.Unit.empty()) GDALSetRasterUnitType(band, r.Unit.c_str());
     if (!r.Value) continue;
     std::vector<double> row(static_cast<std::size_t>(r.Width));

@@ -18,6 +18,8 @@ struct TRasterRecipe {
   bool WithGeoTransform = true;
   std::string Reference = "EPSG:32633";  // any definition GDAL accepts; empty for none
   std::optional<double> NoData;
+  // Every band's scale and offset: a stored value v means v x Scale + Offset.
+  std::optional<double> Scale, Offset;
   std::string Unit;  // the first band's unit name; empty for none
   bool Sparse = false;  // a tiled GeoTIFF whose blocks are never written (huge and tiny on disk)
   // Value of band b (1-based) at column x, row y (both 0-based, row 0 on top).

@@ -78,6 +78,13 @@ TEST(RasterGeometry, GeographicCellsAreMeasuredAtTheCentre) {
   const TCellSize cell = GroundCellSize(gt, 100, 100, wgs84, 1.0);
   EXPECT_NEAR(cell.Y, 111412.0 / 1200, 0.5);
   EXPECT_NEAR(cell.X, 55800.0 / 1200, 0.5);
+  // A whole degree from 61 down to 60 degrees north in cells of half a minute, measured at 60.5
+  // degrees: a cell is 457.97 m wide there (at the northern edge it would be 450.90 m).
+  const double half = 1.0 / 120;
+  const double tile[6] = {10, half, 0, 61, 0, -half};
+  const TCellSize wide = GroundCellSize(tile, 120, 120, wgs84, 1.0);
+  EXPECT_NEAR(wide.X, 457.966, 0.01);
+  EXPECT_NEAR(wide.Y, 928.506, 0.01);
   // In feet the same cells are 1 / 0.3048 times as many units.
   EXPECT_NEAR(GroundCellSize(gt, 100, 100, wgs84, 0.3048).Y, cell.Y / 0.3048, 1e-9);
   // A projected raster in US survey feet.

@@ -103,10 +103,13 @@ TEST_F(FileIo, ANewFileAppearsWholeAndNothingElseIsLeft) {
   ASSERT_TRUE(WriteOutputFile(At("out.bmp"), Bytes("picture")));
   EXPECT_EQ(Get(At("out.bmp")), "picture");
   EXPECT_EQ(Names(), std::vector<std::string>{"out.bmp"});
-  // New files get the usual permissions, not a temporary file's 0600.
-  const mode_t mask = ::umask(0);
+  // New files get the usual permissions, not a temporary file's 0600: 0666 less the umask, here
+  // one that lets a narrower mode than 0666 show.
+  const mode_t mask = ::umask(002);
+  const TResult<void> written = WriteOutputFile(At("open.bmp"), Bytes("picture"));
   ::umask(mask);
-  EXPECT_EQ(fs::status(At("out.bmp")).permissions(), static_cast<fs::perms>(0666 & ~mask));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(fs::status(At("open.bmp")).permissions(), static_cast<fs::perms>(0664));
 }
 
 TEST_F(FileIo, AReplacedFileKeepsItsPermissions) {
