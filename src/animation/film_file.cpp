@@ -1,6 +1,7 @@
 #include "animation/film_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "animation/film_formats.h"
 #include "platform/file_input.h"
 
 namespace moravane {
@@ -154,20 +156,9 @@ TResult<std::optional<TVideoTrack>> FindVideoTrack(const std::vector<std::uint8_
   return std::optional<TVideoTrack>();
 }
 
-// Reads n bytes at an offset of the file, fewer only at its end; -1 when the system refused.
-std::int64_t ReadAt(int fd, std::int64_t offset, void* dst, std::size_t n) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd, static_cast<char*>(dst) + done, n - done, offset + static_cast<std::int64_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<std::int64_t>(done);
-}
+}  // namespace
 
-TResult<void> CheckFilm(TFileStream& file, int frames) {
+TResult<void> CheckMp4Film(TFileStream& file, int frames) {
   const std::int64_t size = file.Size();
   const int fd = file.Descriptor();
   std::vector<std::uint8_t> index;
@@ -176,7 +167,7 @@ TResult<void> CheckFilm(TFileStream& file, int frames) {
   bool first = true;
   for (std::int64_t pos = 0; pos < size || first;) {
     std::uint8_t header[16];
-    const std::int64_t have = ReadAt(fd, pos, header, sizeof header);
+    const std::int64_t have = ReadFilmBytes(fd, pos, header, sizeof header);
     if (have < 0) return TError::Failure("cannot be read: " + SystemErrorText());
     if (first && (have < 8 || std::string(reinterpret_cast<char*>(header) + 4, 4) != "ftyp"))
       return TError::Failure("is not an MP4 film: it does not begin with its file type (ftyp)");
@@ -189,7 +180,7 @@ TResult<void> CheckFilm(TFileStream& file, int frames) {
       if (b.End - b.Content > kMaxIndexBytes) return TError::Failure("is damaged: its index is too large", {}, b.Start);
       index.resize(static_cast<std::size_t>(b.End - b.Content));
       indexStart = b.Content;
-      if (ReadAt(fd, b.Content, index.data(), index.size()) != static_cast<std::int64_t>(index.size()))
+      if (ReadFilmBytes(fd, b.Content, index.data(), index.size()) != static_cast<std::int64_t>(index.size()))
         return TError::Failure("cannot be read: " + SystemErrorText());
       if (index.empty()) return TError::Failure("is damaged: its index is empty", {}, b.Start);
     }
@@ -212,12 +203,42 @@ TResult<void> CheckFilm(TFileStream& file, int frames) {
   return {};
 }
 
-}  // namespace
+std::int64_t ReadFilmBytes(int fd, std::int64_t offset, void* dst, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd, static_cast<char*>(dst) + done, n - done, offset + static_cast<std::int64_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
 
-TResult<void> CheckFilmFile(const std::string& path, int frames) {
+TFilmFormat FilmFormatFor(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.ends_with(".gif")) return TFilmFormat::Gif;
+  if (lower.ends_with(".webm")) return TFilmFormat::WebM;
+  return TFilmFormat::Mp4;
+}
+
+const char* FilmFormatName(TFilmFormat format) {
+  switch (format) {
+    case TFilmFormat::Gif: return "GIF";
+    case TFilmFormat::WebM: return "WebM";
+    case TFilmFormat::Mp4: break;
+  }
+  return "MP4";
+}
+
+TResult<void> CheckFilmFile(const std::string& path, int frames, TFilmFormat format) {
   auto opened = OpenInputFile(path);
   if (!opened) return opened.TakeError();
-  TResult<void> checked = CheckFilm(*opened.Value(), frames);
+  TFileStream& file = *opened.Value();
+  TResult<void> checked = format == TFilmFormat::Gif    ? CheckGifFilm(file, frames)
+                          : format == TFilmFormat::WebM ? CheckWebmFilm(file, frames)
+                                                        : CheckMp4Film(file, frames);
   if (!checked) return checked.TakeError().InFile(path);
   return {};
 }

@@ -76,46 +76,91 @@ std::string LastLine(std::string text) {
 // a slow machine and still end an ffmpeg that hangs.
 std::chrono::seconds FilmTimeout(int pictures) { return std::chrono::seconds(60 + pictures); }
 
-// The pictures first..first + count - 1 assembled into an H.264 film at 25 pictures a second.
-// ffmpeg writes it beside the film's name in a folder of our own, and it is put in place only
-// once it is checked to hold every picture: a film ffmpeg could not finish (a full disk while it
-// writes the index, which it reports but still ends with status 0) never replaces a good one.
-TResult<void> MakeFilm(const std::string& ffmpeg, const TScriptRun& run, int count, const std::string& film,
+// What ffmpeg makes of the pictures: the film's encoding by its format. An MP4 film is H.264
+// and a WebM film VP9, both in 4:2:0 colour, which needs even sides. A GIF film has one palette
+// for the whole film, made from every picture by a first run of ffmpeg, and is dithered in a
+// fixed pattern, which stays still from picture to picture where the picture does.
+std::vector<std::string> EncodingArguments(TFilmFormat format) {
+  switch (format) {
+    case TFilmFormat::Gif:
+      return {"-lavfi", "[0:v][1:v]paletteuse=dither=bayer:bayer_scale=4:diff_mode=rectangle", "-loop", "0", "-f",
+              "gif"};
+    case TFilmFormat::WebM:
+      return {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p", "-b:v", "0", "-crf",
+              "31", "-deadline", "good", "-cpu-used", "4", "-row-mt", "1", "-f", "webm"};
+    case TFilmFormat::Mp4: break;
+  }
+  return {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+          "-f", "mp4"};
+}
+
+// Runs ffmpeg to its end; what it said last (" (ffmpeg: ...)", or nothing) when it ended well.
+TResult<std::string> RunFfmpeg(const std::vector<std::string>& args, int pictures, const std::string& film) {
+  TChildOptions child;
+  child.Timeout = FilmTimeout(pictures);
+  child.KeepGoing = [] { return !TInterruptGuard::Interrupted(); };
+  TResult<TChildEnd> ran = RunChildProcess(args, child);
+  if (!ran) return ran.TakeError().InFile(film);
+  const TChildEnd& end = ran.Value();
+  if (end.Stopped) return TError::Cancel("stopped; no film made", film);
+  const std::string said = LastLine(end.Errors).empty() ? "" : " (ffmpeg: " + LastLine(end.Errors) + ")";
+  if (end.TimedOut)
+    return TError::Failure("ffmpeg took more than " + std::to_string(FilmTimeout(pictures).count()) + " s for " +
+                               std::to_string(pictures) + " pictures and was stopped; no film made" + said,
+                           film);
+  if (end.ExitStatus != 0)
+    return TError::Failure("ffmpeg could not make the film (" +
+                               (end.Signal ? "signal " + std::to_string(end.Signal)
+                                           : "exit status " + std::to_string(end.ExitStatus)) +
+                               ")" + said,
+                           film);
+  return said;
+}
+
+// The pictures first..first + count - 1 assembled into a film of the format its name asks for, at
+// fps pictures a second. ffmpeg writes it beside the film's name in a folder of our own, and it
+// is put in place only once it is checked to hold every picture: a film ffmpeg could not finish
+// (a full disk while it writes the index, which it reports but still ends with status 0) never
+// replaces a good one.
+TResult<void> MakeFilm(const std::string& ffmpeg, const TScriptRun& run, int count, int fps, const std::string& film,
                        const TOutputOptions& options) {
+  const TFilmFormat format = FilmFormatFor(film);
   std::string pattern;  // a literal % is %% to ffmpeg's numbered-picture reader
   for (char c : FfmpegFile((fs::path(run.Folder.empty() ? "." : run.Folder) / run.Prefix).string()))
     pattern += c == '%' ? std::string("%%") : std::string(1, c);
   pattern += "%03d" + run.Extension;
+  // ffmpeg with the pictures as its first input and any other inputs after them: files only, both
+  // ways; the pictures as a numbered sequence, never as a pattern of names.
+  const auto command = [&](const std::vector<std::string>& inputs, const std::vector<std::string>& output, int frames,
+                           const std::string& file) {
+    std::vector<std::string> args{ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                  "-protocol_whitelist", "file", "-f", "image2", "-pattern_type", "sequence",
+                                  "-framerate", std::to_string(fps), "-start_number", std::to_string(run.First),
+                                  "-i", pattern};
+    for (const std::string& input : inputs) args.insert(args.end(), {"-protocol_whitelist", "file", "-i", FfmpegFile(input)});
+    args.insert(args.end(), {"-protocol_whitelist", "file"});
+    args.insert(args.end(), output.begin(), output.end());
+    args.insert(args.end(), {"-frames:v", std::to_string(frames), FfmpegFile(file)});
+    return args;
+  };
   return MakeOutputFile(
       film,
       [&](const std::string& made) -> TResult<void> {
-        TChildOptions child;
-        child.Timeout = FilmTimeout(count);
-        child.KeepGoing = [] { return !TInterruptGuard::Interrupted(); };
-        // Files only, both ways; the pictures as a numbered sequence, never as a pattern of names.
-        TResult<TChildEnd> ran = RunChildProcess(
-            {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-protocol_whitelist", "file", "-f",
-             "image2", "-pattern_type", "sequence", "-framerate", "25", "-start_number", std::to_string(run.First),
-             "-i", pattern, "-frames:v", std::to_string(count), "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v",
-             "libx264", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-protocol_whitelist", "file", "-f", "mp4",
-             FfmpegFile(made)},
-            child);
-        if (!ran) return ran.TakeError().InFile(film);
-        const TChildEnd& end = ran.Value();
-        if (end.Stopped) return TError::Cancel("stopped; no film made", film);
-        const std::string said = LastLine(end.Errors).empty() ? "" : " (ffmpeg: " + LastLine(end.Errors) + ")";
-        if (end.TimedOut)
-          return TError::Failure("ffmpeg took more than " + std::to_string(FilmTimeout(count).count()) + " s for " +
-                                     std::to_string(count) + " pictures and was stopped; no film made" + said,
-                                 film);
-        if (end.ExitStatus != 0)
-          return TError::Failure("ffmpeg could not make the film (" +
-                                     (end.Signal ? "signal " + std::to_string(end.Signal)
-                                                 : "exit status " + std::to_string(end.ExitStatus)) +
-                                     ")" + said,
-                                 film);
+        std::vector<std::string> inputs;
+        if (format == TFilmFormat::Gif) {
+          // The palette lies in the private folder with the film, and goes with it.
+          const std::string palette = (fs::path(made).parent_path() / "palette.png").string();
+          TResult<std::string> ran = RunFfmpeg(
+              command({}, {"-vf", "palettegen", "-f", "image2", "-update", "1"}, 1, palette), count, film);
+          if (!ran) return ran.TakeError();
+          if (!fs::exists(palette)) return TError::Failure("ffmpeg ended without making the film's palette" + ran.Value(), film);
+          inputs.push_back(palette);
+        }
+        TResult<std::string> ran = RunFfmpeg(command(inputs, EncodingArguments(format), count, made), count, film);
+        if (!ran) return ran.TakeError();
+        const std::string& said = ran.Value();
         if (!fs::exists(made)) return TError::Failure("ffmpeg ended without making the film" + said, film);
-        if (TResult<void> checked = CheckFilmFile(made, count); !checked)
+        if (TResult<void> checked = CheckFilmFile(made, count, format); !checked)
           return TError::Failure("the film ffmpeg made " + checked.Error().Reason + "; it was not put in place" + said,
                                  film);
         return {};
@@ -158,7 +203,12 @@ CLI::App* AddRunScriptCommand(CLI::App& app, TRunScriptArgs& a) {
   AddReliefOptions(*cmd, a.Relief);
   cmd->add_option("--seed", a.Seed, "Seed of the fractal sky (default: one from the clock for the whole run)");
   cmd->add_option("--format", a.Format, "Picture format")->check(CLI::IsMember({"bmp", "png"}))->capture_default_str();
-  cmd->add_option("--video", a.Video, "Also assemble the pictures into an H.264 film (needs ffmpeg)");
+  CLI::Option* video = cmd->add_option(
+      "--video", a.Video, "Also assemble the pictures into a film (needs ffmpeg): FILM.gif, FILM.webm, or else MP4");
+  cmd->add_option("--fps", a.Fps, "Pictures a second of the film")
+      ->check(CLI::Range(1, 120))
+      ->capture_default_str()
+      ->needs(video);
   cmd->add_flag("-q,--quiet", a.Quiet, "No progress bar and no report");
   return cmd;
 }
@@ -243,8 +293,8 @@ int RunRunScript(const TRunScriptArgs& a) {
   if (a.Video) {
     TOutputOptions options;
     options.Inputs = run.Output.Inputs;
-    if (TResult<void> film = MakeFilm(ffmpeg, run, last - run.First + 1, *a.Video, options); !film) return Fail(film.Error());
-    if (!a.Quiet) std::cout << "Wrote " << *a.Video << "\n";
+    if (TResult<void> film = MakeFilm(ffmpeg, run, last - run.First + 1, a.Fps, *a.Video, options); !film) return Fail(film.Error());
+    if (!a.Quiet) std::cout << "Wrote " << *a.Video << " (" << FilmFormatName(FilmFormatFor(*a.Video)) << ")\n";
   }
   return kExitOk;
 }

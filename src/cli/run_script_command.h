@@ -25,7 +25,8 @@ struct TRunScriptArgs {
   TReliefArgs Relief;
   std::optional<std::uint32_t> Seed;    // the sky's seed; one from the clock for the run otherwise
   std::string Format = "bmp";           // bmp or png
-  std::optional<std::string> Video;     // an H.264 film of the pictures, made with ffmpeg
+  std::optional<std::string> Video;     // a film of the pictures, made with ffmpeg: GIF, WebM or MP4 by its name
+  int Fps = 25;                         // the film's pictures a second
   bool Quiet = false;
 };
 

@@ -83,35 +83,76 @@ std::string Video::Map, Video::Script;
 
 TEST_F(Video, ABrokenFilmNeverReplacesAGoodOne) {
   const std::string real = RealFfmpeg();
+  // What ffmpeg 5.1 does on a full disk: it cannot write the index, says so, and ends with 0. A
+  // limit of 1 KiB is below any film of five pictures, whatever their sky.
+  const std::string fullDisk = "trap '' XFSZ; ulimit -f 2; exec '" + real + "' \"$@\"";
+  const std::string frameShort =
+      "for a; do shift; [ \"$last\" = -frames:v ] && a=$((a - 1)); set -- \"$@\" \"$a\"; last=$a; done; exec '" + real +
+      "' \"$@\"";
   struct TCase {
     const char* What;
     std::string Ffmpeg;  // the body of the ffmpeg script
     std::string Says;
     bool NeedsReal = false;
+    std::string Film = "fly.mp4";
   } cases[] = {
-      // What ffmpeg 5.1 does on a full disk: it cannot write the index, says so, and ends with 0. A
-      // limit of 1 KiB is below any film of five pictures, whatever their sky.
-      {"a full disk", "trap '' XFSZ; ulimit -f 2; exec '" + real + "' \"$@\"", "was not put in place", true},
-      {"a frame short",
-       "for a; do shift; [ \"$last\" = -frames:v ] && a=$((a - 1)); set -- \"$@\" \"$a\"; last=$a; done; exec '" + real +
-           "' \"$@\"",
-       "holds 4 of the 5 frames", true},
+      {"a full disk", fullDisk, "was not put in place", true},
+      {"a frame short", frameShort, "holds 4 of the 5 frames", true},
       {"no film", "exit 0", "ffmpeg ended without making the film"},
       {"not a film", std::string(kFilmArgument) + "echo 'not a film' > \"$film\"", "is not an MP4 film"},
       {"a failure", "echo 'Conversion failed!' >&2; exit 1", "(exit status 1) (ffmpeg: Conversion failed!)"},
       {"a crash", "kill -SEGV $$", "(signal 11)"},
+      // The other formats, which ffmpeg makes in other ways (a GIF in two runs: its palette first).
+      {"a full disk", fullDisk, "is cut short: it ends before its trailer", true, "fly.gif"},
+      {"a frame short", frameShort, "ffmpeg ended without making the film's palette", true, "fly.gif"},
+      {"not a film", std::string(kFilmArgument) + "echo 'not a film' > \"$film\"", "is not a GIF film", false, "fly.gif"},
+      {"a full disk", fullDisk, "is cut short: an element runs past the end", true, "fly.webm"},
+      {"a frame short", frameShort, "holds 4 of the 5 frames", true, "fly.webm"},
   };
   for (const TCase& c : cases) {
     if (c.NeedsReal && real.empty()) continue;
-    const std::string dir = FreshDir("video_broken"), film = dir + "/fly.mp4";
+    const std::string dir = FreshDir("video_broken"), film = dir + "/" + c.Film;
+    const std::string what = c.Film + ", " + c.What;
     std::ofstream(film) << "a good film";
     const TRun r = WithFfmpeg(c.Ffmpeg, Args(dir, film));
-    EXPECT_EQ(r.Exit, 1) << c.What << "\n" << r.Out;
-    EXPECT_NE(r.Out.find(film + ": "), std::string::npos) << c.What << "\n" << r.Out;
-    EXPECT_NE(r.Out.find(c.Says), std::string::npos) << c.What << "\n" << r.Out;
-    EXPECT_EQ(FileText(film), "a good film") << c.What;
-    EXPECT_EQ(FileNames(dir), (std::set<std::string>{"fly.mp4", "frames"})) << c.What;  // nothing of ffmpeg's left
-    EXPECT_EQ(FileNames(dir + "/frames").size(), 5u) << c.What;
+    EXPECT_EQ(r.Exit, 1) << what << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(film + ": "), std::string::npos) << what << "\n" << r.Out;
+    EXPECT_NE(r.Out.find(c.Says), std::string::npos) << what << "\n" << r.Out;
+    EXPECT_EQ(FileText(film), "a good film") << what;
+    EXPECT_EQ(FileNames(dir), (std::set<std::string>{c.Film, "frames"})) << what;  // nothing of ffmpeg's left
+    EXPECT_EQ(FileNames(dir + "/frames").size(), 5u) << what;
+  }
+}
+
+// What ffprobe finds in a film's video stream: "frames rate" ("5 10/1"), empty without ffprobe.
+std::string Probed(const std::string& film) {
+  if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) return {};
+  const std::string out = testing::OutputFile("video_probe.txt");
+  const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                              "stream=nb_read_frames,r_frame_rate -of default=nw=1:nk=1 '" + film + "' > '" + out + "'";
+  if (std::system(command.c_str()) != 0) return "ffprobe failed";
+  std::ifstream in(out);
+  std::string rate, frames;
+  in >> rate >> frames;
+  return frames + " " + rate;
+}
+
+TEST_F(Video, GifAndWebmFilmsHoldEveryPictureAtTheirRate) {
+  const std::string real = RealFfmpeg();
+  if (real.empty()) GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh test)";
+  for (const std::string name : {"fly.gif", "fly.WEBM", "fly.mp4"}) {
+    const std::string dir = FreshDir("video_formats"), film = dir + "/" + name;
+    std::vector<std::string> args = Args(dir, film);
+    args.insert(args.end(), {"--fps", "10"});
+    const TRun r = Cli(args);
+    ASSERT_EQ(r.Exit, 0) << name << "\n" << r.Out;
+    EXPECT_TRUE(CheckFilmFile(film, 5, FilmFormatFor(name))) << name;
+    // Another reader of films sees the same.
+    const std::string probed = Probed(film);
+    if (!probed.empty()) {
+      EXPECT_EQ(probed, "5 10/1") << name;
+    }
+    EXPECT_EQ(FileNames(dir), (std::set<std::string>{name, "frames"})) << name;  // no palette left
   }
 }
 
