@@ -83,58 +83,58 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
 TViewer::~TViewer() = default;
 
 void TViewer::createActions() {
-  SavePicture = new QAction("&Save Picture", this);
-  connect(SavePicture, &QAction::triggered, this, &TViewer::SavePictureClick);
-  SavePictureAs = new QAction("Save Picture &As...", this);
-  connect(SavePictureAs, &QAction::triggered, this, &TViewer::SavePictureAsClick);
-  ExitApp = new QAction("&Exit", this);
-  connect(ExitApp, &QAction::triggered, this, &TViewer::ExitAppClick);
+  Menu_.SavePicture = new QAction("&Save Picture", this);
+  connect(Menu_.SavePicture, &QAction::triggered, this, &TViewer::SavePictureClick);
+  Menu_.SavePictureAs = new QAction("Save Picture &As...", this);
+  connect(Menu_.SavePictureAs, &QAction::triggered, this, &TViewer::SavePictureAsClick);
+  Menu_.ExitApp = new QAction("&Exit", this);
+  connect(Menu_.ExitApp, &QAction::triggered, this, &TViewer::ExitAppClick);
 
-  CopyAsBitmap = new QAction("&Copy", this);
-  CopyAsBitmap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  connect(CopyAsBitmap, &QAction::triggered, this, &TViewer::CopyAsBitmapClick);
+  Menu_.CopyAsBitmap = new QAction("&Copy", this);
+  Menu_.CopyAsBitmap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  connect(Menu_.CopyAsBitmap, &QAction::triggered, this, &TViewer::CopyAsBitmapClick);
 
-  Parameters = new QAction("&Parameters...", this);
-  Parameters->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
-  connect(Parameters, &QAction::triggered, this, &TViewer::ParametersClick);
+  Menu_.Parameters = new QAction("&Parameters...", this);
+  Menu_.Parameters->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
+  connect(Menu_.Parameters, &QAction::triggered, this, &TViewer::ParametersClick);
 
-  MakePath1 = new QAction("Make Path...", this);
-  connect(MakePath1, &QAction::triggered, this, &TViewer::MakePath1Click);
-  LoadScript1 = new QAction("&Load Script", this);
-  connect(LoadScript1, &QAction::triggered, this, &TViewer::LoadScript1Click);
-  RunScript1 = new QAction("&Run Script", this);
-  connect(RunScript1, &QAction::triggered, this, &TViewer::RunScript1Click);
+  Menu_.MakePath1 = new QAction("Make Path...", this);
+  connect(Menu_.MakePath1, &QAction::triggered, this, &TViewer::MakePath1Click);
+  Menu_.LoadScript1 = new QAction("&Load Script", this);
+  connect(Menu_.LoadScript1, &QAction::triggered, this, &TViewer::LoadScript1Click);
+  Menu_.RunScript1 = new QAction("&Run Script", this);
+  connect(Menu_.RunScript1, &QAction::triggered, this, &TViewer::RunScript1Click);
 
-  Contents1 = new QAction("Contents", this);
-  connect(Contents1, &QAction::triggered, this, &TViewer::Contents1Click);
-  About1 = new QAction("About...", this);
-  About1->setMenuRole(QAction::NoRole);
-  connect(About1, &QAction::triggered, this, &TViewer::About1Click);
+  Menu_.Contents1 = new QAction("Contents", this);
+  connect(Menu_.Contents1, &QAction::triggered, this, &TViewer::Contents1Click);
+  Menu_.About1 = new QAction("About...", this);
+  Menu_.About1->setMenuRole(QAction::NoRole);
+  connect(Menu_.About1, &QAction::triggered, this, &TViewer::About1Click);
 }
 
 void TViewer::createMenus() {
-  FileMenu = menuBar()->addMenu("&File");
-  FileMenu->addAction(SavePicture);
-  FileMenu->addAction(SavePictureAs);
-  FileMenu->addSeparator();
-  FileMenu->addAction(ExitApp);
+  Menu_.File = menuBar()->addMenu("&File");
+  Menu_.File->addAction(Menu_.SavePicture);
+  Menu_.File->addAction(Menu_.SavePictureAs);
+  Menu_.File->addSeparator();
+  Menu_.File->addAction(Menu_.ExitApp);
 
-  EditMenu = menuBar()->addMenu("&Edit");
-  EditMenu->addAction(CopyAsBitmap);
+  Menu_.Edit = menuBar()->addMenu("&Edit");
+  Menu_.Edit->addAction(Menu_.CopyAsBitmap);
 
-  ViewMenu = menuBar()->addMenu("&View");
-  ViewMenu->addAction(Parameters);
+  Menu_.View = menuBar()->addMenu("&View");
+  Menu_.View->addAction(Menu_.Parameters);
 
-  AnimationMenu = menuBar()->addMenu("&Animation");
-  AnimationMenu->addAction(MakePath1);
-  AnimationMenu->addSeparator();
-  AnimationMenu->addAction(LoadScript1);
-  AnimationMenu->addAction(RunScript1);
+  Menu_.Animation = menuBar()->addMenu("&Animation");
+  Menu_.Animation->addAction(Menu_.MakePath1);
+  Menu_.Animation->addSeparator();
+  Menu_.Animation->addAction(Menu_.LoadScript1);
+  Menu_.Animation->addAction(Menu_.RunScript1);
 
-  HelpMenu = menuBar()->addMenu("Help");
-  HelpMenu->addAction(Contents1);
-  HelpMenu->addSeparator();
-  HelpMenu->addAction(About1);
+  Menu_.Help = menuBar()->addMenu("Help");
+  Menu_.Help->addAction(Menu_.Contents1);
+  Menu_.Help->addSeparator();
+  Menu_.Help->addAction(Menu_.About1);
 }
 
 void TViewer::updateActions() {
@@ -143,14 +143,14 @@ void TViewer::updateActions() {
   const bool idle = !Busy_;
   const bool map = idle && Session_.HasMap();
   const bool frames = map && Session_.Frames != nullptr;
-  SavePicture->setEnabled(idle);
-  SavePictureAs->setEnabled(map);
-  CopyAsBitmap->setEnabled(map);
-  Parameters->setEnabled(map);
-  MakePath1->setEnabled(map);
-  LoadScript1->setEnabled(frames);
-  RunScript1->setEnabled(frames && Session_.ScriptLoaded);
-  About1->setEnabled(idle);
+  Menu_.SavePicture->setEnabled(idle);
+  Menu_.SavePictureAs->setEnabled(map);
+  Menu_.CopyAsBitmap->setEnabled(map);
+  Menu_.Parameters->setEnabled(map);
+  Menu_.MakePath1->setEnabled(map);
+  Menu_.LoadScript1->setEnabled(frames);
+  Menu_.RunScript1->setEnabled(frames && Session_.ScriptLoaded);
+  Menu_.About1->setEnabled(idle);
   // A window without a map offers to open one.
   OpenMapButton_->setVisible(idle && !Session_.HasMap());
   OpenMapButton_->setEnabled(idle);

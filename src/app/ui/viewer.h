@@ -67,22 +67,26 @@ class TViewer final : public QMainWindow {
   // What the status bar says while the view moves.
   static const char* const kNavigationHelp;
 
-  // The menu, in display order.
-  QMenu* FileMenu;
-  QAction* SavePicture;
-  QAction* SavePictureAs;
-  QAction* ExitApp;
-  QMenu* EditMenu;
-  QAction* CopyAsBitmap;
-  QMenu* ViewMenu;
-  QAction* Parameters;
-  QMenu* AnimationMenu;
-  QAction* MakePath1;
-  QAction* LoadScript1;
-  QAction* RunScript1;
-  QMenu* HelpMenu;
-  QAction* Contents1;
-  QAction* About1;
+  // The menu's entries in display order, made by the constructor: callers (the tests) trigger
+  // and look at them; the window alone enables them (updateActions).
+  struct TMenu {
+    QMenu* File;
+    QAction* SavePicture;
+    QAction* SavePictureAs;
+    QAction* ExitApp;
+    QMenu* Edit;
+    QAction* CopyAsBitmap;
+    QMenu* View;
+    QAction* Parameters;
+    QMenu* Animation;
+    QAction* MakePath1;
+    QAction* LoadScript1;
+    QAction* RunScript1;
+    QMenu* Help;
+    QAction* Contents1;
+    QAction* About1;
+  };
+  const TMenu& Menu() const { return Menu_; }
 
  public Q_SLOTS:
   void SavePictureClick();
@@ -124,6 +128,7 @@ class TViewer final : public QMainWindow {
   // Draws the moved view and shows it.
   void DrawLive();
 
+  TMenu Menu_{};
   TDialogs& Dialogs_;
   TViewerSession Session_;
   TViewWidget* View_;

@@ -106,7 +106,7 @@ class TScriptCommandsTest : public QObject {
   }
   void Load(const fs::path& script) {
     Dialogs.OpenAnswers.push_back(script.string());
-    Viewer->LoadScript1->trigger();
+    Viewer->Menu().LoadScript1->trigger();
   }
   static std::set<std::string> FilesIn(const fs::path& dir) {
     std::set<std::string> names;
@@ -141,25 +141,25 @@ class TScriptCommandsTest : public QObject {
       QCOMPARE(dialog.PathBox->geometry(), QRect(0, 0, 321, 321));  // the hill's grid is square
       dialog.OK->click();
     });
-    Viewer->MakePath1->trigger();
+    Viewer->Menu().MakePath1->trigger();
     QVERIFY(*ran);
   }
 
   // Run is offered once a load has succeeded, an empty script too, which renders nothing.
   void RunNeedsALoadAndAnEmptyScriptRendersNothing() {
-    QVERIFY(!Viewer->RunScript1->isEnabled());
-    Viewer->LoadScript1->trigger();  // cancelled
+    QVERIFY(!Viewer->Menu().RunScript1->isEnabled());
+    Viewer->Menu().LoadScript1->trigger();  // cancelled
     QCOMPARE(Dialogs.OpenAsked.size(), std::size_t{1});
     QCOMPARE(Dialogs.OpenAsked[0].Filter, std::string("Animation Script|*.srp"));
     QVERIFY(Dialogs.OpenAsked[0].MustExist);
-    QVERIFY(!Viewer->RunScript1->isEnabled());
+    QVERIFY(!Viewer->Menu().RunScript1->isEnabled());
 
     const fs::path script = Script("empty", "");
     Load(script);
-    QVERIFY(Viewer->RunScript1->isEnabled());
+    QVERIFY(Viewer->Menu().RunScript1->isEnabled());
     const QImage before = Viewer->View()->grab().toImage();
     TAnimParamsAnswer answer(Choose("fly", 1));
-    Viewer->RunScript1->trigger();
+    Viewer->Menu().RunScript1->trigger();
     QCOMPARE(answer.Opened, 1);
     QVERIFY(Dialogs.Messages.empty());
     QCOMPARE(FilesIn(script.parent_path()), std::set<std::string>{"flight.srp"});
@@ -168,9 +168,9 @@ class TScriptCommandsTest : public QObject {
 
   void AOneLineScriptIsNoValidScript() {
     Load(Script("one", Frames(1)));
-    QVERIFY(Viewer->RunScript1->isEnabled());
+    QVERIFY(Viewer->Menu().RunScript1->isEnabled());
     TAnimParamsAnswer answer(Choose("fly", 1));
-    Viewer->RunScript1->trigger();
+    Viewer->Menu().RunScript1->trigger();
     QCOMPARE(answer.Opened, 0);
     QCOMPARE(Dialogs.Messages.size(), std::size_t{1});
     QVERIFY(Dialogs.Messages[0].Kind == TMessageKind::Error);
@@ -195,7 +195,7 @@ class TScriptCommandsTest : public QObject {
     fs::path script = Script("damaged", text.toStdString());
     if (folder) fs::create_directory(script = script.parent_path() / "folder.srp");
     Load(script);
-    QVERIFY(Viewer->RunScript1->isEnabled());
+    QVERIFY(Viewer->Menu().RunScript1->isEnabled());
     QCOMPARE(Viewer->Session().Frames->Count(), frames);
     if (frames > 0) QCOMPARE(Viewer->Session().Frames->Frames[1], (TPathFrame{6, 7, 0, 0, 0}));
     QCOMPARE(Dialogs.Messages.size(), std::size_t{1});
@@ -214,7 +214,7 @@ class TScriptCommandsTest : public QObject {
     std::set<double> shownCameras;
     std::set<std::pair<int, int>> shownSizes;
     TPaintWatch watch([&] {
-      if (Viewer->LoadScript1->isEnabled()) return;  // while running
+      if (Viewer->Menu().LoadScript1->isEnabled()) return;  // while running
       shownCameras.insert(Viewer->Session().ViewNet.Header.CameraX.Get());
       shownSizes.insert({Viewer->View()->Shown().width(), Viewer->View()->Shown().height()});
     });
@@ -238,7 +238,7 @@ class TScriptCommandsTest : public QObject {
       dialog.Help->click();
       Choose("fly", 1)(dialog);
     });
-    Viewer->RunScript1->trigger();
+    Viewer->Menu().RunScript1->trigger();
     QCOMPARE(answer->Opened, 1);
     answer.reset();
     QVERIFY2(Dialogs.Messages.empty(), Dialogs.Messages.empty() ? "" : Dialogs.Messages[0].Text.c_str());
@@ -262,12 +262,12 @@ class TScriptCommandsTest : public QObject {
     QCOMPARE(std::memcmp(&Viewer->Session().WorkHeader, &work, sizeof work), 0);
     QCOMPARE(Viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32),
              PictureImage(net.Picture).convertToFormat(QImage::Format_RGB32));
-    QVERIFY(Viewer->RunScript1->isEnabled());
+    QVERIFY(Viewer->Menu().RunScript1->isEnabled());
     Viewer->grab().save(testing::OutputFile("main_window_after_run.png"));
 
     // Again with no prefix and the largest size: 000.bmp, 001.bmp beside the first run's.
     TAnimParamsAnswer again(Choose("", 3));
-    Viewer->RunScript1->trigger();
+    Viewer->Menu().RunScript1->trigger();
     QCOMPARE(FilesIn(script.parent_path()),
              (std::set<std::string>{"flight.srp", "fly000.bmp", "fly001.bmp", "000.bmp", "001.bmp"}));
     QCOMPARE(ReadBmpFile((script.parent_path() / "001.bmp").string()).Value().Width(), 550);
@@ -303,13 +303,13 @@ class TScriptCommandsTest : public QObject {
     });
     press.start(0);
     TAnimParamsAnswer answer(Choose("fly", 1));
-    Viewer->RunScript1->trigger();
+    Viewer->Menu().RunScript1->trigger();
     QVERIFY(!press.isActive());
     QCOMPARE(FilesIn(script.parent_path()), (std::set<std::string>{"flight.srp", "fly000.bmp"}));
     QVERIFY(Dialogs.Messages.empty());
     QVERIFY(Viewer->findChildren<TStatusDialog*>().isEmpty());
     if (close) QTRY_VERIFY(!Viewer->isVisible());
-    else QVERIFY(Viewer->RunScript1->isEnabled() && Viewer->isVisible());
+    else QVERIFY(Viewer->Menu().RunScript1->isEnabled() && Viewer->isVisible());
     // The user's own view is back, at the picture's own size.
     const TViewNet& net = Viewer->Session().ViewNet;
     QCOMPARE(net.Picture.Width(), 800);
@@ -332,7 +332,7 @@ class TScriptCommandsTest : public QObject {
     });
     Viewer->View()->installEventFilter(&watch);
     TAnimParamsAnswer answer(Choose("sky", 1));
-    Viewer->RunScript1->trigger();
+    Viewer->Menu().RunScript1->trigger();
     QVERIFY(Dialogs.Messages.empty());
     QCOMPARE(seeds.size(), std::size_t{1});
     QVERIFY(seeds.begin()->has_value());
@@ -345,7 +345,7 @@ class TScriptCommandsTest : public QObject {
     const fs::path script = Script("clash", Frames(3), "fly001.bmp");
     Load(script);
     TAnimParamsAnswer answer(Choose("fly", 1));
-    Viewer->RunScript1->trigger();
+    Viewer->Menu().RunScript1->trigger();
     QCOMPARE(FilesIn(script.parent_path()), (std::set<std::string>{"fly000.bmp", "fly001.bmp"}));
     QCOMPARE(testing::ReadBytes(script).size(), Frames(3).size());
     QCOMPARE(Dialogs.Messages.size(), std::size_t{1});

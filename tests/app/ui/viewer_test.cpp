@@ -113,8 +113,8 @@ class TViewerTest : public QObject {
     QCOMPARE(Texts(menus[4]->actions()), QStringList({"Contents", "-", "About..."}));
     for (QMenu* menu : menus)
       for (QAction* a : menu->actions()) {
-        const QKeySequence expected = a == viewer->CopyAsBitmap ? QKeySequence(Qt::CTRL | Qt::Key_C)
-                                      : a == viewer->Parameters ? QKeySequence(Qt::CTRL | Qt::Key_F1)
+        const QKeySequence expected = a == viewer->Menu().CopyAsBitmap ? QKeySequence(Qt::CTRL | Qt::Key_C)
+                                      : a == viewer->Menu().Parameters ? QKeySequence(Qt::CTRL | Qt::Key_F1)
                                                                 : QKeySequence();
         QCOMPARE(a->shortcut(), expected);
       }
@@ -130,10 +130,10 @@ class TViewerTest : public QObject {
     QCOMPARE(viewer->windowTitle(), QString("Moravane"));
 
     // Every command but running a script, which needs a script loaded first.
-    for (QAction* a : {viewer->SavePicture, viewer->SavePictureAs, viewer->ExitApp, viewer->CopyAsBitmap,
-                       viewer->Parameters, viewer->MakePath1, viewer->LoadScript1, viewer->Contents1, viewer->About1})
+    for (QAction* a : {viewer->Menu().SavePicture, viewer->Menu().SavePictureAs, viewer->Menu().ExitApp, viewer->Menu().CopyAsBitmap,
+                       viewer->Menu().Parameters, viewer->Menu().MakePath1, viewer->Menu().LoadScript1, viewer->Menu().Contents1, viewer->Menu().About1})
       QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-    QVERIFY(!viewer->RunScript1->isEnabled());
+    QVERIFY(!viewer->Menu().RunScript1->isEnabled());
 
     viewer->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
@@ -182,10 +182,10 @@ class TViewerTest : public QObject {
     Dialogs.OpenAnswers.push_back((Folder / "missing.lem").string());
     QCOMPARE(viewer->FormCreate(), TStartOutcome::NoMap);
     QCOMPARE(Dialogs.Messages.size(), std::size_t{1});
-    for (QAction* a : {viewer->SavePicture, viewer->ExitApp, viewer->Contents1, viewer->About1})
+    for (QAction* a : {viewer->Menu().SavePicture, viewer->Menu().ExitApp, viewer->Menu().Contents1, viewer->Menu().About1})
       QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-    for (QAction* a : {viewer->SavePictureAs, viewer->CopyAsBitmap, viewer->Parameters, viewer->MakePath1,
-                       viewer->LoadScript1, viewer->RunScript1})
+    for (QAction* a : {viewer->Menu().SavePictureAs, viewer->Menu().CopyAsBitmap, viewer->Menu().Parameters, viewer->Menu().MakePath1,
+                       viewer->Menu().LoadScript1, viewer->Menu().RunScript1})
       QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
     // Moving the empty view does nothing.
     Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
@@ -201,13 +201,13 @@ class TViewerTest : public QObject {
     open->click();
     QCOMPARE(Dialogs.OpenAsked.size(), std::size_t{2});
     QCOMPARE(Dialogs.OpenAsked[1].Filter, std::string("Landscape Map|*.LEM"));
-    QVERIFY(open->isVisible() && !viewer->Parameters->isEnabled());
+    QVERIFY(open->isVisible() && !viewer->Menu().Parameters->isEnabled());
     Dialogs.OpenAnswers.push_back(Map("later.lem").string());
     open->click();
     QVERIFY(viewer->Session().HasMap());
     QCOMPARE(EditorCalls, 1);
     QVERIFY(!open->isVisible());
-    QVERIFY(viewer->Parameters->isEnabled() && viewer->LoadScript1->isEnabled());
+    QVERIFY(viewer->Menu().Parameters->isEnabled() && viewer->Menu().LoadScript1->isEnabled());
     QCOMPARE(viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32), NetPicture(*viewer));
     viewer->close();
     QVERIFY(!fs::exists(Folder / "missing.lem"));
@@ -226,7 +226,7 @@ class TViewerTest : public QObject {
     QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
     QGuiApplication::clipboard()->clear();
 
-    viewer->CopyAsBitmap->trigger();
+    viewer->Menu().CopyAsBitmap->trigger();
 
     const TBitmap& picture = viewer->Session().ViewNet.Picture;
     const QImage copied = QGuiApplication::clipboard()->image();
@@ -262,29 +262,29 @@ class TViewerTest : public QObject {
       const auto* status = viewer->findChild<TStatusDialog*>();
       if (!status || status->Label1->text() != "Saving Picture") return;
       saving = true;
-      offeredWhileSaving = offeredWhileSaving || viewer->Parameters->isEnabled() || viewer->RunScript1->isEnabled();
+      offeredWhileSaving = offeredWhileSaving || viewer->Menu().Parameters->isEnabled() || viewer->Menu().RunScript1->isEnabled();
     });
     watch.start();
-    viewer->SavePictureAs->trigger();
+    viewer->Menu().SavePictureAs->trigger();
     watch.stop();
     QVERIFY(saving);
     QVERIFY(!offeredWhileSaving);
-    QVERIFY(viewer->Parameters->isEnabled());
+    QVERIFY(viewer->Menu().Parameters->isEnabled());
     QCOMPARE(Dialogs.SaveAsked.size(), std::size_t{1});
     QCOMPARE(Dialogs.SaveAsked[0].Filter, std::string("BMP file|*.bmp"));
     QVERIFY(fs::exists(Folder / "saved picture"));
 
-    viewer->SavePicture->trigger();
+    viewer->Menu().SavePicture->trigger();
     QCOMPARE(Dialogs.Messages.size(), std::size_t{1});
     QCOMPARE(Dialogs.Messages[0].Text, std::string("Function not implemented"));
     QVERIFY(Dialogs.Messages[0].Kind == TMessageKind::Information);
 
-    viewer->Contents1->trigger();
+    viewer->Menu().Contents1->trigger();
     QCOMPARE(Dialogs.HelpTopics, std::vector<int>{1});
 
     // Parameters: edited, drawn anew and shown.
     Change = [](TMapHeader& h) { h.Background = 140; };  // black
-    viewer->Parameters->trigger();
+    viewer->Menu().Parameters->trigger();
     QCOMPARE(EditorCalls, 2);
     QCOMPARE(viewer->View()->grab().toImage().pixel(0, 0), qRgb(0, 0, 0));
   }
@@ -314,7 +314,7 @@ class TViewerTest : public QObject {
       showingOld += shown() == before;
     });
     watch.start();
-    viewer->Parameters->trigger();
+    viewer->Menu().Parameters->trigger();
     watch.stop();
     QVERIFY(repaints > 0);
     QCOMPARE(showingOld, repaints);
@@ -445,7 +445,7 @@ class TViewerTest : public QObject {
     // Home is the view of the last OK: after the editor, its view.
     QTest::keyClick(view, Qt::Key_PageUp);
     Change = [](TMapHeader& h) { h.CameraZ = 80.0; };
-    viewer->Parameters->trigger();
+    viewer->Menu().Parameters->trigger();
     const TViewPose edited = PoseOf(net.Header);
     QCOMPARE(edited.Camera.Z, 80.0);
     QTest::keyClick(view, Qt::Key_Right);
@@ -466,7 +466,7 @@ class TViewerTest : public QObject {
 
     // Saved before the drawing of the move was due: the picture saved is of the moved view.
     Dialogs.SaveAnswers.push_back((Folder / "moved.bmp").string());
-    viewer->SavePictureAs->trigger();
+    viewer->Menu().SavePictureAs->trigger();
     TResult<TBitmap> saved = ReadBmpFile((Folder / "moved.bmp").string());
     QVERIFY(saved);
     QCOMPARE(CopyOfPicture(saved.Value()).convertToFormat(QImage::Format_RGB32), NetPicture(*viewer));
@@ -474,10 +474,10 @@ class TViewerTest : public QObject {
 
     TViewPose opened;
     Change = [&](TMapHeader& h) { opened = PoseOf(h); };
-    viewer->Parameters->trigger();
+    viewer->Menu().Parameters->trigger();
     QVERIFY(opened == moved);
 
-    viewer->ExitApp->trigger();
+    viewer->Menu().ExitApp->trigger();
     TMapHeader stored;
     std::memcpy(&stored, testing::ReadBytes(map).data(), sizeof stored);
     QVERIFY(PoseOf(stored) == moved);
@@ -514,7 +514,7 @@ class TViewerTest : public QObject {
       box.grab().save(testing::OutputFile("about_box.png"));
       buttons[0]->click();
     });
-    viewer->About1->trigger();
+    viewer->Menu().About1->trigger();
     QVERIFY(*ran);
   }
 
@@ -525,7 +525,7 @@ class TViewerTest : public QObject {
     QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
     viewer->show();
     QVERIFY(testing::ReadBytes(map)[2] != 'D');
-    viewer->ExitApp->trigger();
+    viewer->Menu().ExitApp->trigger();
     QVERIFY(!viewer->isVisible());
     QCOMPARE(testing::ReadBytes(map)[2], std::uint8_t('D'));
   }
@@ -544,7 +544,7 @@ class TViewerTest : public QObject {
       viewer->close();  // arrives while the drawing runs its message passes
       visibleAfterClose = viewer->isVisible();
     });
-    viewer->Parameters->trigger();
+    viewer->Menu().Parameters->trigger();
     QVERIFY(visibleAfterClose);
     QVERIFY(viewer->isVisible());
     QTRY_VERIFY(!viewer->isVisible());
