@@ -160,6 +160,7 @@ void TViewerSession::SavePictureAsClick() {
   if (!HasMap()) return;
   TFileDialogOptions save;
   save.Filter = "BMP file|*.bmp";
+  save.DefaultExtension = "bmp";
   const std::optional<std::string> name = Dialogs_.SaveFile(save);
   if (!name) return;
   if (TResult<void> saved = ViewNet.SavePicture(*name); !saved) Dialogs_.Message(TMessageKind::Error, saved.Error().Message());

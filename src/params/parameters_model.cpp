@@ -474,6 +474,7 @@ void TParametersModel::LoadClick(TDialogs& dialogs) {
   options.Filter = "Config|*.cfg";
   options.MustExist = true;
   if (const std::optional<std::string> path = dialogs.OpenFile(options)) (void)LoadTerrainConfig(*path, Swatches_);
+  if (SelectedShape_) SelectShape(*SelectedShape_);
 }
 
 void TParametersModel::SaveClick(TDialogs& dialogs, const TOutputOptions& outputOptions) const {
@@ -483,6 +484,9 @@ void TParametersModel::SaveClick(TDialogs& dialogs, const TOutputOptions& output
     (void)SaveTerrainConfig(*path, Swatches_, outputOptions);
 }
 
-void TParametersModel::DefaultsClick() { Swatches_ = DefaultTerrainSwatches(); }
+void TParametersModel::DefaultsClick() {
+  Swatches_ = DefaultTerrainSwatches();
+  if (SelectedShape_) SelectShape(*SelectedShape_);
+}
 
 }  // namespace moravane

@@ -228,7 +228,8 @@ class TParametersModel {
   void SetGreenSlide(int value);
   void SetBlueSlide(int value);
   // "Load", "Save" and "Defaults" of the colour file; errors are silent. Save never writes over
-  // one of options' Inputs (the map).
+  // one of options' Inputs (the map). After Load and Defaults the sliders show the selected
+  // swatch's new colour.
   void LoadClick(TDialogs& dialogs);
   void SaveClick(TDialogs& dialogs, const TOutputOptions& options) const;
   void DefaultsClick();

@@ -30,6 +30,8 @@ class TDialogs {
   virtual std::optional<std::string> SaveFile(const TFileDialogOptions& options) = 0;
   // A message box with an OK button; returns when the user has closed it.
   virtual void Message(TMessageKind kind, std::string_view text) = 0;
+  // A warning that asks, with the buttons Yes and No (No the default, as Esc): true for Yes.
+  virtual bool Ask(std::string_view question) = 0;
   // Opens the help at a topic of the program's help (1 is its contents).
   virtual void ShowHelp(int topic) = 0;
 };

@@ -28,6 +28,8 @@ class TScriptedDialogs final : public TDialogs {
   std::vector<TFileDialogOptions> SaveAsked;
   std::vector<TMessage> Messages;
   std::vector<int> HelpTopics;
+  std::deque<bool> AskAnswers;      // answers to Ask, in order; No when none is left
+  std::vector<std::string> Asked;
 
   std::optional<std::string> OpenFile(const TFileDialogOptions& options) override {
     OpenAsked.push_back(options);
@@ -39,6 +41,13 @@ class TScriptedDialogs final : public TDialogs {
   }
   void Message(TMessageKind kind, std::string_view text) override { Messages.push_back({kind, std::string(text)}); }
   void ShowHelp(int topic) override { HelpTopics.push_back(topic); }
+  bool Ask(std::string_view question) override {
+    Asked.emplace_back(question);
+    if (AskAnswers.empty()) return false;
+    const bool yes = AskAnswers.front();
+    AskAnswers.pop_front();
+    return yes;
+  }
 
  private:
   static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {

@@ -104,8 +104,16 @@ void TCreatePath::RefreshButtons() {
   Save->setEnabled(Model_->SaveEnabled);
 }
 
+void TCreatePath::reject() {
+  if (Unsaved_ && Model_->HasPath() &&
+      !Dialogs_.Ask("The flight path has not been saved.\n\nClose Make Path and lose it?"))
+    return;
+  QDialog::reject();
+}
+
 void TCreatePath::GenerateClick() {
   Model_->GenerateClick();
+  Unsaved_ = Model_->HasPath();
   PathBox->update();
   RefreshButtons();
 }
@@ -124,10 +132,13 @@ void TCreatePath::SaveClick() {
   }
   TFileDialogOptions options;
   options.Filter = "Script|*.srp";
+  options.DefaultExtension = "srp";  // so that Load Script's filter finds it again
   const std::optional<std::string> name = Dialogs_.SaveFile(options);
   if (!name) return;
   if (TResult<void> saved = Model_->SaveClick(*name); !saved)
     Dialogs_.Message(TMessageKind::Error, "The script was not saved: " + saved.Error().Message());
+  else
+    Unsaved_ = false;
 }
 
 void MakePath(QWidget* parent, const TViewNet& viewNet, TDialogs& dialogs, const TPathModelMaker& make) {

@@ -3,7 +3,8 @@
 // of the map fills PathGroup with PathBox laid over it, where the user places up to 32 vertices
 // and drags them; "Generate" makes the flight's frames from them and draws the curve in white,
 // "Save" writes them as an animation script, "Reset" clears the path. The frames stay in the
-// dialog: the main window runs a flight only from a saved script.
+// dialog: the main window runs a flight only from a saved script. Esc (or closing the window)
+// asks first when a generated path has not been saved since.
 
 #include <QDialog>
 #include <functional>
@@ -45,6 +46,10 @@ class TCreatePath final : public QDialog {
   QPushButton* OK;
   QPushButton* Help;
 
+ public Q_SLOTS:
+  // Esc and the close box: asks first when a generated path would be lost.
+  void reject() override;
+
  private:
   void GenerateClick();
   void ResetClick();
@@ -54,6 +59,7 @@ class TCreatePath final : public QDialog {
 
   std::unique_ptr<TPathModel> Model_;
   TDialogs& Dialogs_;
+  bool Unsaved_ = false;  // frames generated and not saved since
 };
 
 // Makes the path editor's model for a display; may fail for want of memory.

@@ -97,6 +97,16 @@ void TQtDialogs::Message(TMessageKind kind, std::string_view text) {
   box.exec();
 }
 
+bool TQtDialogs::Ask(std::string_view question) {
+  QMessageBox box(QMessageBox::Warning, MessageTitle(TMessageKind::Warning), Text(question),
+                  QMessageBox::Yes | QMessageBox::No, Owner());
+  box.button(QMessageBox::Yes)->setText("&Yes");
+  box.button(QMessageBox::No)->setText("&No");
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void TQtDialogs::ShowHelp(int topic) {
   QWidget* owner = Owner();
   if (!Viewer_) {

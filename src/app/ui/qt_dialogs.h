@@ -31,6 +31,7 @@ class TQtDialogs final : public TDialogs {
   std::optional<std::string> OpenFile(const TFileDialogOptions& options) override;
   std::optional<std::string> SaveFile(const TFileDialogOptions& options) override;
   void Message(TMessageKind kind, std::string_view text) override;
+  bool Ask(std::string_view question) override;
   void ShowHelp(int topic) override;
 
   // The help window once it has been opened (none before, or after its owner closed).

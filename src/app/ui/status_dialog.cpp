@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWindow>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,7 +48,17 @@ TStatusDialog::TStatusDialog(QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { Cancel(); });
 }
 
-void TStatusDialog::Show() { show(); }
+void TStatusDialog::Show() {
+  show();
+  // The window is on the screen once the window system has mapped it, a round trip away; input
+  // waits for the work's first message pass.
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  giveUp.start(kShowWait);
+  while (!(windowHandle() && windowHandle()->isExposed()) && giveUp.isActive())
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+  repaint();
+}
 
 void TStatusDialog::SetCaption(std::string_view caption) { setWindowTitle(Text(caption)); }
 void TStatusDialog::SetLine1(std::string_view text) { Label1->setText(Text(text)); }

@@ -4,6 +4,8 @@
 // and the gauge, and between units of work lets the application handle pending events
 // (ProcessMessages), which is when a click on Cancel, Esc or Enter clears Continue. Closing the
 // window by its frame counts as Cancel too. The window stays until the operation destroys it.
+// Show returns once the window is on the screen and painted (or after kShowWait, when the window
+// system does not put it there), so that the work never starts under an unpainted window.
 
 #include <QDialog>
 #include <QPointer>
@@ -23,6 +25,8 @@ class TStatusDialog final : public QDialog, public TStatus {
   // The client area's size and the controls' places, in pixels.
   static constexpr int kWidth = 283;
   static constexpr int kHeight = 123;
+  // The longest Show waits for the window system to put the window on the screen, in ms.
+  static constexpr int kShowWait = 500;
 
   explicit TStatusDialog(QWidget* parent = nullptr);
 

@@ -51,6 +51,7 @@ TProjParms::TProjParms(QWidget* parent, TViewNet& viewNet, const TMapHeader& wor
 
   auto* showHints = new QCheckBox(QStringLiteral("ShowHints"));
   showHints->setObjectName(QStringLiteral("ShowHints"));
+  showHints->setChecked(HintsShown());  // hints switched on in an earlier opening are still on
   connect(showHints, &QCheckBox::toggled, this, [](bool on) { SetHintsShown(on); });
   auto* buttons = new QDialogButtonBox;
   QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);

@@ -54,13 +54,19 @@ TProjectionPage::TProjectionPage(TParametersModel& model, QWidget* parent) : QWi
   PanY_->setRange(kPanYRange.Min, kPanYRange.Max);
   PanY_->setPageStep(20);
   PanY_->setToolTip(QStringLiteral("Pan the picture vertically"));
+  // The bars take the keyboard (arrows, Page Up and Down, Home and End) like the sliders.
+  for (QScrollBar* bar : {PanX_, PanY_}) bar->setFocusPolicy(Qt::StrongFocus);
+  // A pan of a pixel or two is invisible in the preview, but not in the picture: say it.
+  PanValue_ = new QLabel;
+  PanValue_->setObjectName(QStringLiteral("PanValue"));
   auto* previewLayout = new QGridLayout(preview);
   previewLayout->setSpacing(0);
   previewLayout->addWidget(Preview_, 0, 0);
   previewLayout->addWidget(PanY_, 0, 1);
   previewLayout->addWidget(PanX_, 1, 0);
+  previewLayout->addWidget(PanValue_, 2, 0, 1, 2);
   previewLayout->setColumnStretch(2, 1);
-  previewLayout->setRowStretch(2, 1);
+  previewLayout->setRowStretch(3, 1);
   Connect(PanX_, [this](int v) { Model_.SetPanXScroll(v); });
   Connect(PanY_, [this](int v) { Model_.SetPanYScroll(v); });
 
@@ -139,6 +145,7 @@ void TProjectionPage::Refresh() {
   Scale_.Value->setText(QString::number(Model_.ScaleSlider() / 50.0, 'f', 2));
   Mag_.Value->setText(QString::number(Model_.MagSlider()));
   Perspective_.Value->setText(QString::number(Model_.PerspectiveSlider() / 100.0, 'f', 2));
+  PanValue_->setText(QStringLiteral("Pan  %1, %2").arg(Model_.PanXScroll()).arg(Model_.PanYScroll()));
   ViewAlt_->SetText(QString::fromStdString(Model_.ViewAlt().Text()));
   TargetAlt_->SetText(QString::fromStdString(Model_.TargetAlt().Text()));
   LightAlt_->SetText(QString::fromStdString(Model_.LightAlt().Text()));

@@ -11,6 +11,7 @@
 #include "params/ui/preview_box.h"
 #include "params/ui/spin_edit.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -38,6 +39,7 @@ class TProjectionPage : public QWidget {
   TPreviewBox* Preview_;
   QScrollBar* PanX_;
   QScrollBar* PanY_;
+  QLabel* PanValue_;  // the bars' positions
   TLabelledSlider Scale_{};
   TLabelledSlider Mag_{};
   TLabelledSlider Perspective_{};

@@ -1,5 +1,6 @@
 #include "params/ui/swatch.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -19,13 +20,46 @@ void TSwatch::Show(std::int32_t colour, int outlineWidth) {
   update();
 }
 
+void TSwatch::SetSelectable(bool selectable) {
+  Selectable_ = selectable;
+  setFocusPolicy(selectable ? Qt::StrongFocus : Qt::NoFocus);
+  setCursor(selectable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TSwatch::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TSwatch::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
 void TSwatch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);
   painter.fillRect(rect().adjusted(Outline_, Outline_, -Outline_, -Outline_), Colour_);
+  if (hasFocus()) {
+    // A dotted frame inside the outline, in black and white so that it shows on any colour.
+    const QRect inner = rect().adjusted(Outline_ + 1, Outline_ + 1, -Outline_ - 2, -Outline_ - 2);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(inner);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(inner);
+  }
 }
 
 void TSwatch::mousePressEvent(QMouseEvent* event) {
+  if (!Selectable_) return QWidget::mousePressEvent(event);
+  Q_EMIT Pressed(Terrain_);
+  event->accept();
+}
+
+void TSwatch::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (!Selectable_ || (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter))
+    return QWidget::keyPressEvent(event);
   Q_EMIT Pressed(Terrain_);
   event->accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TSwatch: one terrain colour of the "Terrains" page (Shape0..Shape23): a rectangle in the
 // terrain's colour with a black outline, 2 pixels wide while it is the swatch being edited.
-// Pressing a mouse button on it asks for it to be selected.
+// Pressing a mouse button on it, or Space or Enter while it has the keyboard focus, asks for it
+// to be selected; a swatch that can be selected takes the focus with Tab (see SetSelectable).
 
 #include <QWidget>
 
@@ -18,6 +19,8 @@ class TSwatch : public QWidget {
   void Show(std::int32_t colour, int outlineWidth);
   QColor Colour() const { return Colour_; }
   int OutlineWidth() const { return Outline_; }
+  // Whether it can be selected: only then does it take the focus and ask.
+  void SetSelectable(bool selectable);
 
   QSize sizeHint() const override { return {28, 18}; }
 
@@ -27,11 +30,15 @@ class TSwatch : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   int Terrain_;
   QColor Colour_;
   int Outline_ = 1;
+  bool Selectable_ = false;
 };
 
 }  // namespace moravane

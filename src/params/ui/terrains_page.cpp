@@ -24,7 +24,7 @@ TTerrainsPage::TTerrainsPage(TParametersModel& model, TDialogs& dialogs, TOutput
     Swatches_[static_cast<std::size_t>(terrain)] = swatch;
     // The standard terrain is always drawn by its own rules: its colour cannot be edited here.
     if (terrain != kTerrainBase) {
-      swatch->setCursor(Qt::PointingHandCursor);
+      swatch->SetSelectable(true);
       connect(swatch, &TSwatch::Pressed, this, [this](int t) {
         Model_.SelectShape(t);
         Refresh();

@@ -157,7 +157,7 @@ class TCreatePathTest : public QObject {
     Dialog->Save->click();
     QCOMPARE(Dialogs.SaveAsked.size(), std::size_t{1});
     QCOMPARE(Dialogs.SaveAsked[0].Filter, std::string("Script|*.srp"));
-    QCOMPARE(Dialogs.SaveAsked[0].DefaultExtension, std::string());
+    QCOMPARE(Dialogs.SaveAsked[0].DefaultExtension, std::string("srp"));
     QCOMPARE(Lines(script), 10);
     std::ifstream in(script);
     std::string first;
@@ -183,6 +183,39 @@ class TCreatePathTest : public QObject {
     QCOMPARE(Dialogs.Messages.size(), std::size_t{2});
     QCOMPARE(Dialogs.Messages[1].Text, std::string("There is no flight path to save: press Generate first."));
     QCOMPARE(Lines(script), 10);
+  }
+
+  // Esc (or the window's close box) asks before a generated path that was not saved is lost; No
+  // keeps the dialog open. Before Generate, after a save and after Reset there is nothing to lose.
+  void EscAsksBeforeLosingAGeneratedPath() {
+    auto escape = [this] { QTest::keyClick(Dialog.get(), Qt::Key_Escape); };
+    escape();
+    QVERIFY(Dialogs.Asked.empty());
+    QVERIFY(!Dialog->isVisible());
+
+    init();
+    for (auto [x, y] : {std::pair{40, 40}, {120, 60}, {200, 30}, {260, 120}}) Click(x, y);
+    Dialog->Generate->click();
+    escape();  // answered No
+    QCOMPARE(Dialogs.Asked, std::vector<std::string>{"The flight path has not been saved.\n\nClose Make Path and lose it?"});
+    QVERIFY(Dialog->isVisible());
+    Dialog->close();  // No again
+    QCOMPARE(Dialogs.Asked.size(), std::size_t{2});
+    QVERIFY(Dialog->isVisible());
+
+    Dialogs.SaveAnswers.push_back((Folder / "kept.srp").string());
+    Dialog->Save->click();
+    escape();
+    QCOMPARE(Dialogs.Asked.size(), std::size_t{2});
+    QVERIFY(!Dialog->isVisible());
+
+    init();
+    for (auto [x, y] : {std::pair{40, 40}, {120, 60}, {200, 30}, {260, 120}}) Click(x, y);
+    Dialog->Generate->click();
+    Dialogs.AskAnswers.push_back(true);
+    escape();
+    QCOMPARE(Dialogs.Asked.size(), std::size_t{1});
+    QVERIFY(!Dialog->isVisible());
   }
 
   // On a 256-colour display the plan and its marks are indexed pictures, shown with their colours.

@@ -83,7 +83,33 @@ class TQtDialogsTest : public QObject {
     QVERIFY(*ran);
   }
 
-  // A picture is saved under the name typed, without an extension added.
+  // With a default extension a name typed without one gets it ("loop" becomes "loop.srp", which
+  // the script filter lists); a name with an extension keeps its own.
+  void TheSaveDialogAddsTheDefaultExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension") << "loop" << "loop.srp";
+    QTest::newRow("its own") << "loop.txt" << "loop.txt";
+  }
+  void TheSaveDialogAddsTheDefaultExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    TQtDialogs dialogs;
+    TFileDialogOptions options;
+    options.Filter = "Script|*.srp";
+    options.DefaultExtension = "srp";
+    options.InitialPath = Folder.string();
+    auto ran = testing::AnswerModal<QFileDialog>([typed](QFileDialog& d) {
+      d.findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+      static_cast<QDialog&>(d).accept();
+    });
+    const std::optional<std::string> chosen = dialogs.SaveFile(options);
+    QVERIFY(*ran);
+    QVERIFY(chosen);
+    QCOMPARE(fs::path(*chosen), Folder / saved.toStdString());
+  }
+
+  // Without a default extension a picture is saved under the name typed.
   void TheSaveDialogAddsNoExtension() {
     TQtDialogs dialogs;
     TFileDialogOptions options;

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 #include "app/ui/ui_test_support.h"
@@ -47,6 +48,17 @@ class TStatusDialogTest : public QObject {
     QCOMPARE(dialog->Gauge1->value(), 42);
     QVERIFY(status->Continue());
     dialog->grab().save(testing::OutputFile("status_dialog.png"));
+  }
+
+  // The work starts only once the window is on the screen and painted with its texts.
+  void ShowReturnsWithTheWindowPainted() {
+    TStatusDialog dialog;
+    int painted = 0;
+    testing::TEventWatch watch(&dialog, QEvent::Paint, [&] { ++painted; });
+    dialog.SetLine1("Calculating Projection");
+    dialog.Show();
+    QVERIFY(dialog.windowHandle() && dialog.windowHandle()->isExposed());
+    QVERIFY(painted > 0);
   }
 
   // Esc, Enter, the button and the window's close box all cancel; the dialog stays open until

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -17,6 +18,25 @@ inline QString OutputFile(const char* name) {
   if (dir.isEmpty() || !QDir().mkpath(dir)) return {};
   return QDir(dir).filePath(name);
 }
+
+// Calls seen for every event of a type that reaches a widget, while it lives.
+class TEventWatch final : public QObject {
+ public:
+  TEventWatch(QObject* watched, QEvent::Type type, std::function<void()> seen)
+      : Type_(type), Seen_(std::move(seen)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == Type_) Seen_();
+    return false;
+  }
+
+ private:
+  QEvent::Type Type_;
+  std::function<void()> Seen_;
+};
 
 // Runs answer on the next modal dialog of the type that opens (the one the caller is about to
 // open with exec(), also after other work that runs the event loop first); answer closes it, and

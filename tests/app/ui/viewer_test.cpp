@@ -272,6 +272,7 @@ class TViewerTest : public QObject {
     QVERIFY(viewer->Menu().Parameters->isEnabled());
     QCOMPARE(Dialogs.SaveAsked.size(), std::size_t{1});
     QCOMPARE(Dialogs.SaveAsked[0].Filter, std::string("BMP file|*.bmp"));
+    QCOMPARE(Dialogs.SaveAsked[0].DefaultExtension, std::string("bmp"));
     QVERIFY(fs::exists(Folder / "saved picture"));
 
     viewer->Menu().SavePicture->trigger();

@@ -2,7 +2,9 @@
 // shows when it opens, Cancel after every control was moved, OK, the height fields, clicks on the
 // plan image, the live preview, the swatches, help and hints.
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -181,6 +183,8 @@ class ProjParmsTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  void initTestCase() { SetHintsShown(false); }  // as the program starts
+
   void opensWithTheStoredSettings() {
     TOpenDialog open;
     TProjParms& d = open.Dialog;
@@ -203,6 +207,7 @@ class ProjParmsTest : public QObject {
     QCOMPARE(Find<QSlider>(&d, "MagSlider")->value(), 40);
     QCOMPARE(Find<QScrollBar>(&d, "PanXScroll")->value(), 22);
     QCOMPARE(Find<QScrollBar>(&d, "PanYScroll")->value(), -8);
+    QCOMPARE(Find<QLabel>(&d, "PanValue")->text(), QStringLiteral("Pan  22, -8"));
     QCOMPARE(Find<TSpinEdit>(&d, "LightAz")->Text(), QStringLiteral("315"));
     // Never positioned: 50 and 10 height steps above the highest point.
     const int top = open.Map.Work.MaxTerrainHeight;
@@ -377,6 +382,104 @@ class ProjParmsTest : public QObject {
     QCOMPARE(loc->Picture().GetPixel(144, 40), Rgb(0, 0, 0));  // the camera's cross on top
 
     KeepPicture(&d, "after_clicks");
+  }
+
+  // Every control of the editor can be reached and worked without a mouse: the pan bars (their
+  // value shown, a pixel as well), the swatches (Space selects) and the plan's crosses (the
+  // arrows move the selected one, Space selects the other; a cross stays in the box).
+  void theKeyboardWorksThePanTheSwatchesAndTheCrosses() {
+    TOpenDialog open;
+    TProjParms& d = open.Dialog;
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto* panX = Find<QScrollBar>(&d, "PanXScroll");
+    auto* panY = Find<QScrollBar>(&d, "PanYScroll");
+    auto* readout = Find<QLabel>(&d, "PanValue");
+    for (QScrollBar* bar : {panX, panY}) QCOMPARE(bar->focusPolicy(), Qt::StrongFocus);
+    panX->setFocus();
+    QTest::keyClick(panX, Qt::Key_Left);
+    QCOMPARE(qAbs(panX->value() - 22), 1);
+    QCOMPARE(d.Model().PanXScroll(), panX->value());
+    panY->setFocus();
+    QTest::keyClick(panY, Qt::Key_PageDown);
+    QCOMPARE(panY->value(), -8 + panY->pageStep());
+    QCOMPARE(d.Model().PanYScroll(), panY->value());
+    QCOMPARE(readout->text(), QStringLiteral("Pan  %1, %2").arg(panX->value()).arg(panY->value()));
+    panX->setValue(0);
+    panX->setValue(1);  // a pan too small for the preview to show
+    QCOMPARE(readout->text(), QStringLiteral("Pan  1, %1").arg(panY->value()));
+
+    auto* loc = Find<TLocationBox>(&d, "LocPaintBox");
+    QCOMPARE(loc->focusPolicy(), Qt::StrongFocus);
+    loc->setFocus();
+    const TPoint16 target = d.Model().TargetMark(), camera = d.Model().CameraMark();
+    QTest::keyClick(loc, Qt::Key_Right);
+    QTest::keyClick(loc, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(d.Model().TargetMark(), (TPoint16{static_cast<std::int16_t>(target.X + 1), static_cast<std::int16_t>(target.Y + 10)}));
+    QCOMPARE(d.Model().CameraMark(), camera);
+    const TPoint16 moved = d.Model().TargetMark();
+    // The model places the target as a click on the new pixel would.
+    QCOMPARE(static_cast<double>(d.Model().Preview()->Header.TargetX), std::round((moved.X - 114.5) * 100));
+    QTest::keyClick(loc, Qt::Key_Space);
+    QVERIFY(loc->CameraSelected());
+    for (int i = 0; i < 30; ++i) QTest::keyClick(loc, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(d.Model().CameraMark(), (TPoint16{0, camera.Y}));
+    QCOMPARE(d.Model().TargetMark(), moved);
+    // A click selects the cross it places.
+    QTest::mouseClick(loc, Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(!loc->CameraSelected());
+    KeepPicture(&d, "keyboard_crosses");
+
+    Find<QTabWidget>(&d, "Notebook")->setCurrentIndex(2);
+    QCOMPARE(Find<TSwatch>(&d, "Shape0")->focusPolicy(), Qt::NoFocus);
+    auto* sand = Find<TSwatch>(&d, "Shape6");
+    QCOMPARE(sand->focusPolicy(), Qt::StrongFocus);
+    sand->setFocus();
+    QTest::keyClick(sand, Qt::Key_Space);
+    QCOMPARE(d.Model().SelectedShape(), std::optional<int>(6));
+    QCOMPARE(sand->OutlineWidth(), 2);
+    auto* user = Find<TSwatch>(&d, "Shape15");
+    user->setFocus();
+    QTest::keyClick(user, Qt::Key_Return);
+    QCOMPARE(d.Model().SelectedShape(), std::optional<int>(15));
+  }
+
+  // Defaults and Load change the colours under the sliders: they show the selected swatch's new
+  // colour, and the next move of one of them starts from it.
+  void theColourSlidersFollowDefaultsAndLoad() {
+    TOpenDialog open;
+    TProjParms& d = open.Dialog;
+    const std::string file = Folder("colours") + "/colours.cfg";
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    Find<QTabWidget>(&d, "Notebook")->setCurrentIndex(2);
+    auto* water = Find<TSwatch>(&d, "Shape1");
+    auto* red = Find<QSlider>(&d, "RedSlide");
+    auto* green = Find<QSlider>(&d, "GreenSlide");
+    auto* blue = Find<QSlider>(&d, "BlueSlide");
+    auto sliders = [&] { return QColor(red->value(), green->value(), blue->value()); };
+    QTest::mouseClick(water, Qt::LeftButton);
+    red->setValue(7);
+    open.Dialogs.SaveAnswers.push_back(file);
+    Click(&d, "Save");  // water at red 7
+
+    Click(&d, "Defaults");
+    QVERIFY(water->Colour() != QColor(7, 0x40 + 3, 0x20 + 5));
+    QCOMPARE(sliders(), water->Colour());
+    blue->setValue(9);
+    QCOMPARE(water->Colour(), QColor(sliders().red(), sliders().green(), 9));
+
+    open.Dialogs.OpenAnswers.push_back(file);
+    Click(&d, "Load");
+    QCOMPARE(water->Colour(), QColor(7, 0x40 + 3, 0x20 + 5));
+    QCOMPARE(sliders(), water->Colour());
+  }
+
+  // The box shows whether hints are on, also when they were switched on at an earlier opening.
+  void theShowHintsBoxShowsTheHints() {
+    for (const bool shown : {true, false}) {
+      SetHintsShown(shown);
+      TOpenDialog open;
+      QCOMPARE(Find<QCheckBox>(&open.Dialog, "ShowHints")->isChecked(), shown);
+    }
   }
 
   void swatchesHelpAndHints() {
