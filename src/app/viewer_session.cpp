@@ -93,8 +93,6 @@ TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath)
 bool TViewerSession::EditParameters() {
   if (!EditParameters_(ViewNet, WorkHeader)) return false;
   Home_ = PoseOf(ViewNet.Header);
-  // The next moving view has clouds of its own, as every drawing after OK has.
-  LiveSeed_.reset();
   return true;
 }
 
@@ -134,7 +132,11 @@ bool TViewerSession::RenderLive() {
 }
 
 bool TViewerSession::Render() {
+  // Every drawing has clouds of its own, as ever; the moving view keeps this one's.
+  LiveSeed_ = ViewNet.SkySeed ? *ViewNet.SkySeed : SeedFromTime(CurrentTimeOfDay());
+  const std::optional<std::uint32_t> seed = std::exchange(ViewNet.SkySeed, LiveSeed_);
   const TResult<void> drawn = ViewNet.Render();
+  ViewNet.SkySeed = seed;
   if (!drawn && !drawn.Error().IsCancelled())
     Dialogs_.Message(TMessageKind::Warning, "The picture was not drawn: " + drawn.Error().Message());
   TellWarnings();

@@ -97,8 +97,8 @@ class TViewerSession {
   // The view of the last OK.
   const TViewPose& HomeView() const { return Home_; }
   // Draws the picture while the view moves: no progress window and no message (a view the
-  // navigator makes always has something to see), and the sky's clouds stay where they were
-  // for the whole of the moving. False when nothing was drawn.
+  // navigator makes always has something to see), and the sky's clouds those of the last
+  // drawing. False when nothing was drawn.
   bool RenderLive();
 
   // Whether a map has loaded (the picture commands need one).
@@ -127,7 +127,7 @@ class TViewerSession {
 
   std::set<std::string> Told_;  // the drawing's warnings shown so far
   TViewPose Home_;              // the view of the last OK
-  std::optional<std::uint32_t> LiveSeed_;  // the clouds of the moving view
+  std::optional<std::uint32_t> LiveSeed_;  // the clouds of the last drawing, for the moving view
   bool Ended_ = false;
 };
 

@@ -372,10 +372,10 @@ TEST_F(SessionTest, PictureCommands) {
   s.SavePictureAsClick();
   ASSERT_EQ(Dialogs.SaveAsked.size(), 1u);
   EXPECT_EQ(Dialogs.SaveAsked[0].Filter, "BMP file|*.bmp");
-  EXPECT_EQ(Dialogs.SaveAsked[0].DefaultExtension, "");
+  EXPECT_EQ(Dialogs.SaveAsked[0].DefaultExtension, "bmp");  // for a name typed without one
   EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 1);
 
-  // Written exactly under the name given: no extension is added; an 8-bit bitmap for an 8-bit picture.
+  // Written exactly under the name the dialog gives; an 8-bit bitmap for an 8-bit picture.
   Dialogs.SaveAnswers.push_back((Folder / "picture").string());
   s.SavePictureAsClick();
   const auto picture = ReadBytes(Folder / "picture");

@@ -24,8 +24,7 @@
 namespace moravane {
 
 const char* const TViewer::kNavigationHelp =
-    "Drag: orbit   Right drag or Shift+drag: move   Wheel, + and -: nearer, farther   "
-    "Arrows: turn, forward, back   Page Up, Page Down: climb, sink   Home: the edited view";
+    "Drag: orbit  Right or Shift drag: move  Wheel, +/-: zoom  Arrows: turn, go  PgUp/PgDn: climb  Home: back";
 
 TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TParameterEditor editor, QWidget* parent)
     : QMainWindow(parent),

@@ -21,6 +21,7 @@
 #include "app/ui/ui_test_support.h"
 #include "app/ui/view_widget.h"
 #include "params/ui/hint_switch.h"
+#include "model/codes.h"
 #include "params/ui/proj_parms.h"
 #include "platform/picture_file.h"
 
@@ -401,11 +402,15 @@ class TViewerTest : public QObject {
   }
 
   // The keys: arrows turn and go, Page Up and Down climb and sink, + and - zoom, Home goes back
-  // to the view of the last OK. Moves that come faster than the drawing are drawn once, as the
-  // last of them left the view.
+  // to the view of the last OK, under the same clouds. Moves that come faster than the drawing
+  // are drawn once, as the last of them left the view.
   void TheKeysMoveTheViewAndHomeGoesBack() {
     const fs::path map = Map("keys.lem");
     auto viewer = Viewer();
+    Change = [](TMapHeader& h) {
+      h.Background = kBackgroundFractalSky;
+      h.CloudDensity = 160;
+    };
     QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
     viewer->show();
     QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
