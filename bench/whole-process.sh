@@ -6,7 +6,9 @@
 # program alone (--version) is timed beside it, since the process pays it on every picture.
 #   usage: bench/whole-process.sh [MORAVANE_CLI] [RUNS]
 # Targets on a 15-core machine: at most 120 ms on one core, at most 40 ms on all cores, at most
-# 60 MB of peak memory, and about 10 times faster than the ray tracer on one core.
+# 60 MB of peak memory, and about 10 times faster than the ray tracer on one core. The same picture
+# with shadows and sky view (render --shadows --sky-view 0.6) at most 1.5 times the plain one on
+# all cores.
 set -euo pipefail
 
 cli=${1:-build/release/moravane-cli}
@@ -39,6 +41,7 @@ median_ms() {
 render=("$cli" render "$map" -o "$work/picture.png" --size 800x600 --scheme Summer -q)
 one=$(median_ms taskset -c "$core" "${render[@]}" --threads 1)
 all=$(median_ms "${render[@]}" --threads 0)
+relief=$(median_ms "${render[@]}" --threads 0 --shadows --sky-view 0.6)
 start=$(median_ms taskset -c "$core" "$cli" --version)
 memory="?"
 if [ -x /usr/bin/time ]; then
@@ -48,6 +51,7 @@ fi
 echo "moravane-cli render, 1025 x 1025 map, 800 x 600, Summer, PNG (median of $runs runs):"
 printf '  one core (pinned)     %8s ms   (target 120)\n' "$one"
 printf '  all %2d cores          %8s ms   (target 40)\n' "$(nproc)" "$all"
+awk -v relief="$relief" -v all="$all" 'BEGIN { printf "  shadows, sky view 0.6 %8s ms   (%.2f x all cores, target 1.5)\n", relief, relief / all }'
 printf '  peak memory           %8s KB   (target 61440)\n' "$memory"
 printf '  program start alone   %8s ms   (moravane-cli --version, one core)\n' "$start"
 

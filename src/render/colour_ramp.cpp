@@ -343,11 +343,12 @@ struct TBundledStop {
   TRgb C;
 };
 
-// Land: greens of the lowlands through the yellows and browns of the hills to grey rock and white
-// tops, as hypsometric tints go.
+// Land: greens of the lowlands through the yellows and browns of the hills to grey rock and pale
+// tops, as hypsometric tints go. The top is not snow white: the ramp is stretched over every map's
+// own heights, and the top of a low hill is no snowfield.
 constexpr TBundledStop kLand[] = {{0.00, {78, 128, 80}},   {0.10, {116, 158, 92}},  {0.25, {172, 192, 124}},
                                   {0.40, {222, 214, 152}}, {0.55, {206, 174, 118}}, {0.70, {168, 128, 92}},
-                                  {0.85, {160, 150, 144}}, {1.00, {246, 246, 246}}};
+                                  {0.85, {164, 152, 140}}, {1.00, {232, 228, 220}}};
 // Sea: deep blue far below the coast to pale shallows at it.
 constexpr TBundledStop kSea[] = {{-1.00, {34, 66, 128}}, {-0.50, {70, 120, 180}}, {-0.15, {130, 180, 220}},
                                  {0.00, {180, 214, 236}}};
@@ -388,8 +389,9 @@ std::optional<TColourRamp> TColourRamp::Bundled(std::string_view name) {
   } else {
     return std::nullopt;
   }
-  ramp.Below_ = ramp.Slices_.front().Low.Z < 0 ? TRgb{34, 66, 128} : TRgb{78, 128, 80};
-  ramp.Above_ = TRgb{246, 246, 246};
+  // Beyond the ends, the ends' colours.
+  ramp.Below_ = RgbOf(ramp.Slices_.front().Low.C);
+  ramp.Above_ = RgbOf(ramp.Slices_.back().High.C);
   return ramp;
 }
 
@@ -486,6 +488,13 @@ TResult<TColourRamp> LoadColourRamp(const std::string& nameOrPath, const std::st
   std::filesystem::path path(nameOrPath);
   if (path.is_relative() && !directory.empty() && !IsReadableFile(nameOrPath)) path = std::filesystem::path(directory) / path;
   const std::string file = path.string();
+  std::error_code ec;
+  const std::filesystem::path given(nameOrPath);
+  if (!std::filesystem::exists(path, ec) && given.extension().empty() && !given.has_parent_path()) {
+    std::string names;
+    for (const std::string& name : TColourRamp::BundledNames()) names += (names.empty() ? "" : ", ") + name;
+    return TError::Failure("neither a colour ramp of the program's own (" + names + ") nor a ramp file", nameOrPath);
+  }
   TResult<std::vector<std::uint8_t>> bytes = ReadInputFile(file, kMaxRampFileSize);
   if (!bytes) return bytes.TakeError();
   const std::string text(bytes.Value().begin(), bytes.Value().end());

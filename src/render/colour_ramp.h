@@ -50,7 +50,7 @@ class TColourRamp {
   // Reads a ramp from the text of a file in the given format. Errors name the file (as given)
   // and the line, and say what is wrong there.
   static TResult<TColourRamp> Parse(std::string_view text, TFormat format, const std::string& file = {});
-  // A ramp that comes with the program: "land" (green lowlands to white tops over the map's
+  // A ramp that comes with the program: "land" (green lowlands to pale tops over the map's
   // heights), "land-sea" (blues below the coast, the land colours above it) or "grey" (dark to
   // light); none for another name.
   static std::optional<TColourRamp> Bundled(std::string_view name);

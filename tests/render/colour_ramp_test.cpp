@@ -155,6 +155,9 @@ TEST(LoadedRamp, ByNameOrFileBesideTheMap) {
   TResult<TColourRamp> missing = LoadColourRamp("nowhere.cpt", dir);
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.Error().Message().find("nowhere.cpt"), std::string::npos);
+  TResult<TColourRamp> misspelt = LoadColourRamp("lnd", dir);
+  ASSERT_FALSE(misspelt);
+  EXPECT_EQ(misspelt.Error().Message(), "lnd: neither a colour ramp of the program's own (land, land-sea, grey) nor a ramp file");
 }
 
 // The tables that Debian's GMT installs load as they are, and a hinged one keeps land and sea
