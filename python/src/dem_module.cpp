@@ -34,7 +34,10 @@ py::tuple ImportDemFile(const fs::path& dem, const std::optional<fs::path>& outp
   options.SeaLevel = SeaLevelOption(seaLevel);
   if (terrain.has_value() != terrainTable.has_value())
     RaiseValueError("terrain: a land-cover raster and its terrain_table go together");
-  if (terrain) options.TerrainRaster = terrain->string(), options.TerrainTable = *terrainTable;
+  if (terrain) {
+    options.TerrainRaster = terrain->string();
+    options.TerrainTable = *terrainTable;
+  }
   if (overlay) {
     if (!output) RaiseValueError("overlay: the overlay bitmap is written beside the map: give output as well");
     options.OverlayImage = overlay->string();

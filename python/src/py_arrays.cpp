@@ -44,16 +44,15 @@ struct TNodata {
 
   explicit TNodata(std::optional<double> nodata) {
     if (!nodata || std::isnan(*nodata)) return;
+    // An array holds no sample equal to a value its type cannot represent.
+    const double v = *nodata;
     if constexpr (std::is_floating_point_v<T>) {
-      Set = true;
-      Value = static_cast<T>(*nodata);
+      Set = std::isinf(v) || std::fabs(v) <= static_cast<double>(std::numeric_limits<T>::max());
     } else {
-      // An integer array holds no sample equal to a value it cannot represent.
-      const double v = *nodata;
       Set = v == std::trunc(v) && v >= static_cast<double>(std::numeric_limits<T>::lowest()) &&
-            v <= static_cast<double>(std::numeric_limits<T>::max());
-      if (Set) Value = static_cast<T>(v);
+            v < static_cast<double>(std::numeric_limits<T>::max()) + 1.0;
     }
+    if (Set) Value = static_cast<T>(v);
   }
   float Height(T v) const {
     if (Set && v == Value) return std::numeric_limits<float>::quiet_NaN();
@@ -108,7 +107,8 @@ THeightSamples HeightSamples(const py::handle& object, std::optional<double> nod
   grid.Height = static_cast<int>(height);
   const std::size_t count = static_cast<std::size_t>(width * height);
   const bool shown = dtype.kind() == 'f' && dtype.itemsize() == 4 && direct && (!nodata || std::isnan(*nodata)) &&
-                     a.strides(1) == 4 && a.strides(0) == 4 * width;
+                     a.strides(1) == 4 && a.strides(0) == 4 * width &&
+                     reinterpret_cast<std::uintptr_t>(a.data()) % alignof(float) == 0;
   if (shown) {
     grid.Array = a;
     grid.Values = {static_cast<const float*>(a.data()), count};

@@ -58,6 +58,7 @@ def test_any_array_of_numbers_gives_the_same_map():
         "upside down twice": reference[::-1][::-1],
         "read-only": read_only,
         "a list of lists": reference.tolist(),
+        "unaligned": numpy.frombuffer(b"\0" + reference.tobytes(), numpy.float32, offset=1).reshape(reference.shape),
     }
     for name, array in arrays.items():
         heights = moravane.Map.from_array(array, 10.0).heights
@@ -80,6 +81,9 @@ def test_nodata_and_nan_give_points_without_a_height():
     assert moravane.Map.from_array(floats, 10.0).heights[0, 0] == moravane.NO_HEIGHT
     masked = numpy.ma.masked_equal(heights, -32768)
     assert moravane.Map.from_array(masked, 10.0).heights[1, 2] == moravane.NO_HEIGHT
+    # A nodata that the array's type cannot hold matches no sample.
+    for dtype in (numpy.int16, numpy.uint64, numpy.float32):
+        assert moravane.Map.from_array(numpy.full((3, 3), 7, dtype), 10.0, nodata=1e300).notes == []
 
 
 @pytest.mark.parametrize(
