@@ -13,8 +13,11 @@
 #include "animation/script_runner.h"
 #include "animation/view_net_copy.h"
 #include "model/codes.h"
+#include "model/companion.h"
 #include "params/view_settings.h"
+#include "platform/available_memory.h"
 #include "platform/clock.h"
+#include "platform/file_output.h"
 #include "platform/picture_file.h"
 #include "py_arrays.h"
 #include "py_errors.h"
@@ -92,7 +95,7 @@ py::array_t<double> MakePath(TPyMap& map, const py::object& waypoints, const std
                     "\"; use one of \"Very Slow\", \"Slow\", \"Moderate\", \"Fast\", \"Very Fast\"");
 
   TResult<std::vector<TWaypoint>> placed = TError{};
-  TResult<void> saved, drawn;
+  TResult<void> saved;
   TFrameBuffer frames;
   {
     py::gil_scoped_release release;
@@ -109,19 +112,17 @@ py::array_t<double> MakePath(TPyMap& map, const py::object& waypoints, const std
       // The frames as the script file holds them, so that a film of them is that of the file.
       const std::vector<double> heights = path.SmoothHeights();
       ParseScript(ScriptText(path.Frames.Frames.data(), path.Frames.Count(), heights.data()), frames);
-      if (output) saved = path.SaveClick(output->string());
-      if (saved && plan) {
-        TOutputOptions options;
-        std::vector<std::string> inputs{map.Net().Source.Path};
-        if (output) inputs.push_back(output->string());
-        options.Inputs = IdentifyInputs(inputs);
-        drawn = WritePictureFile(path.Box(), plan->string(), options);
-      }
+      // The script and the plan are one result, both written or neither, never over the map.
+      std::vector<TOutputMember> members;
+      if (output) members.push_back({output->string(), path.ScriptWriter()});
+      if (plan) members.push_back({plan->string(), PictureWriter(path.Box(), plan->string())});
+      TOutputOptions options;
+      options.Inputs = IdentifyInputs({map.Net().Source.Path});
+      if (!members.empty()) saved = WriteOutputFiles(members, options);
     }
   }
   if (!placed) RaiseValueError("waypoints: " + placed.Error().Reason);
   if (!saved) RaiseFileError(saved.Error());
-  if (!drawn) RaiseFileError(drawn.Error());
   return FramesArray(frames);
 }
 
@@ -226,7 +227,7 @@ std::vector<std::string> WriteFilm(TPyMap& map, TScript script, const TRenderOpt
   run.Height = o.Height;
   run.First = range.First;
   run.Last = range.Last;
-  run.Jobs = ThreadsOrCores(jobs);
+  run.Jobs = std::min(ThreadsOrCores(jobs), range.Last - range.First + 1);
   TInterruptGuard interrupt;
   TRunReport report;
   {
@@ -238,13 +239,18 @@ std::vector<std::string> WriteFilm(TPyMap& map, TScript script, const TRenderOpt
     }
     net->ProjectionThreads = 0;
     net->SkySeed = o.Seed ? *o.Seed : SeedFromTime(CurrentTimeOfDay());
-    // No picture may replace the map, the script or the overlay image.
-    std::vector<std::string> inputs{net->Source.Path, script.Path};
-    if (const std::string overlay = net->Header.OverlayBitmap.Str(); !overlay.empty()) {
-      inputs.push_back(overlay);
-      inputs.push_back((fs::path(net->MapDirectory) / overlay).string());
+    // As many jobs as the memory holds, as the command line runs them.
+    if (jobs == 0) run.Jobs = JobsForMemory(run.Jobs, JobMemory(*net), AvailableMemory());
+    // No picture may replace what the film reads: the map, its overlay bitmap, its companion and
+    // colour ramp, the script.
+    run.Output.Inputs = net->InputFiles();
+    std::vector<std::string> inputs{script.Path};
+    if (!net->Source.Path.empty()) inputs.push_back(CompanionPathFor(net->Source.Path));
+    if (const std::string& ramp = net->Relief().ColourRamp; !ramp.empty()) {
+      inputs.push_back(ramp);
+      inputs.push_back((fs::path(net->MapDirectory) / ramp).string());
     }
-    run.Output.Inputs = IdentifyInputs(inputs);
+    for (const TFileIdentity& id : IdentifyInputs(inputs)) run.Output.Inputs.push_back(id);
     report = RunScript(*net, *script.Frames, run, interrupt.Statuses());
   }
   interrupt.Close();

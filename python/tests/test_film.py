@@ -24,6 +24,13 @@ def test_a_path_is_the_one_make_path_writes(tmp_path):
     assert frames[0].tolist() == first
 
 
+def test_a_script_and_its_plan_are_written_both_or_neither(tmp_path):
+    with pytest.raises(OSError, match="no-such-folder"):
+        moravane.make_path(moravane.Map.open(DEMO_MAP), WAYPOINTS, tmp_path / "fly.srp",
+                           plan=tmp_path / "no-such-folder" / "plan.png")
+    assert not (tmp_path / "fly.srp").exists()
+
+
 @pytest.mark.parametrize(
     "waypoints, options, message",
     [
