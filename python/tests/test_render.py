@@ -94,7 +94,6 @@ def test_the_gil_is_released_while_a_picture_is_drawn():
 
 def test_ctrl_c_stops_a_picture_within_a_fraction_of_a_second():
     m = moravane.Map.from_array(hill(1025), 5.0)
-    m.view.background = "Fractal sky"
     pressed = []
 
     def press():
