@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -155,6 +156,7 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
   std::optional<TError> failure;     // the first reason a worker stopped
   std::vector<std::string> warnings;  // of every worker's frames, each once
   int running = 0;  // jobs started and not yet ended
+  std::exception_ptr thrown;  // what the first job that threw threw (out of memory, mostly)
 
   auto fail = [&](TError error) {
     std::lock_guard lock(mutex);
@@ -188,16 +190,21 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
     try {
       // A copy is left unfinished only when the run stops: then there is nothing to draw.
       if (std::unique_ptr<TViewNet> copy = CopyViewNet(net, net.Display, keepGoing)) drawFrames(*copy);
-    } catch (const std::bad_alloc&) {
-      fail(TError::Failure("not enough memory for " + std::to_string(jobs) + " jobs; use fewer"));
-    } catch (const std::exception& e) {
-      fail(TError::Failure(e.what()));
+    } catch (...) {
+      // Told by the calling thread once the jobs are done: a message made here could find no
+      // memory, and nothing may leave the thread.
+      std::lock_guard lock(mutex);
+      if (!thrown) thrown = std::current_exception();
+      stop = true;
     }
     std::lock_guard lock(mutex);
     --running;
     changed.notify_one();
   };
 
+  // The jobs share the font library, whose fonts are made here while no job takes memory beside
+  // it: fontconfig does not survive running short.
+  if (net.Header.DrawMapText) net.MakeTextFonts();
   // As many jobs as the system gives threads for; none at all, and the frames are drawn here.
   std::vector<std::thread> workers;
   workers.reserve(static_cast<std::size_t>(jobs));
@@ -254,6 +261,15 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
     }
   }
   report.Warnings = std::move(warnings);
+  if (thrown && (!failure || failure->IsCancelled())) {  // the others were stopped because of it
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+      failure = TError::Failure("not enough memory for " + std::to_string(jobs) + " jobs; use fewer");
+    } catch (const std::exception& e) {
+      failure = TError::Failure(e.what());
+    }
+  }
 
   if (userCancelled || (failure && failure->IsCancelled())) report.Outcome = Cancelled(report.Written);
   else if (failure) report.Outcome = std::move(*failure);

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 
 #include "cli/info.h"
 #include "cli/import_command.h"
 #include "cli/make_path_command.h"
+#include "cli/option_numbers.h"
 #include "cli/render_command.h"
 #include "cli/run_script_command.h"
 #include "cli/terminal_status.h"
@@ -48,7 +50,8 @@ int RunGenerate(const TGenerateArgs& args) {
     TTerminalStatus status(args.Quiet);  // the progress bar goes before anything else is printed
     status.SetLine1("Generating");
     status.SetLine2("Landscape");
-    done = GenerateLandscape(net, {args.Size, args.Seed, &status});
+    done = WithMemory([&] { return "build a grid of " + std::to_string(args.Size) + " x " + std::to_string(args.Size) + " points"; },
+                      [&] { return GenerateLandscape(net, {args.Size, args.Seed, &status}); });
     if (done) {
       status.SetLine1("Writing");
       status.SetLine2("Map file");
@@ -89,10 +92,16 @@ int ExitStatusOf(const TError& error) { return error.IsCancelled() ? StopExitSta
 
 int Fail(const TError& error) { return Fail(error.Message(), ExitStatusOf(error)); }
 
+std::string GridText(const TMapHeader& header) {
+  return "a grid of " + std::to_string(header.GridCols) + " x " + std::to_string(header.GridRows) + " points";
+}
+
 TResult<void> LoadMapForCommand(TNet& net, const std::string& path, bool quiet) {
   TInterruptGuard interrupt;
   net.StatusFactory = TTerminalStatus::Factory(quiet);
-  TResult<void> loaded = LoadMapFile(net, path);
+  TResult<void> loaded = WithMemory(
+      [&] { return "load " + EscapeControls(path) + (net.Header.GridCols > 0 ? ", " + GridText(net.Header) : ""); },
+      [&] { return LoadMapFile(net, path); });
   if (!loaded) Fail(loaded.Error());
   if (loaded && net.Companion.IsDamaged())
     Fail("warning: " + EscapeControls(net.Companion.Damage.Message()) + "; the map is used without it");
@@ -102,6 +111,7 @@ TResult<void> LoadMapForCommand(TNet& net, const std::string& path, bool quiet) 
 int Main(int argc, char** argv) {
   CLI::App app{"Moravane: shaded perspective pictures of landscape maps", "moravane-cli"};
   app.require_subcommand(1);
+  TellUsageMistakesOurWay(app);
   app.set_version_flag("--version", "moravane-cli 0.1.0");
 
   TInfoArgs info;
@@ -113,8 +123,10 @@ int Main(int argc, char** argv) {
   CLI::App* genCmd = app.add_subcommand("generate", "Make a landscape map of our own: fractal heights, terrains, "
                                                     "overlays, place names and a framing view");
   genCmd->add_option("-o,--output", gen.Output, "Map file to write (*.lem)")->required();
-  genCmd->add_option("--size", gen.Size, "Grid points per side")->check(CLI::Range(3, 8192))->capture_default_str();
-  genCmd->add_option("--seed", gen.Seed, "Seed of the landscape")->capture_default_str();
+  genCmd->add_option("--size", gen.Size, "Grid points per side")->check(WholeNumberIn(3, 8192))->capture_default_str();
+  genCmd->add_option("--seed", gen.Seed, "Seed of the landscape")
+      ->check(WholeNumberIn(0, std::numeric_limits<std::uint64_t>::max()))
+      ->capture_default_str();
   genCmd->add_flag("-q,--quiet", gen.Quiet, "No progress bar and no report");
 
   TRenderArgs render;
@@ -140,6 +152,8 @@ int Main(int argc, char** argv) {
     if (*importCmd) return RunImportProgram(argv);
     if (*makePathCmd) return RunMakePath(makePath);
     if (*runScriptCmd) return RunRunScript(runScript);
+  } catch (const std::bad_alloc&) {
+    return Fail("not enough memory for moravane-cli " + app.get_subcommands().front()->get_name());
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -4,6 +4,9 @@
 // one: 130 for Ctrl+C (SIGINT), 143 for SIGTERM, 129 for SIGHUP (what a shell reports for a command
 // that the signal ended; ours stops cleanly and leaves nothing behind).
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "model/net.h"
@@ -33,6 +36,27 @@ int Fail(const std::string& message, int exitStatus = kExitFailed);
 int ExitStatusOf(const TError& error);
 // Prints the error's message as Fail does and returns its exit status.
 int Fail(const TError& error);
+
+// A step of a command ran out of memory; what() says what for ("not enough memory to build a grid
+// of 8192 x 8192 points"). Main prints it and ends the command with kExitFailed.
+class TOutOfMemory : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Runs step; a std::bad_alloc inside it becomes a TOutOfMemory "not enough memory to " + task(),
+// the task told when it is known (a map's grid once its header is read).
+template <typename TStep>
+auto WithMemory(const std::function<std::string()>& task, TStep&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    throw TOutOfMemory("not enough memory to " + task());
+  }
+}
+
+// "a grid of 8192 x 8192 points", for messages.
+std::string GridText(const TMapHeader& header);
 
 // Loads a map with a progress bar on a terminal (none when quiet; Ctrl+C cancels). On failure
 // prints why (the file, the problem and its byte offset, or the cancel) and returns the error, whose

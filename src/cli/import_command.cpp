@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "cli/commands.h"
+#include "cli/option_numbers.h"
 #include "platform/stream.h"
 
 namespace moravane::cli {
@@ -16,12 +17,15 @@ CLI::App* AddImportCommand(CLI::App& app, TImportArgs& a) {
   cmd->add_option("dem", a.Dem, "Elevation raster (its first band holds the heights)")->required();
   cmd->add_option("-o,--output", a.Output, "Map file to write (*.lem)")->required();
   cmd->add_option("--max-size", a.MaxSize, "Grid points on the longer side at most")
-      ->check(CLI::Range(2, 8192))
+      ->check(WholeNumberIn(2, 8192))
       ->capture_default_str();
   cmd->add_option("--z-unit", a.ZUnit, "Unit of the heights: m or ft (default: the raster's own, else m)")
       ->check(CLI::IsMember({"m", "ft"}));
   cmd->add_option("--sea-level", a.SeaLevel,
-                  "Height at or below which cells are water, or off (default: 0 when there are heights below 0)");
+                  "Height at or below which cells are water, or off (default: 0 when there are heights below 0)")
+      ->check(CLI::Validator(
+          [](std::string& level) { return level == "off" ? std::string() : NumberProblem(level, -32767, 32767, false); },
+          "HEIGHT|off"));
   CLI::Option* terrain = cmd->add_option("--terrain", a.Terrain, "Land-cover raster of the same area");
   CLI::Option* table = cmd->add_option("--terrain-table", a.TerrainTable,
                                        "Its classes as terrain codes: a file, or a table like \"11=water,41=forest\"");

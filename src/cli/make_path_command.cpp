@@ -1,13 +1,12 @@
 #include "cli/make_path_command.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
-#include <cmath>
 #include <iostream>
 #include <vector>
 
 #include "animation/path_model.h"
 #include "cli/commands.h"
+#include "cli/option_numbers.h"
 #include "cli/terminal_status.h"
 #include "platform/picture_file.h"
 
@@ -21,12 +20,8 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 std::optional<double> Number(std::string_view s) {
-  s = Trimmed(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  double v = 0;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || error != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  const TResult<double> v = ReadNumber(Trimmed(s));
+  return v ? std::optional<double>(v.Value()) : std::nullopt;
 }
 
 // "x,y;x,y;...": the points, or why not.
@@ -56,13 +51,24 @@ CLI::App* AddMakePathCommand(CLI::App& app, TMakePathArgs& a) {
   cmd->add_option("-o,--output", a.Output, "Animation script to write (*.srp)")->required();
   cmd->add_option("--waypoints", a.Waypoints, "4 to 32 vertices \"x,y;x,y;...\" in map coordinates")->required();
   cmd->add_flag("--pixels", a.Pixels, "The vertices are pixels of the plan box (x right, y down)");
-  cmd->add_option("--box", a.Box, "Plan box size: pixels of its longer side")->check(CLI::Range(16, 4096))->capture_default_str();
+  cmd->add_option("--box", a.Box, "Plan box size: pixels of its longer side")->check(WholeNumberIn(16, 4096))->capture_default_str();
   cmd->add_option("--speed", a.Speed, "\"Very Slow\", \"Slow\", \"Moderate\", \"Fast\" or \"Very Fast\"")
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            static constexpr const char* kSpeeds[] = {"Very Slow", "Slow", "Moderate", "Fast", "Very Fast"};
+            std::string names;
+            for (const char* speed : kSpeeds) {
+              if (name == speed) return std::string();
+              names += (names.empty() ? "\"" : ", \"") + std::string(speed) + "\"";
+            }
+            return "unknown value \"" + name + "\"; use one of " + names;
+          },
+          "SPEED"))
       ->capture_default_str();
   cmd->add_option("--height", a.Height, "Height above the ground, in height steps")
-      ->check(CLI::Range(0, 9999))->capture_default_str();
+      ->check(WholeNumberIn(0, 9999))->capture_default_str();
   cmd->add_option("--min-height", a.MinHeight, "Lowest camera height, in height steps")
-      ->check(CLI::Range(0, 9999))->capture_default_str();
+      ->check(WholeNumberIn(0, 9999))->capture_default_str();
   cmd->add_option("--plan", a.Plan, "Also write the plan with the path drawn on it (*.png or *.bmp)");
   cmd->add_flag("-q,--quiet", a.Quiet, "No progress bar and no report");
   return cmd;
@@ -85,12 +91,10 @@ int RunMakePath(const TMakePathArgs& a) {
   if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
 
   TPathModel path;
-  path.Open(net, a.Box);
+  WithMemory([&] { return "make the plan of " + GridText(net.Header); }, [&] { path.Open(net, a.Box); });
   TResult<std::vector<TWaypoint>> placed = BoxWaypoints(points, a.Pixels, net.Header, path.PathBox());
   if (!placed) return Fail("--waypoints: " + placed.Error().Reason, kExitUsage);
   const std::vector<TWaypoint>& vertices = placed.Value();
-  if (SpeedSteps(a.Speed) == 50 && a.Speed != "Very Slow" && !a.Quiet)
-    Fail("warning: --speed \"" + a.Speed + "\" is not one of the editor's speeds: 50 steps per vertex, as \"Very Slow\"");
 
   path.Height = a.Height;
   path.MinHeight = a.MinHeight;

@@ -1,11 +1,20 @@
 #pragma once
-// Numbers in the values of command-line options ("--light 45,135", "--sky-view 0.6"), read by one
-// rule for every option: decimal numbers, finite, separated by commas, as many as the option takes.
-// A mistake is a usage mistake that names the option.
+// Numbers in the values of command-line options ("--light 45,135", "--sky-view 0.6", "--jobs 8"),
+// read by one rule for every option of every command: decimal numbers (digits, a point, an
+// exponent, a sign), finite, no hex ("0x10"), no spaces; whole numbers are digits and a sign
+// alone. A mistake is a usage mistake that names the option: "--jobs: \"0x10\" is not a number".
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "util/result.h"
+
+namespace CLI {
+class App;
+class Validator;
+}
 
 namespace moravane::cli {
 
@@ -14,7 +23,25 @@ struct TUsageError {
   std::string Message;
 };
 
-// The count numbers of text, or a TUsageError thrown that says what is wrong.
+// The number text holds, or why it holds none, in words that follow the option's name:
+// "\"0x10\" is not a number", "\"nan\" is not a finite number" (the reason, no file).
+TResult<double> ReadNumber(std::string_view text);
+
+// Why text is no number (a whole one when whole) in lo..hi, in the same words ("60 is outside
+// 10..50"); empty when it is one.
+std::string NumberProblem(std::string_view text, long double lo, long double hi, bool whole);
+
+// The check of a CLI11 option that takes a number in lo..hi, run on its text before CLI11
+// converts it.
+CLI::Validator NumberIn(long double lo, long double hi);
+CLI::Validator WholeNumberIn(long double lo, long double hi);
+
+// Usage mistakes that the command-line parser finds are told as the commands' own are
+// ("moravane-cli: --jobs: \"0x10\" is not a number"), with the hint about --help. Set on the
+// application before its subcommands are added.
+void TellUsageMistakesOurWay(CLI::App& app);
+
+// The count numbers of text, separated by commas, or a TUsageError thrown that says what is wrong.
 std::vector<double> Numbers(const std::string& option, const std::string& text, std::size_t count);
 
 }  // namespace moravane::cli

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -65,16 +66,12 @@ void ApplyOverrides(const TRenderArgs& a, TMapHeader& h) {
 bool ParseSize(const std::string& text, int& width, int& height) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
-  auto side = [](const std::string& digits, long& value) {
-    char* end = nullptr;
-    value = std::strtol(digits.c_str(), &end, 10);
-    return *end == '\0' && value >= 1 && value <= kMaxPictureSide;
+  auto side = [](const std::string& digits, int& value) {
+    if (!NumberProblem(digits, 1, kMaxPictureSide, true).empty()) return false;
+    value = static_cast<int>(ReadNumber(digits).Value());
+    return true;
   };
-  long w = 0, h = 0;
-  if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
+  return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
 }
 
 }  // namespace
@@ -90,12 +87,12 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   cmd->add_option("--camera", a.Camera, "Camera position X,Y,Z in map units");
   cmd->add_option("--target", a.Target, "Target position X,Y,Z in map units");
   cmd->add_option("--light", a.Light, "Light source ALTITUDE,AZIMUTH in degrees");
-  cmd->add_option("--scale", a.Scale, "Vertical scaling 0.2..5");
-  cmd->add_option("--perspective", a.Perspective, "Perspective 0.5..5");
-  cmd->add_option("--magnification", a.Magnification, "Magnification 10..50");
+  cmd->add_option("--scale", a.Scale, "Vertical scaling 0.2..5")->check(NumberIn(0.2L, 5));
+  cmd->add_option("--perspective", a.Perspective, "Perspective 0.5..5")->check(NumberIn(0.5L, 5));
+  cmd->add_option("--magnification", a.Magnification, "Magnification 10..50")->check(WholeNumberIn(10, 50));
   cmd->add_option("--pan", a.Pan, "Pan X,Y as fractions of the picture's width and height");
-  cmd->add_option("--clouds", a.Clouds, "Cloud density 0..255 (0: no clouds)");
-  cmd->add_option("--snow", a.Snow, "Snow cover 0..100 of the winter schemes");
+  cmd->add_option("--clouds", a.Clouds, "Cloud density 0..255 (0: no clouds)")->check(WholeNumberIn(0, 255));
+  cmd->add_option("--snow", a.Snow, "Snow cover 0..100 of the winter schemes")->check(WholeNumberIn(0, 100));
   cmd->add_option("--overlay-bitmap", a.OverlayBitmap, "Bitmap draped by the \"BMP Overlay\" scheme");
   // A switch left off the command line keeps the map's setting; "--no-..." turns it off.
   auto onOff = [cmd](const std::string& names, std::optional<bool>& value, const std::string& help) {
@@ -107,11 +104,12 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   AddReliefOptions(*cmd, a.Relief);
   cmd->add_flag("--save-view", a.SaveView,
                 "Store this run's view settings (the map's and the relief) in the map and its companion file");
-  cmd->add_option("--seed", a.Seed, "Fixed seed of the fractal sky's clouds (default: the time of day)");
+  cmd->add_option("--seed", a.Seed, "Fixed seed of the fractal sky's clouds (default: the time of day)")
+      ->check(WholeNumberIn(0, std::numeric_limits<std::uint32_t>::max()));
   cmd->add_option("--display", a.Display, "Display to render for: true-colour or 8bit (indexed pictures)")
       ->check(CLI::IsMember({"true-colour", "8bit"}))
       ->capture_default_str();
-  cmd->add_option("--threads", a.Threads, "Threads for loading and drawing (0: every core)")->check(CLI::Range(0, 256));
+  cmd->add_option("--threads", a.Threads, "Threads for loading and drawing (0: every core)")->check(WholeNumberIn(0, 256));
   cmd->add_flag("-q,--quiet", a.Quiet, "No progress bar");
   return cmd;
 }
@@ -161,11 +159,12 @@ int RunRender(const TRenderArgs& a) {
   ProposeHeights(net.Header);
   net.SkySeed = a.Seed;
   net.KeepWorkingStorage = false;  // one picture: each stage's storage goes once it is done
-  if (!net.SetPictureSize(width, height))
-    return Fail("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large",
-                kExitUsage);
+  const std::string picture = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+  if (!WithMemory([&] { return "make " + picture; }, [&] { return net.SetPictureSize(width, height); }))
+    return Fail(picture + " is too large", kExitUsage);
 
-  TResult<void> rendered = net.Render();
+  TResult<void> rendered =
+      WithMemory([&] { return "draw " + picture + " of " + GridText(net.Header); }, [&] { return net.Render(); });
   for (const std::string& warning : net.Warnings()) Fail("warning: " + EscapeControls(warning));
   if (!rendered) {
     TError why = rendered.TakeError();
@@ -176,7 +175,9 @@ int RunRender(const TRenderArgs& a) {
   if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("rendering was cancelled; no picture written"));
   TOutputOptions outputs;
   outputs.Inputs = IdentifyInputs(ReliefInputs(relief, net, a.Map));
-  if (TResult<void> saved = net.SavePicture(a.Output, outputs); !saved) return Fail(saved.Error());  // names the file
+  if (TResult<void> saved = WithMemory([&] { return "write " + picture; }, [&] { return net.SavePicture(a.Output, outputs); });
+      !saved)
+    return Fail(saved.Error());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "
               << (net.Picture.IsIndexed() ? "256 colours" : "true colour") << ")\n";

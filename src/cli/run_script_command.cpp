@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,8 @@ bool ParseFrames(const std::string& text, int& first, int& last) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) return false;
   auto number = [](const std::string& digits, int& value) {
-    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-    value = std::stoi(digits);
+    if (!NumberProblem(digits, 0, 9999, true).empty()) return false;
+    value = static_cast<int>(ReadNumber(digits).Value());
     return true;
   };
   if (!number(text.substr(0, colon), first)) return false;
@@ -198,10 +199,11 @@ CLI::App* AddRunScriptCommand(CLI::App& app, TRunScriptArgs& a) {
   cmd->add_option("--size", a.Size, "Picture size")->check(CLI::IsMember({"275x200", "415x300", "550x400"}))
       ->capture_default_str();
   cmd->add_option("--frames", a.Frames, "Only pictures A to B (\"A:B\", or \"A:\" to the end), as in a whole run");
-  cmd->add_option("--jobs", a.Jobs, "Pictures drawn at once (0: one per core)")->check(CLI::Range(0, 256))
+  cmd->add_option("--jobs", a.Jobs, "Pictures drawn at once (0: one per core)")->check(WholeNumberIn(0, 256))
       ->capture_default_str();
   AddReliefOptions(*cmd, a.Relief);
-  cmd->add_option("--seed", a.Seed, "Seed of the fractal sky (default: one from the clock for the whole run)");
+  cmd->add_option("--seed", a.Seed, "Seed of the fractal sky (default: one from the clock for the whole run)")
+      ->check(WholeNumberIn(0, std::numeric_limits<std::uint32_t>::max()));
   cmd->add_option("--format", a.Format, "Picture format")->check(CLI::IsMember({"bmp", "png"}))->capture_default_str();
   CLI::Option* video = cmd->add_option(
       "--video", a.Video, "Also assemble the pictures into a film (needs ffmpeg): FILM.gif, FILM.webm, or else MP4");
@@ -276,7 +278,9 @@ int RunRunScript(const TRunScriptArgs& a) {
   run.Output.Inputs = net.InputFiles();
   for (const TFileIdentity& id : IdentifyInputs(inputs)) run.Output.Inputs.push_back(id);
 
-  const TRunReport report = RunScript(net, *script, run, TTerminalStatus::Factory(a.Quiet));
+  const TRunReport report =
+      WithMemory([&] { return "draw pictures of " + a.Size + " pixels of " + GridText(net.Header); },
+                 [&] { return RunScript(net, *script, run, TTerminalStatus::Factory(a.Quiet)); });
   for (const std::string& warning : report.Warnings) Fail("warning: " + EscapeControls(warning));
   const std::string written =
       (report.Written == 1 ? std::string("1 picture") : std::to_string(report.Written) + " pictures") + " in " + a.Out;

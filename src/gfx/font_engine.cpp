@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "gfx/code_page.h"
 #include "gfx/font_library.h"
 
@@ -13,20 +15,22 @@
 namespace moravane {
 namespace {
 
+// Fontconfig does not survive running out of memory: it reads on with half its configuration and
+// crashes in a later call. It is started, and asked for a face, only while this much address space
+// is free (ulimit -v and the data limit count it), a hundred times what it takes.
+constexpr std::size_t kFontHeadroom = std::size_t{32} << 20;
+const char* const kNoMemory = "not enough memory to start the font library";
+
+bool HasFontHeadroom() {
+  void* block = ::mmap(nullptr, kFontHeadroom, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (block == MAP_FAILED) return false;
+  ::munmap(block, kFontHeadroom);
+  return true;
+}
+
 constexpr int kDefaultCellHeight = 16;
 constexpr std::size_t kMaxCachedFonts = 256;
 constexpr double kPi = 3.14159265358979323846;
-
-struct TMatch {
-  std::string File;
-  int Index = 0;
-  std::string Family;
-  int Weight = FC_WEIGHT_REGULAR;
-  int Slant = FC_SLANT_ROMAN;
-  // The face is the family asked for, or one that fontconfig holds to be metric-compatible with it
-  // (Liberation Sans for Arial): texts keep the widths they were laid out with.
-  bool AsAsked = false;
-};
 
 // Whether fontconfig bound family strongly to the pattern: the family asked for itself, or an
 // alias that stands in for it (the metric-compatible faces), as opposed to the weak defaults it
@@ -42,7 +46,7 @@ bool StronglyBound(const FcPattern* pattern, const FcChar8* family) {
 }
 
 // The face fontconfig picks for a family, weight (100..900) and slant; false when none.
-bool MatchFace(FcConfig* config, const std::string& family, int weight, bool italic, TMatch& out) {
+bool MatchFace(FcConfig* config, const std::string& family, int weight, bool italic, TFaceMatch& out) {
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -76,6 +80,21 @@ bool MatchFace(FcConfig* config, const std::string& family, int weight, bool ita
   return ok;
 }
 
+// MatchFace once for each family, weight and slant: a font of another size, or the same font made
+// again after the cache was emptied, asks fontconfig nothing (nor does a later frame of a film,
+// whose jobs may be short of memory, once the first picture's fonts are made).
+bool CachedMatch(TFontEngine::TShared& shared, const std::string& family, int weight, bool italic, TFaceMatch& out) {
+  const std::string key = family + '\0' + std::to_string(weight) + (italic ? "i" : "");
+  auto it = shared.Matches.find(key);
+  if (it == shared.Matches.end()) {
+    TFaceMatch match;
+    const bool found = MatchFace(shared.Config, family, weight, italic, match);
+    it = shared.Matches.emplace(key, found ? std::optional<TFaceMatch>(match) : std::nullopt).first;
+  }
+  if (it->second) out = *it->second;
+  return it->second.has_value();
+}
+
 FT_Fixed Fixed(double v) { return static_cast<FT_Fixed>(std::lround(v * 65536.0)); }
 
 }  // namespace
@@ -91,7 +110,12 @@ TFontEngine::~TFontEngine() {
 
 void TFontEngine::StartLocked() const {
   if (Shared_->Initialised) return;
+  if (!HasFontHeadroom()) {
+    Shared_->InitError = kNoMemory;  // tried again at the next font asked for
+    return;
+  }
   Shared_->Initialised = true;
+  Shared_->InitError.clear();
   if (FT_Init_FreeType(&Shared_->Library) != 0) {
     Shared_->Library = nullptr;
     Shared_->InitError = "FreeType could not be started";
@@ -113,6 +137,7 @@ TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFon
 
   const std::string key(reinterpret_cast<const char*>(&logFont), sizeof logFont);
   if (auto it = Shared_->Fonts.find(key); it != Shared_->Fonts.end()) return it->second;
+  if (!HasFontHeadroom()) return TFontResult::Fail("not enough memory to make the font");
 
   const int height = logFont.Height == 0 ? kDefaultCellHeight : logFont.Height;
   if (std::abs(height) > kMaxPixelHeight || std::abs(int{logFont.Width}) > 4 * kMaxPixelHeight) {
@@ -128,11 +153,11 @@ TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFon
   families.push_back(asked.empty() ? std::string("sans-serif") : asked);
   families.emplace_back("DejaVu Sans");
   families.emplace_back("Liberation Sans");
-  TMatch match;
+  TFaceMatch match;
   FT_Face face = nullptr;
   bool asAsked = false;
   for (std::size_t i = 0; i < families.size(); ++i) {
-    if (!MatchFace(Shared_->Config, families[i], weight, italic, match)) continue;
+    if (!CachedMatch(*Shared_, families[i], weight, italic, match)) continue;
     if (FT_New_Face(Shared_->Library, match.File.c_str(), match.Index, &face) != 0) {
       face = nullptr;
       continue;

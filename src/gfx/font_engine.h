@@ -10,7 +10,9 @@
 // more asks for a bold face, Italic for an italic one; a face that has no such style is
 // emboldened or slanted. Escapement turns the baseline counter-clockwise in tenths of a degree.
 //
-// The engine works without a display. Fontconfig is loaded at the first Create. Made fonts are
+// The engine works without a display. Fontconfig is loaded at the first Create. When memory is
+// short (under `ulimit -v`) the libraries are not used at all: Create fails with "not enough
+// memory ..." and the caller draws without the font. Made fonts are
 // cached by their whole record, so asking again for the same font costs a lookup. Safe to use
 // from several threads; fonts made by an engine stay usable after it is gone.
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <ft2build.h>
@@ -17,6 +18,18 @@
 #include "gfx/font_engine.h"
 
 namespace moravane {
+
+// The face fontconfig picked for a family, a weight and a slant.
+struct TFaceMatch {
+  std::string File;
+  int Index = 0;
+  std::string Family;
+  int Weight = FC_WEIGHT_REGULAR;
+  int Slant = FC_SLANT_ROMAN;
+  // The face is the family asked for, or one that fontconfig holds to be metric-compatible with it
+  // (Liberation Sans for Arial): texts keep the widths they were laid out with.
+  bool AsAsked = false;
+};
 
 struct TFontEngine::TShared {
   TShared() = default;
@@ -33,6 +46,7 @@ struct TFontEngine::TShared {
   bool Initialised = false;
   std::string InitError;
   std::map<std::string, std::shared_ptr<const TFont>> Fonts;  // by the 50 record bytes
+  std::map<std::string, std::optional<TFaceMatch>> Matches;   // by family, weight and slant; none: no face
 };
 
 struct TFont::TImpl {

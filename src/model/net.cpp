@@ -62,13 +62,23 @@ void TNet::RecomputeCells(std::int32_t first, std::int32_t last) {
   }
 }
 
+namespace {
+
+// Why a grid was not built: its n records (cells or points) find no room.
+std::string NoRoomFor(std::int16_t rows, std::int16_t cols, std::int64_t n, const char* records) {
+  return "not enough memory to build a grid of " + std::to_string(cols) + " x " + std::to_string(rows) + " points (" +
+         std::to_string(n) + " " + records + ")";
+}
+
+}  // namespace
+
 template <typename Record, typename Fill>
-TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int64_t n, const char* what,
+TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int64_t n, const std::string& noRoom,
                                  TStatus* status, Fill fill) {
   if (n <= 0) return {};
   const std::int32_t before = records.Count();
   Record* first = n <= TRecordCollection<Record>::kMaxLimit ? records.Grow(static_cast<std::int32_t>(n)) : nullptr;
-  if (first == nullptr) return TError::Failure("not enough memory for " + std::to_string(n) + " " + what);
+  if (first == nullptr) return TError::Failure(noRoom);
   TStatusPoll poll(status);
   const bool whole = Workers(n).ForChunks(
       n, TStatusPoll::kRecords, [&](std::int64_t from, std::int64_t to) { fill(first, from, to); },
@@ -83,7 +93,7 @@ TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int64_
 TResult<void> TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
   if (rows < 2 || cols < 2) return {};
   const std::int64_t perRow = cols - 1;
-  return AppendInBulk(Cells_, perRow * (rows - 1), "cells", status,
+  return AppendInBulk(Cells_, perRow * (rows - 1), NoRoomFor(rows, cols, perRow * (rows - 1), "cells"), status,
                       [&](TGridCell* first, std::int64_t from, std::int64_t to) {
                         std::int64_t row = from / perRow, col = from % perRow;
                         for (std::int64_t i = from; i < to; ++i) {
@@ -122,7 +132,8 @@ TResult<void> TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double
     v = Wrap16(RoundHalfEven(y));
     y = RoundReal48(y + stepY);
   }
-  return AppendInBulk(Points_, std::int64_t{rows} * cols, "points", status,
+  return AppendInBulk(Points_, std::int64_t{rows} * cols, NoRoomFor(rows, cols, std::int64_t{rows} * cols, "points"),
+                      status,
                       [&](TGridPoint* first, std::int64_t from, std::int64_t to) {
                         std::int64_t row = from / cols, col = from % cols;
                         for (std::int64_t i = from; i < to; ++i) {

@@ -119,10 +119,10 @@ class TNet : public T3DObject {
 
   // Appends n records made by fill(first, from, to) (records first[from..to - 1]) on the threads
   // worth having, polling the status; a cancel takes them all back, and no room for them adds
-  // none ("not enough memory for N what").
+  // none and fails with the reason noRoom.
   template <typename Record, typename Fill>
-  TResult<void> AppendInBulk(TRecordCollection<Record>& records, std::int64_t n, const char* what, TStatus* status,
-                             Fill fill);
+  TResult<void> AppendInBulk(TRecordCollection<Record>& records, std::int64_t n, const std::string& noRoom,
+                             TStatus* status, Fill fill);
 };
 
 // Writes a complete map file: header, heights of every point, terrain codes of every cell,

@@ -192,6 +192,14 @@ TResult<TCellColourer> TViewNet::CellColourer(TStatus& status) {
   return TCellColourer(Header, shading);
 }
 
+void TViewNet::MakeTextFonts() const {
+  for (const auto& text : Texts) {
+    TLogFont font = text->LogFont;
+    font.Height = static_cast<std::int16_t>(std::clamp(Display_.PixelsPerInch() * text->PointSize / 72, -32768, 32767));
+    (void)Display_.Fonts().Create(font);
+  }
+}
+
 void TViewNet::Warn(std::string warning) {
   if (std::find(Warnings_.begin(), Warnings_.end(), warning) == Warnings_.end()) Warnings_.push_back(std::move(warning));
 }
@@ -260,17 +268,7 @@ TResult<void> TViewNet::Render() {
   // does so beside the projection, making the texts' fonts at the sizes they are drawn at.
   // Without a thread for it, the fonts are made as the texts are drawn.
   TBesideTask<void> fonts;
-  if (Header.DrawMapText && !Texts.empty()) {
-    std::vector<TLogFont> wanted;
-    for (const auto& text : Texts) {
-      TLogFont font = text->LogFont;
-      font.Height = static_cast<std::int16_t>(std::clamp(Display_.PixelsPerInch() * text->PointSize / 72, -32768, 32767));
-      wanted.push_back(font);
-    }
-    fonts = TBesideTask<void>([this, wanted = std::move(wanted)] {
-      for (const TLogFont& font : wanted) (void)Display_.Fonts().Create(font);
-    });
-  }
+  if (Header.DrawMapText && !Texts.empty()) fonts = TBesideTask<void>([this] { MakeTextFonts(); });
   View_ = SetupView(static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
                     kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 

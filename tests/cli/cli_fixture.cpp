@@ -25,9 +25,8 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& args) {
 
 int ExitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-}  // namespace
-
-TCliRun Cli(const std::vector<std::string>& args, const std::string& folder) {
+// Runs argv (argv[0] a program's path) in folder, collecting what it prints.
+TCliRun Run(std::vector<char*> argv, const std::string& folder) {
   TCliRun run{-1, {}};
   int out[2];
   if (pipe(out) != 0) return run;
@@ -38,7 +37,6 @@ TCliRun Cli(const std::vector<std::string>& args, const std::string& folder) {
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> argv = ArgvOf(args);
   pid_t child = -1;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -55,6 +53,20 @@ TCliRun Cli(const std::vector<std::string>& args, const std::string& folder) {
   }
   close(out[0]);
   return run;
+}
+
+}  // namespace
+
+TCliRun Cli(const std::vector<std::string>& args, const std::string& folder) { return Run(ArgvOf(args), folder); }
+
+TCliRun CliWithin(long long addressSpaceKiB, const std::vector<std::string>& args) {
+  // The shell sets the limit and becomes the tool: its arguments pass through untouched.
+  const std::string limit = std::to_string(addressSpaceKiB);
+  std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+                          const_cast<char*>("ulimit -v \"$0\" && exec \"$@\""), const_cast<char*>(limit.c_str())};
+  const std::vector<char*> tool = ArgvOf(args);
+  argv.insert(argv.end(), tool.begin(), tool.end());  // its closing null included
+  return Run(argv, {});
 }
 
 std::string Joined(const std::vector<std::string>& args) {

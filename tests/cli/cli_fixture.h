@@ -20,6 +20,10 @@ struct TCliRun {
 // quotes them: any path works), and collects what it prints; in the folder given, if any.
 TCliRun Cli(const std::vector<std::string>& args, const std::string& folder = {});
 
+// Runs moravane-cli as Cli does under a limit on its address space (ulimit -v), as a batch system
+// or a careful user sets one.
+TCliRun CliWithin(long long addressSpaceKiB, const std::vector<std::string>& args);
+
 // The arguments joined by spaces, for a test's messages.
 std::string Joined(const std::vector<std::string>& args);
 

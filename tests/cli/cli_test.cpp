@@ -75,6 +75,50 @@ TEST(Cli, ExitCodesAndMessages) {
   }
 }
 
+TEST(Cli, EveryOptionOfEveryCommandReadsNumbersByOneRule) {
+  // Decimal numbers only, with one message for every option: hex, octal or binary prefixes,
+  // points in whole numbers, spaces and names that are not on the list are usage mistakes.
+  const std::string map = Out("numbers.lem"), script = Out("numbers.srp");
+  ASSERT_EQ(Cli({"generate", "-o", map, "--size", "33"}).Exit, 0);
+  ASSERT_EQ(Cli({"make-path", map, "-o", script, "--pixels", "--waypoints", "60,60;160,40;260,60;280,160"}).Exit, 0);
+  const std::vector<std::string> render{"render", map, "-o", Out("numbers.bmp")};
+  const std::vector<std::string> makePath{"make-path", map, "-o", Out("numbers2.srp"), "--waypoints", "0,0;1,1;2,2;3,3"};
+  const std::vector<std::string> runScript{"run-script", map, script, "--out", Out("numbers frames")};
+  const std::vector<std::string> import{"import", map, "-o", Out("numbers3.lem")};
+  struct TCase {
+    std::vector<std::string> Command;
+    std::vector<std::string> Option;
+    std::string Says;
+  } cases[] = {
+      {render, {"--scale", "0x1"}, "--scale: \"0x1\" is not a number"},
+      {render, {"--magnification", "0x10"}, "--magnification: \"0x10\" is not a number"},
+      {render, {"--magnification", "20.0"}, "--magnification: \"20.0\" is not a whole number"},
+      {render, {"--seed", "0x10"}, "--seed: \"0x10\" is not a number"},
+      {render, {"--threads", " 4"}, "--threads: \" 4\" is not a number"},
+      {render, {"--camera", "0x10,0,0"}, "--camera: \"0x10\" is not a number"},
+      {render, {"--clouds", "256"}, "--clouds: 256 is outside 0..255"},
+      {render, {"--sky-view", "0x1"}, "--sky-view: \"0x1\" is not a number"},
+      {{"generate", "-o", Out("numbers4.lem")}, {"--size", "0x40"}, "--size: \"0x40\" is not a number"},
+      {{"generate", "-o", Out("numbers4.lem")}, {"--seed", "0b1"}, "--seed: \"0b1\" is not a number"},
+      {makePath, {"--height", "0x10"}, "--height: \"0x10\" is not a number"},
+      {makePath, {"--box", "1e2"}, "--box: \"1e2\" is not a whole number"},
+      {makePath, {"--speed", "Warp"}, "--speed: unknown value \"Warp\"; use one of \"Very Slow\", \"Slow\""},
+      {runScript, {"--jobs", "0x2"}, "--jobs: \"0x2\" is not a number"},
+      {runScript, {"--seed", "-1"}, "--seed: -1 is outside 0..4294967295"},
+      {import, {"--sea-level", "0x10"}, "--sea-level: \"0x10\" is not a number"},
+      {import, {"--sea-level", "40000"}, "--sea-level: 40000 is outside -32767..32767"},
+      {import, {"--max-size", "0o20"}, "--max-size: \"0o20\" is not a number"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = c.Command;
+    args.insert(args.end(), c.Option.begin(), c.Option.end());
+    SCOPED_TRACE(testing::Joined(args));
+    const TRun r = Cli(args);
+    EXPECT_EQ(r.Exit, 2) << r.Out;
+    EXPECT_NE(r.Out.find("moravane-cli: " + c.Says), std::string::npos) << r.Out;
+  }
+}
+
 }  // namespace
 }  // namespace moravane
 

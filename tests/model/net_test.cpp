@@ -38,10 +38,10 @@ TEST(Net, AGridThatCannotBeBuiltSaysWhyAndKeepsNothing) {
   const TResult<void> cells = huge.BuildGrid(32767, 32767);
   ASSERT_FALSE(cells);
   EXPECT_FALSE(cells.Error().IsCancelled());
-  EXPECT_EQ(cells.Error().Message(), "not enough memory for 1073610756 cells");
+  EXPECT_EQ(cells.Error().Message(), "not enough memory to build a grid of 32767 x 32767 points (1073610756 cells)");
   const TResult<void> points = huge.LayoutGrid(32767, 32767, 0, 1, 0, 1);
   ASSERT_FALSE(points);
-  EXPECT_EQ(points.Error().Message(), "not enough memory for 1073676289 points");
+  EXPECT_EQ(points.Error().Message(), "not enough memory to build a grid of 32767 x 32767 points (1073676289 points)");
   EXPECT_EQ(huge.CellCount(), 0);
   EXPECT_EQ(huge.PointCount(), 0);
   EXPECT_EQ(huge.CellCount() + huge.PointCount(), 0);

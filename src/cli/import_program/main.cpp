@@ -3,15 +3,18 @@
 
 #include <CLI/CLI.hpp>
 #include <exception>
+#include <new>
 
 #include "cli/commands.h"
 #include "cli/import_command.h"
+#include "cli/option_numbers.h"
 #include "cli/import_program/run_import.h"
 
 int main(int argc, char** argv) {
   using namespace moravane::cli;
   CLI::App app{"Moravane: landscape maps from digital elevation models", "moravane-cli"};
   app.require_subcommand(1);
+  TellUsageMistakesOurWay(app);
   TImportArgs args;
   AddImportCommand(app, args);
   try {
@@ -22,6 +25,9 @@ int main(int argc, char** argv) {
   }
   try {
     return RunImport(args);
+  } catch (const std::bad_alloc&) {
+    return Fail("not enough memory to import " + args.Dem + " into a grid of at most " + std::to_string(args.MaxSize) +
+                " points a side");
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/option_numbers.h"
 #include "cli/terminal_status.h"
 #include "import/dem_import.h"
 
@@ -20,11 +21,7 @@ int RunImport(const TImportArgs& a) {
     if (*a.SeaLevel == "off") {
       options.SeaLevel.Kind = TSeaLevel::TKind::Off;
     } else {
-      char* end = nullptr;
-      const double v = std::strtod(a.SeaLevel->c_str(), &end);
-      if (a.SeaLevel->empty() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 32767)
-        return Fail("--sea-level: expected a height or off, got \"" + *a.SeaLevel + "\"", kExitUsage);
-      options.SeaLevel = {TSeaLevel::TKind::At, v};
+      options.SeaLevel = {TSeaLevel::TKind::At, ReadNumber(*a.SeaLevel).Value()};  // checked by the option
     }
   }
   options.TerrainRaster = a.Terrain;
