@@ -32,7 +32,7 @@ TResult<double> ReadNumber(std::string_view text) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   if (digits.empty() || end != digits.data() + digits.size() || error == std::errc::invalid_argument) return none;
   if (error == std::errc::result_out_of_range || !std::isfinite(v))
-    return TResult<double>::Fail(Quoted(text) + " is not a finite number");
+    return TResult<double>::Fail(std::string(text) + " is not a finite number");  // as the view settings say it
   return v;
 }
 

@@ -24,7 +24,7 @@ struct TUsageError {
 };
 
 // The number text holds, or why it holds none, in words that follow the option's name:
-// "\"0x10\" is not a number", "\"nan\" is not a finite number" (the reason, no file).
+// "\"0x10\" is not a number", "nan is not a finite number" (the reason, no file).
 TResult<double> ReadNumber(std::string_view text);
 
 // Why text is no number (a whole one when whole) in lo..hi, in the same words ("60 is outside

@@ -112,12 +112,12 @@ TEST_F(RenderCommand, RefusesWithClearMessages) {
       {{"--clouds", "256"}, 2, "--clouds: 256 is outside 0..255"},
       {{"--display", "16bit"}, 2, "--display"},
       // Numbers that are not finite are usage mistakes of the option that carries them.
-      {{"--scale", "nan"}, 2, "--scale: \"nan\" is not a finite number"},
-      {{"--perspective", "inf"}, 2, "--perspective: \"inf\" is not a finite number"},
-      {{"--camera", "nan,0,0"}, 2, "--camera: \"nan\" is not a finite number"},
-      {{"--target", "0,-inf,0"}, 2, "--target: \"-inf\" is not a finite number"},
-      {{"--light", "45,1e999"}, 2, "--light: \"1e999\" is not a finite number"},
-      {{"--pan", "nan,0"}, 2, "--pan: \"nan\" is not a finite number"},
+      {{"--scale", "nan"}, 2, "--scale: nan is not a finite number"},
+      {{"--perspective", "inf"}, 2, "--perspective: inf is not a finite number"},
+      {{"--camera", "nan,0,0"}, 2, "--camera: nan is not a finite number"},
+      {{"--target", "0,-inf,0"}, 2, "--target: -inf is not a finite number"},
+      {{"--light", "45,1e999"}, 2, "--light: 1e999 is not a finite number"},
+      {{"--pan", "nan,0"}, 2, "--pan: nan is not a finite number"},
       {{"--magnification", "nan"}, 2, "--magnification"},
   };
   for (const auto& c : cases) {
