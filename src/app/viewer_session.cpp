@@ -1,10 +1,14 @@
 #include "app/viewer_session.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <new>
 #include <system_error>
 #include <utility>
 
+#include "app/coarse_net.h"
 #include "model/net.h"
 #include "params/relief_view.h"
 #include "platform/clock.h"
@@ -80,6 +84,7 @@ TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath)
   }
   MapFileName = path;
   WorkHeader = ViewNet.Header;
+  Coarse_.reset();
   // The companion's relief draws from the first picture on; one that cannot be used is told and
   // the map drawn as it always was.
   if (ViewNet.Companion.IsDamaged())
@@ -93,6 +98,8 @@ TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath)
 bool TViewerSession::EditParameters() {
   if (!EditParameters_(ViewNet, WorkHeader)) return false;
   Home_ = PoseOf(ViewNet.Header);
+  // The editor may have named another overlay bitmap.
+  if (Coarse_) Coarse_->ReloadOverlay = true;
   return true;
 }
 
@@ -119,23 +126,63 @@ void TViewerSession::GoHome() {
   if (HasMap()) SetView(Home_);
 }
 
-bool TViewerSession::RenderLive() {
+bool TViewerSession::RenderLive(bool whole) {
   if (!HasMap()) return false;
   if (!LiveSeed_) LiveSeed_ = ViewNet.SkySeed ? *ViewNet.SkySeed : SeedFromTime(CurrentTimeOfDay());
+  if (!whole && WholeMs_ > LiveBudgetMs && RenderCoarse()) {
+    LiveReduced_ = true;
+    return true;
+  }
   const TStatusFactory status = std::exchange(ViewNet.StatusFactory, TStatusFactory{});
   const std::optional<std::uint32_t> seed = std::exchange(ViewNet.SkySeed, LiveSeed_);
+  const auto start = std::chrono::steady_clock::now();
   const bool drawn = ViewNet.Render().Ok();
+  WholeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   ViewNet.StatusFactory = status;
   ViewNet.SkySeed = seed;
+  LiveReduced_ = false;
   TellWarnings();
   return drawn;
 }
+
+bool TViewerSession::RenderCoarse() {
+  if (!Coarse_) {
+    // Every step-th point each way leaves step^2 times fewer cells: enough to draw the reduced
+    // picture in well under the budget.
+    const int step = std::max(2, static_cast<int>(std::ceil(std::sqrt(WholeMs_ / (0.4 * LiveBudgetMs)))));
+    auto coarse = std::make_unique<TViewNet>(ViewNet.Display);
+    if (!BuildCoarseNet(ViewNet, step, *coarse)) return false;
+    coarse->ProjectionThreads = ViewNet.ProjectionThreads;
+    coarse->MapDirectory = ViewNet.MapDirectory;
+    Coarse_ = std::move(coarse);
+  }
+  TViewNet& coarse = *Coarse_;
+  // The map's view settings over the coarse grid.
+  const TMapHeader grid = coarse.Header;
+  coarse.Header = ViewNet.Header;
+  coarse.Header.GridCols = grid.GridCols, coarse.Header.GridRows = grid.GridRows;
+  coarse.Header.GridXMin = grid.GridXMin, coarse.Header.GridXMax = grid.GridXMax;
+  coarse.Header.GridYMin = grid.GridYMin, coarse.Header.GridYMax = grid.GridYMax;
+  coarse.Header.CellSpacing = grid.CellSpacing;
+  if (!(coarse.Relief() == ViewNet.Relief()) || coarse.ReliefRamp() != ViewNet.ReliefRamp())
+    coarse.SetRelief(ViewNet.Relief(), ViewNet.ReliefRamp());
+  coarse.ControlSize = ViewNet.ControlSize;
+  if (coarse.Picture.Width() != ViewNet.Picture.Width() || coarse.Picture.Height() != ViewNet.Picture.Height())
+    coarse.SetPictureSize(ViewNet.Picture.Width(), ViewNet.Picture.Height());
+  coarse.SkySeed = LiveSeed_;
+  return coarse.Render().Ok();
+}
+
+const TBitmap& TViewerSession::LivePicture() const { return LiveReduced_ ? Coarse_->Picture : ViewNet.Picture; }
 
 bool TViewerSession::Render() {
   // Every drawing has clouds of its own, as ever; the moving view keeps this one's.
   LiveSeed_ = ViewNet.SkySeed ? *ViewNet.SkySeed : SeedFromTime(CurrentTimeOfDay());
   const std::optional<std::uint32_t> seed = std::exchange(ViewNet.SkySeed, LiveSeed_);
+  const auto start = std::chrono::steady_clock::now();
   const TResult<void> drawn = ViewNet.Render();
+  WholeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  LiveReduced_ = false;
   ViewNet.SkySeed = seed;
   if (!drawn && !drawn.Error().IsCancelled())
     Dialogs_.Message(TMessageKind::Warning, "The picture was not drawn: " + drawn.Error().Message());

@@ -98,8 +98,17 @@ class TViewerSession {
   const TViewPose& HomeView() const { return Home_; }
   // Draws the picture while the view moves: no progress window and no message (a view the
   // navigator makes always has something to see), and the sky's clouds those of the last
-  // drawing. False when nothing was drawn.
-  bool RenderLive();
+  // drawing. When the last picture of the whole grid took longer than LiveBudgetMs, a reduced
+  // one is drawn instead, from a coarse copy of the grid (made at the first need), unless whole
+  // is asked for. False when nothing was drawn.
+  bool RenderLive(bool whole = false);
+  // The picture the moving view drew last: the view net's, or the reduced one.
+  const TBitmap& LivePicture() const;
+  // Whether that picture is reduced: the whole one is still to be drawn.
+  bool LiveReduced() const { return LiveReduced_; }
+  // The longest a picture of the whole grid may take, in ms, for the moving view to draw whole
+  // pictures: ten a second.
+  double LiveBudgetMs = 100;
 
   // Whether a map has loaded (the picture commands need one).
   bool HasMap() const { return ViewNet.Loaded(); }
@@ -124,10 +133,15 @@ class TViewerSession {
   TParameterEditor EditParameters_;
   // Tells what the last drawing went without, each once per run.
   void TellWarnings();
+  // Draws the reduced picture of the view; false when there is none.
+  bool RenderCoarse();
 
   std::set<std::string> Told_;  // the drawing's warnings shown so far
   TViewPose Home_;              // the view of the last OK
   std::optional<std::uint32_t> LiveSeed_;  // the clouds of the last drawing, for the moving view
+  double WholeMs_ = 0;                      // how long the last picture of the whole grid took
+  std::unique_ptr<TViewNet> Coarse_;        // the coarse copy of the grid, once needed
+  bool LiveReduced_ = false;
   bool Ended_ = false;
 };
 

@@ -24,8 +24,10 @@ void TViewWidget::SetClientSize(QSize size) {
   updateGeometry();
 }
 
-void TViewWidget::ShowPicture() {
-  Shown_ = CopyOfPicture(ViewNet_.Picture);
+void TViewWidget::ShowPicture() { ShowPicture(ViewNet_.Picture); }
+
+void TViewWidget::ShowPicture(const TBitmap& picture) {
+  Shown_ = CopyOfPicture(picture);
   setMinimumSize(Shown_.size());
   update();
 }

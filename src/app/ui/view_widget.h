@@ -34,6 +34,8 @@ class TViewWidget final : public QWidget {
   // or saving runs on the net, since it reads every pixel. The widget is at least the picture's
   // size, so that a smaller window scrolls it.
   void ShowPicture();
+  // The same with another picture (the moving view's reduced one).
+  void ShowPicture(const TBitmap& picture);
   // The picture shown.
   const QImage& Shown() const { return Shown_; }
 

@@ -44,6 +44,7 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
       ViewArea_(new QScrollArea(this)),
       OpenMapButton_(new QPushButton("&Open a Map...", View_)),
       LiveDrawing_(new QTimer(this)),
+      Settled_(new QTimer(this)),
       Scripts_(std::make_unique<TScriptCommands>(
           Session_.ViewNet, Dialogs_,
           TScriptCommands::TWindow{this, [this](int width, int height) { SetClientSize(width, height); },
@@ -66,7 +67,13 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
 
   LiveDrawing_->setSingleShot(true);
   LiveDrawing_->setInterval(0);
-  connect(LiveDrawing_, &QTimer::timeout, this, &TViewer::DrawLive);
+  connect(LiveDrawing_, &QTimer::timeout, this, [this] { DrawLive(); });
+  // The view has rested since the reduced picture: the whole one.
+  Settled_->setSingleShot(true);
+  Settled_->setInterval(kSettleMs);
+  connect(Settled_, &QTimer::timeout, this, [this] {
+    if (!Busy_ && Session_.LiveReduced()) DrawLive(true);
+  });
   connect(View_, &TViewWidget::Orbited, this, &TViewer::OrbitView);
   connect(View_, &TViewWidget::Panned, this, &TViewer::PanView);
   connect(View_, &TViewWidget::Zoomed, this, &TViewer::ZoomView);
@@ -160,10 +167,11 @@ void TViewer::updateActions() {
 
 template <typename TWork>
 void TViewer::RunBusy(TWork&& work) {
-  // A move not drawn yet is drawn first: the work sees the picture of the view it works on.
-  if (LiveDrawing_->isActive()) {
+  // A move not drawn yet, or drawn reduced, is drawn first: the work sees the picture of the
+  // view it works on.
+  if (LiveDrawingDue()) {
     LiveDrawing_->stop();
-    DrawLive();
+    DrawLive(true);
   }
   const bool wasBusy = Busy_;
   Busy_ = true;
@@ -268,7 +276,7 @@ void TViewer::OpenMapClick() {
   RunBusy([this] { Session_.OpenMapLater(); });
 }
 
-bool TViewer::LiveDrawingDue() const { return LiveDrawing_->isActive(); }
+bool TViewer::LiveDrawingDue() const { return LiveDrawing_->isActive() || Session_.LiveReduced(); }
 
 template <typename TMove>
 void TViewer::MoveView(TMove&& move) {
@@ -279,9 +287,11 @@ void TViewer::MoveView(TMove&& move) {
   if (!LiveDrawing_->isActive()) LiveDrawing_->start();
 }
 
-void TViewer::DrawLive() {
-  Session_.RenderLive();
-  View_->ShowPicture();
+void TViewer::DrawLive(bool whole) {
+  Session_.RenderLive(whole);
+  View_->ShowPicture(Session_.LivePicture());
+  if (Session_.LiveReduced()) Settled_->start();
+  else Settled_->stop();
 }
 
 void TViewer::OrbitView(QPoint delta) {

@@ -61,8 +61,10 @@ class TViewer final : public QMainWindow {
   QScrollArea* ViewArea() const { return ViewArea_; }
   // The button a window without a map offers to open one.
   QPushButton* OpenMapButton() const { return OpenMapButton_; }
-  // Whether a drawing of the moved view is due.
+  // Whether a drawing of the moved view is due, or the whole picture after a reduced one.
   bool LiveDrawingDue() const;
+  // How long the view rests before a reduced picture is followed by the whole one, in ms.
+  static constexpr int kSettleMs = 150;
 
   // What the status bar says while the view moves.
   static const char* const kNavigationHelp;
@@ -125,8 +127,8 @@ class TViewer final : public QMainWindow {
   // Makes a move of the view and has the picture drawn anew; nothing while work runs.
   template <typename TMove>
   void MoveView(TMove&& move);
-  // Draws the moved view and shows it.
-  void DrawLive();
+  // Draws the moved view and shows it; whole: the whole picture, also after a reduced one.
+  void DrawLive(bool whole = false);
 
   TMenu Menu_{};
   TDialogs& Dialogs_;
@@ -135,6 +137,7 @@ class TViewer final : public QMainWindow {
   QScrollArea* ViewArea_;
   QPushButton* OpenMapButton_;
   QTimer* LiveDrawing_;  // due when the view has moved since the last drawing
+  QTimer* Settled_;      // due when a reduced picture is shown
   QSize ClientSize_;     // the client area asked for last
   std::unique_ptr<TScriptCommands> Scripts_;  // "&Load Script" and "&Run Script"
   QPointer<TStatusDialog> CurrentStatus_;  // the progress window of the work running now

@@ -489,6 +489,45 @@ class TViewerTest : public QObject {
     QVERIFY(PoseOf(stored) == moved);
   }
 
+  // A map too large for whole pictures to follow the motion is drawn reduced while the view moves
+  // and whole when it rests; a saved picture is always whole.
+  void ALargeMapIsDrawnReducedWhileMoving() {
+    const fs::path map = Map("reduced.lem");
+    auto viewer = Viewer();
+    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    TViewerSession& session = viewer->Session();
+    session.LiveBudgetMs = 0;  // no whole picture is fast enough
+    const QImage before = NetPicture(*viewer);
+
+    Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(90, 0));
+    QVERIFY(QTest::qWaitFor([&] { return session.LiveReduced(); }));
+    QVERIFY(viewer->LiveDrawingDue());
+    const QImage reduced = viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(NetPicture(*viewer), before);  // the whole picture is not drawn yet
+    QVERIFY(reduced != before);
+
+    const QImage whole = ShownAfterMoving(*viewer);
+    QVERIFY(!session.LiveReduced());
+    QCOMPARE(whole, NetPicture(*viewer));
+    QVERIFY(whole != reduced && whole != before);
+
+    // Saved while reduced: the whole picture of the view.
+    Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(-40, 10));
+    QVERIFY(QTest::qWaitFor([&] { return session.LiveReduced(); }));
+    Dialogs.SaveAnswers.push_back((Folder / "reduced.bmp").string());
+    viewer->Menu().SavePictureAs->trigger();
+    QVERIFY(!session.LiveReduced());
+    TResult<TBitmap> saved = ReadBmpFile((Folder / "reduced.bmp").string());
+    QVERIFY(saved);
+    QCOMPARE(CopyOfPicture(saved.Value()).convertToFormat(QImage::Format_RGB32), NetPicture(*viewer));
+    session.LiveBudgetMs = 1e9;
+    Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(-50, 10));
+    QVERIFY(!ShownAfterMoving(*viewer).isNull());
+    QVERIFY(!session.LiveReduced());
+  }
+
   // A window smaller than the picture scrolls it; the bars reach the picture's corners.
   void ASmallWindowScrollsThePicture() {
     const fs::path map = Map("scroll.lem");
