@@ -98,11 +98,29 @@ TResult<void> DecodeRle(const std::uint8_t* data, std::size_t begin, std::size_t
 
 }  // namespace
 
-TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr || size < kFileHeaderSize + 4) return TError::Failure("the file is too short for a BMP file");
-  if (data[0] != 'B' || data[1] != 'M') return Refusal("not a BMP file (no \"BM\" signature)", 0);
-  const std::uint32_t pixelOffset = U32(data + 10);
-  const std::uint32_t infoSize = U32(data + 14);
+namespace {
+
+// What a BMP file's headers say about its pixels, checked against the file's size.
+struct TBmpLayout {
+  std::int64_t Width = 0, Height = 0;
+  unsigned Bits = 0;
+  bool TopDown = false;
+  std::uint32_t Compression = kRgb;
+  std::uint32_t Masks[3] = {};  // red, green and blue of 16- and 32-bit pixels
+  TLogPalette Table;            // of an indexed file
+  std::uint32_t PixelOffset = 0;
+  std::int64_t Stride = 0;      // bytes per row of an uncompressed file
+  std::size_t RleBytes = 0;     // the compressed pixels of an RLE file
+
+  bool Rle() const { return Compression == kRle8 || Compression == kRle4; }
+};
+
+// The bitmap header's size, format and pixel size, refused where this reader does not follow.
+TResult<TBmpLayout> ReadInfoHeader(const std::uint8_t* data, std::size_t size, std::uint32_t& infoSize,
+                                   std::uint32_t& colourCount, std::uint32_t& imageSize) {
+  TBmpLayout l;
+  l.PixelOffset = U32(data + 10);
+  infoSize = U32(data + 14);
   const bool core = infoSize == 12;
   if (!core && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 64 && infoSize != 108 && infoSize != 124) {
     return Refusal("unknown bitmap header size " + std::to_string(infoSize), 14);
@@ -110,50 +128,61 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   if (kFileHeaderSize + infoSize > size) return Refusal("the bitmap header runs past the end of the file", 14);
   const std::uint8_t* info = data + kFileHeaderSize;
 
-  std::int64_t width, height;
-  unsigned planes, bits;
-  std::uint32_t compression = kRgb, colourCount = 0, imageSize = 0;
+  unsigned planes;
+  colourCount = 0;
+  imageSize = 0;
   if (core) {
-    width = U16(info + 4);
-    height = U16(info + 6);  // unsigned: core bitmaps are always bottom-up
+    l.Width = U16(info + 4);
+    l.Height = U16(info + 6);  // unsigned: core bitmaps are always bottom-up
     planes = U16(info + 8);
-    bits = U16(info + 10);
+    l.Bits = U16(info + 10);
   } else {
-    width = I32(info + 4);
-    height = I32(info + 8);
+    l.Width = I32(info + 4);
+    l.Height = I32(info + 8);
     planes = U16(info + 12);
-    bits = U16(info + 14);
-    compression = U32(info + 16);
+    l.Bits = U16(info + 14);
+    l.Compression = U32(info + 16);
     imageSize = U32(info + 20);
     colourCount = U32(info + 32);
   }
-  const bool topDown = height < 0;
-  if (topDown) height = -height;
+  const unsigned bits = l.Bits;
+  l.TopDown = l.Height < 0;
+  if (l.TopDown) l.Height = -l.Height;
   if (planes != 1) return Refusal("plane count " + std::to_string(planes) + ", expected 1", kFileHeaderSize + 12);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
     return Refusal(std::to_string(bits) + " bits per pixel are not supported", kFileHeaderSize + 14);
   }
-  if (width <= 0 || height == 0) {
-    return Refusal("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is empty or negative", kFileHeaderSize + 4);
+  if (l.Width <= 0 || l.Height == 0) {
+    return Refusal("bitmap size " + std::to_string(l.Width) + " x " + std::to_string(l.Height) + " is empty or negative",
+                   kFileHeaderSize + 4);
   }
-  if (width > TBitmap::kMaxSide || height > TBitmap::kMaxSide || width * height > TBitmap::kMaxPixels) {
-    return Refusal("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is beyond the limit of " +
-                               std::to_string(TBitmap::kMaxPixels) + " pixels", kFileHeaderSize + 4);
+  if (l.Width > TBitmap::kMaxSide || l.Height > TBitmap::kMaxSide || l.Width * l.Height > TBitmap::kMaxPixels) {
+    return Refusal("bitmap size " + std::to_string(l.Width) + " x " + std::to_string(l.Height) + " is beyond the limit of " +
+                       std::to_string(TBitmap::kMaxPixels) + " pixels",
+                   kFileHeaderSize + 4);
   }
-  const bool rle = compression == kRle8 || compression == kRle4;
+  const std::uint32_t compression = l.Compression;
   if ((compression == kRle8 && bits != 8) || (compression == kRle4 && bits != 4) ||
       (compression == kBitFields && bits != 16 && bits != 32) || compression > kBitFields ||
       (compression == kBitFields && infoSize == 64)) {
     return Refusal("compression " + std::to_string(compression) + " with " + std::to_string(bits) +
-                               " bits per pixel is not supported", kFileHeaderSize + 16);
+                       " bits per pixel is not supported",
+                   kFileHeaderSize + 16);
   }
-  if (rle && topDown) return Refusal("an RLE bitmap cannot be stored top-down", kFileHeaderSize + 8);
+  if (l.Rle() && l.TopDown) return Refusal("an RLE bitmap cannot be stored top-down", kFileHeaderSize + 8);
+  return l;
+}
 
+// The colour masks and the colour table, which follow the bitmap header; tableOffset becomes the
+// first byte after them.
+TResult<void> ReadMasksAndTable(const std::uint8_t* data, std::size_t size, std::uint32_t infoSize,
+                                std::uint32_t colourCount, TBmpLayout& l, std::size_t& tableOffset) {
   // Bit-field masks follow a 40-byte header, or are part of the longer ones.
-  std::size_t tableOffset = kFileHeaderSize + infoSize;
-  std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // 16 bits without masks: 5-5-5
-  if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-  if (compression == kBitFields) {
+  tableOffset = kFileHeaderSize + infoSize;
+  std::uint32_t* masks = l.Masks;
+  masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;  // 16 bits without masks: 5-5-5
+  if (l.Bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  if (l.Compression == kBitFields) {
     std::size_t maskOffset = kFileHeaderSize + 40;
     if (infoSize == 40) tableOffset += 12;
     if (maskOffset + 12 > size) return Refusal("the bit-field masks run past the end of the file", maskOffset);
@@ -161,60 +190,70 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   }
 
   // The colour table of an indexed file.
-  TLogPalette table;
-  if (bits <= 8) {
-    const std::uint32_t maxColours = 1u << bits;
+  if (l.Bits <= 8) {
+    const std::uint32_t maxColours = 1u << l.Bits;
     if (colourCount == 0) colourCount = maxColours;
     if (colourCount > maxColours) {
       return Refusal("colour count " + std::to_string(colourCount) + " is more than " + std::to_string(maxColours) +
-                                 " for " + std::to_string(bits) + " bits per pixel", kFileHeaderSize + 32);
+                         " for " + std::to_string(l.Bits) + " bits per pixel",
+                     kFileHeaderSize + 32);
     }
-    const std::size_t entrySize = core ? 3 : 4;
+    const std::size_t entrySize = infoSize == 12 ? 3 : 4;
     if (tableOffset + std::uint64_t{colourCount} * entrySize > size) {
-      return Refusal("the colour table of " + std::to_string(colourCount) + " entries runs past the end of the file", tableOffset);
+      return Refusal("the colour table of " + std::to_string(colourCount) + " entries runs past the end of the file",
+                     tableOffset);
     }
     for (std::uint32_t i = 0; i < colourCount; ++i) {
       const std::uint8_t* e = data + tableOffset + i * entrySize;
-      table.Entries[i] = {e[2], e[1], e[0], 0};
+      l.Table.Entries[i] = {e[2], e[1], e[0], 0};
     }
-    table.NumEntries = static_cast<std::uint16_t>(colourCount);
+    l.Table.NumEntries = static_cast<std::uint16_t>(colourCount);
     tableOffset += colourCount * entrySize;
   }
-  if (pixelOffset < tableOffset || pixelOffset >= size) {
-    return Refusal("pixel data offset " + std::to_string(pixelOffset) + " lies outside " + std::to_string(tableOffset) +
-                               ".." + std::to_string(size - 1), 10);
+  return {};
+}
+
+// The layout of a BMP file, every size and offset checked against the file before anything is
+// allocated.
+TResult<TBmpLayout> ReadLayout(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr || size < kFileHeaderSize + 4) return TError::Failure("the file is too short for a BMP file");
+  if (data[0] != 'B' || data[1] != 'M') return Refusal("not a BMP file (no \"BM\" signature)", 0);
+  std::uint32_t infoSize, colourCount, imageSize;
+  TResult<TBmpLayout> read = ReadInfoHeader(data, size, infoSize, colourCount, imageSize);
+  if (!read) return read;
+  TBmpLayout& l = read.Value();
+  std::size_t tableOffset;
+  if (TResult<void> r = ReadMasksAndTable(data, size, infoSize, colourCount, l, tableOffset); !r) return r.TakeError();
+  if (l.PixelOffset < tableOffset || l.PixelOffset >= size) {
+    return Refusal("pixel data offset " + std::to_string(l.PixelOffset) + " lies outside " + std::to_string(tableOffset) +
+                       ".." + std::to_string(size - 1),
+                   10);
   }
 
-  const std::size_t available = size - pixelOffset;
-  const std::int64_t stride = (width * bits + 31) / 32 * 4;
-  if (rle) {
-    const std::size_t dataSize = imageSize != 0 && imageSize <= available ? imageSize : available;
-    if (width * height > std::max<std::int64_t>(kRlePixelAllowance, 256 * static_cast<std::int64_t>(dataSize))) {
-      return Refusal("RLE data of " + std::to_string(dataSize) + " bytes is too short for a " + std::to_string(width) +
-                                 " x " + std::to_string(height) + " bitmap", pixelOffset);
+  const std::size_t available = size - l.PixelOffset;
+  l.Stride = (l.Width * l.Bits + 31) / 32 * 4;
+  if (l.Rle()) {
+    l.RleBytes = imageSize != 0 && imageSize <= available ? imageSize : available;
+    if (l.Width * l.Height > std::max<std::int64_t>(kRlePixelAllowance, 256 * static_cast<std::int64_t>(l.RleBytes))) {
+      return Refusal("RLE data of " + std::to_string(l.RleBytes) + " bytes is too short for a " + std::to_string(l.Width) +
+                         " x " + std::to_string(l.Height) + " bitmap",
+                     l.PixelOffset);
     }
-  } else if (stride * height > static_cast<std::int64_t>(available)) {
-    return Refusal("the pixel rows need " + std::to_string(stride * height) + " bytes, the file has " +
-                               std::to_string(available) + " after the offset", pixelOffset);
+  } else if (l.Stride * l.Height > static_cast<std::int64_t>(available)) {
+    return Refusal("the pixel rows need " + std::to_string(l.Stride * l.Height) + " bytes, the file has " +
+                       std::to_string(available) + " after the offset",
+                   l.PixelOffset);
   }
+  return read;
+}
 
-  // Everything is checked: allocate and decode.
-  TBitmap b(bits <= 8 ? TPixelFormat::Indexed8 : TPixelFormat::TrueColour);
-  if (bits <= 8) b.SetColourTable(table);
-  if (!b.SetSize(static_cast<int>(width), static_cast<int>(height))) return TError::Failure("the bitmap could not be made");
-  const int w = static_cast<int>(width), h = static_cast<int>(height);
-  if (rle) {
-    // Pixels the data skips keep slot 0.
-    std::memset(b.Data(), 0, static_cast<std::size_t>(b.Stride() * h));
-    const std::size_t dataSize = imageSize != 0 && imageSize <= available ? imageSize : available;
-    TResult<void> decoded = DecodeRle(data, pixelOffset, pixelOffset + dataSize, bits, b);
-    if (!decoded) return decoded.TakeError();
-    return b;
-  }
-
-  const TField red(masks[0]), green(masks[1]), blue(masks[2]);
+// The uncompressed pixel rows into b, whose size is the layout's.
+void DecodeRows(const std::uint8_t* data, const TBmpLayout& l, TBitmap& b) {
+  const int w = static_cast<int>(l.Width), h = static_cast<int>(l.Height);
+  const unsigned bits = l.Bits;
+  const TField red(l.Masks[0]), green(l.Masks[1]), blue(l.Masks[2]);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* in = data + pixelOffset + (topDown ? y : h - 1 - y) * stride;
+    const std::uint8_t* in = data + l.PixelOffset + (l.TopDown ? y : h - 1 - y) * l.Stride;
     if (bits <= 8) {
       std::uint8_t* out = b.Row8(y);
       const int perByte = 8 / static_cast<int>(bits);
@@ -235,6 +274,26 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
       }
     }
   }
+}
+
+}  // namespace
+
+TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
+  TResult<TBmpLayout> read = ReadLayout(data, size);
+  if (!read) return read.TakeError();
+  const TBmpLayout& l = read.Value();
+  // Everything is checked: allocate and decode.
+  TBitmap b(l.Bits <= 8 ? TPixelFormat::Indexed8 : TPixelFormat::TrueColour);
+  if (l.Bits <= 8) b.SetColourTable(l.Table);
+  if (!b.SetSize(static_cast<int>(l.Width), static_cast<int>(l.Height))) return TError::Failure("the bitmap could not be made");
+  if (l.Rle()) {
+    // Pixels the data skips keep slot 0.
+    std::memset(b.Data(), 0, static_cast<std::size_t>(b.Stride() * static_cast<int>(l.Height)));
+    TResult<void> decoded = DecodeRle(data, l.PixelOffset, l.PixelOffset + l.RleBytes, static_cast<int>(l.Bits), b);
+    if (!decoded) return decoded.TakeError();
+    return b;
+  }
+  DecodeRows(data, l, b);
   return b;
 }
 
