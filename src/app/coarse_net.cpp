@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
 namespace moravane {
 
@@ -41,6 +42,7 @@ TResult<void> BuildCoarseNet(const TNet& fine, int step, TNet& coarse) {
             fineCells[static_cast<std::size_t>(r) * step * (cols - 1) + static_cast<std::size_t>(c) * step].Terrain;
     }
   coarse.RecomputeCells();
+  for (const auto& text : fine.Texts) coarse.Texts.push_back(std::make_unique<TEnhString>(*text));
   return {};
 }
 

@@ -2,8 +2,8 @@
 // A coarse copy of a map's grid, for drawing a moving view quickly where the whole grid cannot be
 // drawn fast enough: every step-th point each way (the first and, when the step divides the grid,
 // the last), at the same place and height, the cells' terrain that of the fine cell at their
-// top-left corner, their slopes for cells step times as wide. Overlay objects and texts are left
-// out; the view settings are the fine map's.
+// top-left corner, their slopes for cells step times as wide. The texts (placed on the picture)
+// are the fine map's; overlay objects are left out. The view settings are the fine map's.
 
 #include "model/net.h"
 #include "util/result.h"

@@ -109,11 +109,11 @@ void TViewNavigator::Orbit(TMapHeader& header, double dx, double dy) const {
   SetPose(header, pose);
 }
 
-void TViewNavigator::Pan(TMapHeader& header, double dx, double dy, int pictureWidth) const {
+void TViewNavigator::Pan(TMapHeader& header, double dx, double dy) const {
   const TOrbit orbit = OrbitOf(PoseOf(header));
-  if (orbit.Distance == 0 || pictureWidth <= 0) return;
-  // The picture spans about Distance x VirtualWidth / ViewDistance map units at the target, over
-  // pictureWidth pixels.
+  if (orbit.Distance == 0) return;
+  // At the target's distance a pixel of the picture spans about Distance x MagFactor /
+  // ViewDistance map units.
   const double perPixel = orbit.Distance * MagFactorOf(header) / TViewNet::kViewDistance;
   const double a = orbit.Azimuth * kDegree;
   // The picture's right is (-sin a, cos a) on the ground and its far side (-cos a, -sin a): the

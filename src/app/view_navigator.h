@@ -63,9 +63,9 @@ class TViewNavigator {
   // A drag of (dx, dy) pixels: right turns the camera to its right about the target (the
   // azimuth grows), up raises it.
   void Orbit(TMapHeader& header, double dx, double dy) const;
-  // A drag of (dx, dy) pixels on a picture of this width: the ground follows the pointer, about
-  // as far as it moves at the target's distance.
-  void Pan(TMapHeader& header, double dx, double dy, int pictureWidth) const;
+  // A drag of (dx, dy) pixels: the ground follows the pointer, about as far as it moves at the
+  // target's distance.
+  void Pan(TMapHeader& header, double dx, double dy) const;
   // steps > 0 nearer (the wheel turned towards the picture, "+"), < 0 farther.
   void Zoom(TMapHeader& header, double steps) const;
   // The arrow keys: turns > 0 to the left (counter-clockwise from above), steps > 0 forward;

@@ -122,9 +122,6 @@ bool TViewerSession::OpenMapLater() {
   return true;
 }
 
-void TViewerSession::GoHome() {
-  if (HasMap()) SetView(Home_);
-}
 
 bool TViewerSession::RenderLive(bool whole) {
   if (!HasMap()) return false;

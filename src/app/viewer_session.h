@@ -87,8 +87,6 @@ class TViewerSession {
     move(Navigator, ViewNet.Header);
     SetPose(WorkHeader, PoseOf(ViewNet.Header));
   }
-  // Back to the view of the last OK in the parameters editor.
-  void GoHome();
   // Sets the view to a pose (camera and target), in both copies of the settings.
   void SetView(const TViewPose& pose);
   // After a script run: the picture back at the view's size and the view at the pose (the

@@ -11,7 +11,7 @@ namespace {
 
 // Every second point of the 9 x 9 hill, and of a grid of 10 x 7 that a step of 3 does not
 // divide: the coarse points lie where their fine points lie, as high, and each cell has the
-// terrain of the fine cell at its top-left corner.
+// terrain of the fine cell at its top-left corner; the texts are the map's.
 TEST(CoarseNet, KeepsEveryStepthPointWhereItIs) {
   struct TCase {
     int Cols, Rows, Step;
@@ -22,6 +22,8 @@ TEST(CoarseNet, KeepsEveryStepthPointWhereItIs) {
     recipe.Rows = static_cast<std::int16_t>(c.Rows);
     recipe.Terrain = [](int row, int col) { return static_cast<std::int16_t>((row * 7 + col) % 5); };
     const auto fine = testing::MakeNet(recipe);
+    fine->Texts.push_back(std::make_unique<TEnhString>());
+    fine->Texts.back()->Text = "Beinn";
     TNet coarse;
     ASSERT_TRUE(BuildCoarseNet(*fine, c.Step, coarse));
     const int cols = CoarseCount(c.Cols, c.Step), rows = CoarseCount(c.Rows, c.Step);
@@ -31,6 +33,8 @@ TEST(CoarseNet, KeepsEveryStepthPointWhereItIs) {
     ASSERT_EQ(coarse.CellCount(), (cols - 1) * (rows - 1));
     EXPECT_EQ(coarse.Header.CellSpacing, fine->Header.CellSpacing * c.Step);
     EXPECT_EQ(coarse.Header.VerticalScale.Value(), fine->Header.VerticalScale.Value());
+    ASSERT_EQ(coarse.Texts.size(), fine->Texts.size());
+    for (std::size_t i = 0; i < fine->Texts.size(); ++i) EXPECT_EQ(coarse.Texts[i]->Text, fine->Texts[i]->Text);
     for (int r = 0; r < rows; ++r)
       for (int k = 0; k < cols; ++k) {
         const TGridPoint& p = coarse.PointRecords()[static_cast<std::size_t>(r * cols + k)];

@@ -125,7 +125,7 @@ TEST_F(NavigatorTest, APanMovesCameraAndTargetTogetherOverTheGround) {
   } cases[] = {{10, 0, -10, 0}, {0, 20, 0, 20}, {-7, -3, 7, -3}};
   for (const TCase& c : cases) {
     TMapHeader h = Header;
-    Navigator.Pan(h, c.Dx, c.Dy, 800);
+    Navigator.Pan(h, c.Dx, c.Dy);
     const double mx = (c.Right * rightX + c.Far * farX) * perPixel, my = (c.Right * rightY + c.Far * farY) * perPixel;
     EXPECT_NEAR(h.TargetX - Header.TargetX, mx, 1e-9);
     EXPECT_NEAR(h.TargetY - Header.TargetY, my, 1e-9);
@@ -167,7 +167,7 @@ TEST_F(NavigatorTest, TheKeysTurnAdvanceAndClimb) {
 TEST_F(NavigatorTest, NoMoveTakesTheCameraBelowTheGround) {
   const std::function<void(TMapHeader&)> moves[] = {
       [&](TMapHeader& h) { Navigator.Orbit(h, 37, 90); },   [&](TMapHeader& h) { Navigator.Zoom(h, 1); },
-      [&](TMapHeader& h) { Navigator.Pan(h, 0, 60, 800); }, [&](TMapHeader& h) { Navigator.Climb(h, -3); },
+      [&](TMapHeader& h) { Navigator.Pan(h, 0, 60); }, [&](TMapHeader& h) { Navigator.Climb(h, -3); },
       [&](TMapHeader& h) { Navigator.Advance(h, 1); },      [&](TMapHeader& h) { Navigator.Turn(h, 1); },
   };
   TMapHeader h = Header;

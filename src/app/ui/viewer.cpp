@@ -299,8 +299,7 @@ void TViewer::OrbitView(QPoint delta) {
 }
 
 void TViewer::PanView(QPoint delta) {
-  const int width = Session_.ViewNet.Picture.Width();
-  MoveView([delta, width](const TViewNavigator& n, TMapHeader& h) { n.Pan(h, delta.x(), delta.y(), width); });
+  MoveView([delta](const TViewNavigator& n, TMapHeader& h) { n.Pan(h, delta.x(), delta.y()); });
 }
 
 void TViewer::ZoomView(double steps) {
@@ -320,9 +319,7 @@ void TViewer::ClimbView(int climbs) {
 }
 
 void TViewer::GoHome() {
-  if (Busy_ || !Session_.HasMap()) return;
-  Session_.GoHome();
-  if (!LiveDrawing_->isActive()) LiveDrawing_->start();
+  MoveView([home = Session_.HomeView()](const TViewNavigator&, TMapHeader& h) { SetPose(h, home); });
 }
 
 }  // namespace moravane
