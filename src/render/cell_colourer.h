@@ -34,6 +34,7 @@ namespace moravane {
 struct TReliefShading {
   const std::uint8_t* Shadow = nullptr;   // per grid point, 1 in shadow; none: no shadows
   const std::uint8_t* SkyView = nullptr;  // per grid point, 0..255; none: no sky view
+  std::shared_ptr<const void> Owner;      // keeps those alive as long as the colourer
   std::size_t Points = 0;                 // the points those hold, row by row
   int Cols = 0;                           // points per row
   double SkyViewStrength = 0;             // 0..1

@@ -181,6 +181,7 @@ TResult<TCellColourer> TViewNet::CellColourer(TStatus& status) {
   TReliefShading shading;
   shading.Shadow = Relief_.Shadows && !layers.Shadow.empty() ? layers.Shadow.data() : nullptr;
   shading.SkyView = Relief_.SkyView > 0 && !layers.SkyView.empty() ? layers.SkyView.data() : nullptr;
+  shading.Owner = ReliefLayers_;
   shading.Points = static_cast<std::size_t>(PointCount());
   shading.Cols = Header.GridCols;
   shading.SkyViewStrength = std::clamp(Relief_.SkyView, 0.0, 1.0);
