@@ -177,11 +177,12 @@ TResult<TCellColourer> TViewNet::CellColourer(TStatus& status) {
   if (!Relief_.Any() || Header.ColourScheme == kSchemeWireframe) return TCellColourer(Header);
   if (TResult<void> prepared = PrepareRelief(Relief_.Shadows, Relief_.SkyView > 0, status); !prepared)
     return prepared.TakeError();
-  const TReliefLayers& layers = *ReliefLayers_;
   TReliefShading shading;
-  shading.Shadow = Relief_.Shadows && !layers.Shadow.empty() ? layers.Shadow.data() : nullptr;
-  shading.SkyView = Relief_.SkyView > 0 && !layers.SkyView.empty() ? layers.SkyView.data() : nullptr;
-  shading.Owner = ReliefLayers_;
+  if (const TReliefLayers* layers = ReliefLayers_.get()) {  // none for a ramp alone
+    shading.Shadow = Relief_.Shadows && !layers->Shadow.empty() ? layers->Shadow.data() : nullptr;
+    shading.SkyView = Relief_.SkyView > 0 && !layers->SkyView.empty() ? layers->SkyView.data() : nullptr;
+    shading.Owner = ReliefLayers_;
+  }
   shading.Points = static_cast<std::size_t>(PointCount());
   shading.Cols = Header.GridCols;
   shading.SkyViewStrength = std::clamp(Relief_.SkyView, 0.0, 1.0);
