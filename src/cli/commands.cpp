@@ -50,7 +50,8 @@ int RunGenerate(const TGenerateArgs& args) {
     TTerminalStatus status(args.Quiet);  // the progress bar goes before anything else is printed
     status.SetLine1("Generating");
     status.SetLine2("Landscape");
-    done = WithMemory([&] { return "build a grid of " + std::to_string(args.Size) + " x " + std::to_string(args.Size) + " points"; },
+    const std::string side = std::to_string(args.Size);
+    done = WithMemory([&] { return "build a grid of " + side + " x " + side + " points"; },
                       [&] { return GenerateLandscape(net, {args.Size, args.Seed, &status}); });
     if (done) {
       status.SetLine1("Writing");

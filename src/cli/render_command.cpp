@@ -175,9 +175,9 @@ int RunRender(const TRenderArgs& a) {
   if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("rendering was cancelled; no picture written"));
   TOutputOptions outputs;
   outputs.Inputs = IdentifyInputs(ReliefInputs(relief, net, a.Map));
-  if (TResult<void> saved = WithMemory([&] { return "write " + picture; }, [&] { return net.SavePicture(a.Output, outputs); });
-      !saved)
-    return Fail(saved.Error());  // names the file
+  const TResult<void> saved =
+      WithMemory([&] { return "write " + picture; }, [&] { return net.SavePicture(a.Output, outputs); });
+  if (!saved) return Fail(saved.Error());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "
               << (net.Picture.IsIndexed() ? "256 colours" : "true colour") << ")\n";

@@ -204,7 +204,7 @@ TEST_F(RenderCommand, RefusesOutputsItMustNotReplaceAndSaysWhy) {
   } cases[] = {
       {Map, {}},
       {alias.string(), {}},
-      {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", image}},
+      {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", fs::relative(image).string()}},  // a map holds 80 bytes
       {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", "drape.bmp"}},
       {ramp, {"--colour-ramp", ramp}},
   };
