@@ -33,6 +33,7 @@ std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source, const TDisplay& di
   copy->ProjectionThreads = source.ProjectionThreads;
   copy->MapDirectory = source.MapDirectory;
   copy->ControlSize = source.ControlSize;
+  copy->Labels = source.Labels;
   copy->OverlayImage = source.OverlayImage;
   copy->ReloadOverlay = source.ReloadOverlay;
   copy->SetRelief(source.Relief(), source.ReliefRamp());

@@ -92,6 +92,7 @@ TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath)
                                                 "\n\nThe map is shown without it, and the file is left as it is.");
   if (TResult<void> relief = ViewNet.SetRelief(ReliefSettingsOf(ViewNet.Companion.Content)); !relief)
     Dialogs_.Message(TMessageKind::Warning, "The map's colour ramp could not be read: " + relief.Error().Message());
+  ViewNet.Labels = ViewNet.Companion.Content.Labels;
   return TStartOutcome::Running;
 }
 

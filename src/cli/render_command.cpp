@@ -102,6 +102,7 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   onOff("--text,!--no-text", a.Text, "Write the map's texts (or not)");
   onOff("--area-sampling,!--no-area-sampling", a.AreaSampling, "Sample the overlay bitmap by area (or not)");
   AddReliefOptions(*cmd, a.Relief);
+  cmd->add_flag("--no-labels", a.NoLabels, "Leave out the place labels of the map's companion file");
   cmd->add_flag("--save-view", a.SaveView,
                 "Store this run's view settings (the map's and the relief) in the map and its companion file");
   cmd->add_option("--seed", a.Seed, "Fixed seed of the fractal sky's clouds (default: the time of day)")
@@ -156,6 +157,7 @@ int RunRender(const TRenderArgs& a) {
     return Fail("the view cannot be saved: " + EscapeControls(CompanionPathFor(a.Map)) +
                 " could not be read and is left as it is; mend or remove it (nothing rendered)");
   if (TResult<void> set = net.SetRelief(relief); !set) return Fail(set.Error());
+  if (!a.NoLabels) net.Labels = net.Companion.Content.Labels;
   ProposeHeights(net.Header);
   net.SkySeed = a.Seed;
   net.KeepWorkingStorage = false;  // one picture: each stage's storage goes once it is done

@@ -27,6 +27,7 @@ struct TRenderArgs {
   std::optional<bool> Overlays, Text, AreaSampling;
   TReliefArgs Relief;
   bool SaveView = false;  // the run's view settings go back into the map and its companion
+  bool NoLabels = false;  // leave out the place labels of the map's companion
   std::optional<std::uint32_t> Seed;
   std::string Display = "true-colour";
   int Threads = 0;

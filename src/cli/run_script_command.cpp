@@ -202,6 +202,7 @@ CLI::App* AddRunScriptCommand(CLI::App& app, TRunScriptArgs& a) {
   cmd->add_option("--jobs", a.Jobs, "Pictures drawn at once (0: one per core)")->check(WholeNumberIn(0, 256))
       ->capture_default_str();
   AddReliefOptions(*cmd, a.Relief);
+  cmd->add_flag("--no-labels", a.NoLabels, "Leave out the place labels of the map's companion file");
   cmd->add_option("--seed", a.Seed, "Seed of the fractal sky (default: one from the clock for the whole run)")
       ->check(WholeNumberIn(0, std::numeric_limits<std::uint32_t>::max()));
   cmd->add_option("--format", a.Format, "Picture format")->check(CLI::IsMember({"bmp", "png"}))->capture_default_str();
@@ -259,6 +260,7 @@ int RunRunScript(const TRunScriptArgs& a) {
   // Shadows and sky view depend on the light and the heights, not the camera: the frames share
   // what this net works out once.
   if (TResult<void> set = net.SetRelief(relief); !set) return Fail(set.Error());
+  if (!a.NoLabels) net.Labels = net.Companion.Content.Labels;
   net.ProjectionThreads = 0;
   net.StatusFactory = TTerminalStatus::Factory(true);  // a frame's own drawing shows nothing; Ctrl+C stops it
   net.SkySeed = a.Seed ? *a.Seed : SeedFromTime(CurrentTimeOfDay());

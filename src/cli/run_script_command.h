@@ -23,6 +23,7 @@ struct TRunScriptArgs {
   std::optional<std::string> Frames;    // "A:B": pictures A to B
   int Jobs = 0;                         // 0: every core
   TReliefArgs Relief;
+  bool NoLabels = false;                // leave out the place labels of the map's companion
   std::optional<std::uint32_t> Seed;    // the sky's seed; one from the clock for the run otherwise
   std::string Format = "bmp";           // bmp or png
   std::optional<std::string> Video;     // a film of the pictures, made with ffmpeg: GIF, WebM or MP4 by its name

@@ -32,4 +32,34 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string Utf8ToCp1252(std::string_view text, bool* lost) {
+  std::string out;
+  out.reserve(text.size());
+  bool missing = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    // The length of the sequence from its first byte, and the bits it starts with.
+    const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t u = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+    bool valid = length > 0 && i + length <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto c = static_cast<std::uint8_t>(text[i + k]);
+      valid = (c & 0xC0) == 0x80;
+      u = u << 6 | (c & 0x3F);
+    }
+    i += valid ? length : 1;
+    char byte = '?';
+    if (valid && (u < 0x80 || (u >= 0xA0 && u <= 0xFF))) {
+      byte = static_cast<char>(u);
+    } else if (valid) {
+      for (int k = 0x80; k < 0xA0; ++k)
+        if (UnicodeOfCp1252(static_cast<std::uint8_t>(k)) == u) byte = static_cast<char>(k);
+    }
+    if (byte == '?' && !(valid && u == '?')) missing = true;
+    out += byte;
+  }
+  if (lost != nullptr) *lost = missing;
+  return out;
+}
+
 }  // namespace moravane

@@ -14,5 +14,8 @@ char32_t UnicodeOfCp1252(std::uint8_t byte);
 
 // The text in UTF-8.
 std::string Cp1252ToUtf8(std::string_view text);
+// UTF-8 text in cp1252: a character the code page has no byte for, or a byte that is not UTF-8,
+// becomes '?', and *lost (when given) says whether any did.
+std::string Utf8ToCp1252(std::string_view text, bool* lost = nullptr);
 
 }  // namespace moravane

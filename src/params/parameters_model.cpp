@@ -92,7 +92,7 @@ void TChoiceList::Select(std::string_view text) {
 TParametersModel::TParametersModel(const TDisplay& display) : Display_(display), FlatImage_(display) {}
 
 void TParametersModel::Open(const TMapHeader& work, const TNet& map, const TReliefSettings& relief,
-                            bool reliefEditable) {
+                            bool reliefEditable, bool labelsShown) {
   MapWidth_ = work.MapWidth;
   MapHeight_ = work.MapHeight;
   BuildPreview(work, map);
@@ -123,6 +123,8 @@ void TParametersModel::Open(const TMapHeader& work, const TNet& map, const TReli
   SetPanYScroll(PanPosition(work.PanY, kPreviewHeight));
   PlotOverlayCheck = work.DrawOverlays == 1;
   PlotText = work.DrawMapText != 0;
+  HasLabels_ = !map.Companion.Content.Labels.empty();
+  PlaceLabelsCheck = HasLabels_ && labelsShown;
 
   FillLists(work);
 
@@ -250,6 +252,8 @@ void TParametersModel::Accept(TMapHeader& work, TViewNet& viewNet, TDialogs& dia
   if (Preview_ != nullptr) CopyPositions(Preview_->Header, work);
 
   viewNet.Header = work;
+
+  viewNet.Labels = PlaceLabelsCheck ? viewNet.Companion.Content.Labels : std::vector<TMapLabel>{};
 
   if (ReliefEditable_) {
     const TReliefSettings relief = ReliefOfControls();

@@ -108,7 +108,9 @@ class TParametersModel {
   // preview, the plan image and its crosses, the height fields, the sliders and scroll bars
   // (running their reactions), the lists, the swatches and the names; the relief controls from
   // the relief the view net draws with (offered only when the map's companion can store them).
-  void Open(const TMapHeader& work, const TNet& map, const TReliefSettings& relief = {}, bool reliefEditable = true);
+  // The place labels check shows whether the view net draws the companion's labels (labelsShown).
+  void Open(const TMapHeader& work, const TNet& map, const TReliefSettings& relief = {}, bool reliefEditable = true,
+            bool labelsShown = true);
   // OK: writes the controls into the working header and copies it whole into the view net's
   // header; asks the view net to load the overlay bitmap again. With the "BMP Overlay" scheme it
   // then says when no overlay file was chosen or the chosen one is not found. The relief goes to
@@ -189,6 +191,11 @@ class TParametersModel {
   bool PlotOverlayCheck = false;
   bool AreaSampleCheck = false;
   bool PlotText = false;
+  // "Place Labels": the place names of the map's companion at their places on the terrain, for
+  // the pictures of this run; offered when the map has any. OK gives the view net the labels or
+  // none.
+  bool PlaceLabelsCheck = false;
+  bool PlaceLabelsEnabled() const { return HasLabels_; }
   // The overlay bitmap's name, as OK stores it (at most 80 characters are kept).
   std::string OverlayFile;
   // "...": the open dialog for a bitmap, starting at the current one (or in mapDirectory when
@@ -247,6 +254,7 @@ class TParametersModel {
   TDisplay Display_;
   TReliefSettings Relief_;
   bool ReliefEditable_ = true;
+  bool HasLabels_ = false;
   std::unique_ptr<TPreviewNet> Preview_;
   TFlatImage FlatImage_;
   std::int16_t MapWidth_ = 0;

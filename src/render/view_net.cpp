@@ -19,6 +19,7 @@
 #include "render/fractal_sky.h"
 #include "render/overlay_plan.h"
 #include "render/palette.h"
+#include "render/place_labels.h"
 #include "util/usable_cores.h"
 
 namespace moravane {
@@ -310,7 +311,8 @@ TResult<void> TViewNet::Render() {
     return true;
   };
   const TError cancelled = TError::Cancel("rendering was cancelled");
-  if (!Projector_.Project(*this, View_, static_cast<double>(angles.Distance), ZScaleOf(Header), options)) return cancelled;
+  CameraDistance_ = static_cast<double>(angles.Distance);
+  if (!Projector_.Project(*this, View_, CameraDistance_, ZScaleOf(Header), options)) return cancelled;
   if (!KeepWorkingStorage) Projector_.ReleaseWorkingStorage();
 
   const int order = DrawingOrder(angles.Azimuth);
@@ -440,6 +442,12 @@ bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& col
   Canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
   Canvas.SetBrushColour(Rgb(128, 128, 128));
 
+  LabelsSeen_.clear();
+  if (!Labels.empty()) {
+    status.SetLine2("Adding Labels");
+    status.Refresh();
+    DrawLabels(order, fewest);
+  }
   if (Header.DrawMapText) {
     status.SetLine2("Adding Text");
     status.Refresh();
@@ -623,6 +631,42 @@ void TViewNet::DrawTexts() {
     text->Draw(Canvas, reference.Width, reference.Height);
   }
   Canvas.SetFontNotes(nullptr);
+}
+
+void TViewNet::DrawLabels(int order, int fewest) {
+  const TProjectionFrame frame(*this, View_, CameraDistance_, ZScaleOf(Header));
+  LabelsSeen_ = SeenLabels(*this, frame, order, {Picture_.Width(), Picture_.Height()}, Labels, fewest);
+  const std::vector<TLabelSight>& seen = LabelsSeen_;
+  if (seen.empty()) return;
+  // The fonts and texts of the labels seen, each made once.
+  std::vector<std::shared_ptr<const TFont>> fonts(Labels.size());
+  std::vector<std::string> texts(Labels.size());
+  for (const TLabelSight& s : seen) {
+    const TMapLabel& label = Labels[s.Label];
+    Canvas.SetFontNotes([&](const std::string& note, bool drawn) {
+      Warn(drawn ? note : "the label \"" + label.Text + "\" is not drawn: " + note);
+    });
+    auto font = Canvas.CreateFont(LabelLogFont(label, Display_.PixelsPerInch()));
+    if (font) fonts[s.Label] = std::move(font.Value());
+    bool lost = false;
+    texts[s.Label] = Utf8ToCp1252(label.Text, &lost);
+    if (lost)
+      Warn("the label \"" + label.Text + "\" is drawn as \"" + Cp1252ToUtf8(texts[s.Label]) +
+           "\": the pictures' fonts hold Western European characters only");
+  }
+  Canvas.SetFontNotes(nullptr);
+  std::vector<TLabelSight> drawable;
+  for (const TLabelSight& s : seen)
+    if (fonts[s.Label]) drawable.push_back(s);
+  const std::vector<TLabelLayout> layouts = ThinLabels(drawable, Labels, [&](std::size_t i) {
+    return fonts[i]->TextExtent(texts[i]);
+  });
+  // The canvas carries its state from one picture to the next: the labels leave it as it was.
+  const TCanvasGuard guard(Canvas);
+  for (const TLabelLayout& layout : layouts) {
+    Canvas.SetFont(fonts[layout.Label]);
+    DrawLabel(Canvas, layout, texts[layout.Label], LabelColour(Labels[layout.Label]));
+  }
 }
 
 }  // namespace moravane

@@ -37,6 +37,7 @@
 #include "projection/view_transform.h"
 #include "render/cell_colourer.h"
 #include "render/drape.h"
+#include "render/place_labels.h"
 #include "render/relief_light.h"
 #include "render/relief_settings.h"
 #include "util/result.h"
@@ -87,6 +88,13 @@ class TViewNet : public TNet {
   // a film do. A process that makes one picture lets each go once it is done with it, so that
   // less memory is in use at once.
   bool KeepWorkingStorage = true;
+
+  // Place labels (place_labels.h), drawn after the cells and before the map's texts where the
+  // picture shows their places; none: the pictures of the map's own settings. Callers take them
+  // from the map's companion.
+  std::vector<TMapLabel> Labels;
+  // The labels whose places the last render showed, before those that would overlap were left out.
+  const std::vector<TLabelSight>& LabelsSeen() const { return LabelsSeen_; }
 
   // --- Relief light and colour ramp (all off: the pictures the map's own settings give) --------
   // Shadows, sky view and a colour ramp for the renders from now on. The ramp that settings name
@@ -205,6 +213,9 @@ class TViewNet : public TNet {
   void DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer, std::int32_t index);
   // Draws every text item onto the picture, with the reference size.
   void DrawTexts();
+  // Draws the labels whose places the picture just drawn in the order shows (its cells of fewer
+  // than fewest vertices were left out).
+  void DrawLabels(int order, int fewest);
   // The reference size of texts: ControlSize, or the picture's size when that is 0 x 0.
   TSize ReferenceSize() const;
   // Adds a warning of this render unless it has it already.
@@ -214,6 +225,8 @@ class TViewNet : public TNet {
   TBitmap OverlayPlan_;  // the overlay objects in plan view, draped over every cell
   std::atomic<bool> DrapedImage_{false};  // the overlay image was laid over a cell of this picture
   TViewTransform View_;  // the last render's
+  double CameraDistance_ = 0;  // the last render's, from the camera to the target
+  std::vector<TLabelSight> LabelsSeen_;
   TProjector Projector_;
   // The threads the last render used (0: none yet): the net's, for the parts of the picture, the
   // sky's rows and the picture file.

@@ -63,6 +63,47 @@ TEST_F(CompanionCli, InfoShowsTheCompanion) {
   EXPECT_NE(r.Out.find("Companion:       damaged, ignored"), std::string::npos) << r.Out;
 }
 
+TEST_F(CompanionCli, RenderAndRunScriptDrawTheLabelsUnlessToldNot) {
+  const std::string folder = fs::path(Map).parent_path().string();
+  const auto render = [&](const std::string& name, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{"render", Map, "-o", folder + "/" + name, "--size", "200x150", "--seed", "1", "-q"};
+    args.insert(args.end(), more.begin(), more.end());
+    const testing::TCliRun r = Cli(args);
+    EXPECT_EQ(r.Exit, 0) << r.Out;
+    return FileText(folder + "/" + name);
+  };
+  const std::string plain = render("plain.bmp");
+  // Labels all over the map, some of which every view sees.
+  std::string labels;
+  for (int row = 2; row <= 14; row += 4)
+    for (int column = 2; column <= 14; column += 4)
+      labels += std::string(labels.empty() ? "" : ", ") + "{\"text\": \"Ben\", \"column\": " + std::to_string(column) +
+                ", \"row\": " + std::to_string(row) + ", \"colour\": \"#FF0000\"}";
+  WriteText(Map + ".json", R"({"format": "moravane-companion", "version": 1, "labels": [)" + labels + "]}");
+  EXPECT_TRUE(render("labelled.bmp") != plain);
+  EXPECT_TRUE(render("without.bmp", {"--no-labels"}) == plain);
+
+  // A film's pictures, on several jobs, have them too.
+  const std::string script = folder + "/fly.srp";
+  ASSERT_EQ(Cli({"make-path", Map, "-o", script, "--pixels", "--waypoints", "60,60;160,40;260,60;280,160",
+                 "--speed", "Very Fast", "-q"}).Exit, 0);
+  for (const char* jobs : {"1", "3"}) {
+    const std::string out = folder + "/frames" + jobs;
+    for (const bool labels : {true, false}) {
+      std::vector<std::string> args{"run-script", Map,    script, "--out", out + (labels ? "" : "-plain"), "--frames", "0:2",
+                                    "--size",     "550x400", "--jobs", jobs, "--seed", "1", "-q"};
+      if (!labels) args.push_back("--no-labels");
+      ASSERT_EQ(Cli(args).Exit, 0);
+    }
+  }
+  for (const char* frame : {"/000.bmp", "/001.bmp", "/002.bmp"}) {
+    EXPECT_TRUE(FileText(folder + "/frames1" + frame) == FileText(folder + "/frames3" + frame)) << frame;
+    EXPECT_TRUE(FileText(folder + "/frames1-plain" + frame) == FileText(folder + "/frames3-plain" + frame)) << frame;
+  }
+  for (const char* frame : {"/000.bmp", "/001.bmp", "/002.bmp"})
+    EXPECT_TRUE(FileText(folder + "/frames1" + frame) != FileText(folder + "/frames1-plain" + frame)) << frame;
+}
+
 }  // namespace
 }  // namespace moravane
 

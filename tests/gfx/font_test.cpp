@@ -257,5 +257,28 @@ TEST(CodePage, WindowsLatin1ToUnicode) {
   EXPECT_EQ(Cp1252ToUtf8("Gl\xE9n \x80"), "Gl\xC3\xA9n \xE2\x82\xAC");
 }
 
+TEST(CodePage, Utf8ToWindowsLatin1) {
+  struct TCase {
+    std::string Utf8, Cp1252;
+    bool Lost;
+  } cases[] = {
+      {"Gl\xC3\xA9n \xE2\x82\xAC \xE2\x80\x93 \xC5\xB8", "Gl\xE9n \x80 \x96 \x9F", false},
+      {"Loch?", "Loch?", false},
+      {"M\xC4\x81ori", "M?ori", true},             // a macron the code page has not
+      {"\xF0\x9F\x97\xBB Fuji", "? Fuji", true},   // a character beyond 16 bits
+      {"Cut \xC3", "Cut ?", true},                  // a sequence cut short
+      {"\xFF\xBF", "??", true},                     // bytes that begin no character
+      {"", "", false},
+  };
+  for (const TCase& c : cases) {
+    bool lost = !c.Lost;
+    EXPECT_EQ(Utf8ToCp1252(c.Utf8, &lost), c.Cp1252) << c.Utf8;
+    EXPECT_EQ(lost, c.Lost) << c.Utf8;
+    if (!c.Lost) {
+      EXPECT_EQ(Cp1252ToUtf8(c.Cp1252), c.Utf8);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace moravane

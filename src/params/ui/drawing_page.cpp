@@ -69,9 +69,15 @@ TDrawingPage::TDrawingPage(TParametersModel& model, TDialogs& dialogs, std::stri
   AreaSample_->setToolTip(QStringLiteral("Blend neighbouring pixels of the overlay bitmap instead of taking the nearest"));
   PlotText_ = AddCheck(QStringLiteral("Plot Text"), QStringLiteral("PlotText"), model.PlotText);
   PlotText_->setToolTip(QStringLiteral("Write the map's place names"));
+  PlaceLabels_ = AddCheck(QStringLiteral("Place Labels"), QStringLiteral("PlaceLabelsCheck"), model.PlaceLabelsCheck);
+  PlaceLabels_->setToolTip(model.PlaceLabelsEnabled()
+                               ? QStringLiteral("Write the place names of the map's companion file where their places are seen")
+                               : QStringLiteral("The map's companion file has no place labels"));
+  PlaceLabels_->setEnabled(model.PlaceLabelsEnabled());
   optionsLayout->addWidget(PlotOverlay_);
   optionsLayout->addWidget(AreaSample_);
   optionsLayout->addWidget(PlotText_);
+  optionsLayout->addWidget(PlaceLabels_);
   optionsLayout->addStretch(1);
 
   auto* snow = new QGroupBox(QStringLiteral("Snow"));
@@ -156,6 +162,7 @@ void TDrawingPage::Refresh() {
   showCheck(PlotOverlay_, Model_.PlotOverlayCheck);
   showCheck(AreaSample_, Model_.AreaSampleCheck);
   showCheck(PlotText_, Model_.PlotText);
+  showCheck(PlaceLabels_, Model_.PlaceLabelsCheck);
   showCheck(Shadows_, Model_.ShadowsCheck);
   {
     // A chosen ramp file is a new entry.

@@ -40,6 +40,7 @@ class TDrawingPage : public QWidget {
   QCheckBox* PlotOverlay_;
   QCheckBox* AreaSample_;
   QCheckBox* PlotText_;
+  QCheckBox* PlaceLabels_;
   QCheckBox* Shadows_;
   TLabelledSlider SkyView_{};
   QComboBox* ColourRamp_;

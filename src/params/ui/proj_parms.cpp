@@ -35,7 +35,7 @@ TProjParms::TProjParms(QWidget* parent, TViewNet& viewNet, const TMapHeader& wor
   setObjectName(QStringLiteral("ProjParms"));
   setWindowTitle(QStringLiteral("Projection Parameters"));
 
-  Model_.Open(workHeader, viewNet, viewNet.Relief(), !viewNet.Companion.IsDamaged());
+  Model_.Open(workHeader, viewNet, viewNet.Relief(), !viewNet.Companion.IsDamaged(), !viewNet.Labels.empty());
 
   Notebook_ = new QTabWidget;
   Notebook_->setObjectName(QStringLiteral("Notebook"));

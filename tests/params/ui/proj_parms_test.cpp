@@ -298,6 +298,33 @@ class ProjParmsTest : public QObject {
     QCOMPARE(dialogs.Messages[0].Text, std::string("No overlay file was selected"));
   }
 
+  void thePlaceLabelsCheckSwitchesTheCompanionsLabels() {
+    TMap map;
+    TScriptedDialogs dialogs;
+    // A map without labels has nothing to switch.
+    RunEditor(map, dialogs, [](TProjParms& d) {
+      QVERIFY(!Find<QCheckBox>(&d, "PlaceLabelsCheck")->isEnabled());
+      QVERIFY(!Find<QCheckBox>(&d, "PlaceLabelsCheck")->isChecked());
+      Click(&d, "BitBtn1");
+    });
+    QVERIFY(map.Net.Labels.empty());
+    TMapLabel ben;
+    ben.Text = "Ben";
+    map.Net.Companion.Content.Labels = {ben};
+    map.Net.Labels = map.Net.Companion.Content.Labels;  // as a map with labels is opened
+    for (const bool on : {false, true}) {
+      RunEditor(map, dialogs, [on](TProjParms& d) {
+        auto* check = Find<QCheckBox>(&d, "PlaceLabelsCheck");
+        QVERIFY(check->isEnabled());
+        QCOMPARE(check->isChecked(), !on);  // as the pictures are drawn now
+        check->click();
+        Click(&d, "BitBtn1");
+      });
+      QCOMPARE(map.Net.Labels.size(), on ? std::size_t{1} : std::size_t{0});
+    }
+    QVERIFY(dialogs.Messages.empty());
+  }
+
   void theReliefControlsGoToTheViewNetAndItsCompanion() {
     TMap map;
     const std::string dir = Folder("relief");
