@@ -123,7 +123,6 @@ bool TViewerSession::OpenMapLater() {
   return true;
 }
 
-
 bool TViewerSession::RenderLive(bool whole) {
   if (!HasMap()) return false;
   if (!LiveSeed_) LiveSeed_ = ViewNet.SkySeed ? *ViewNet.SkySeed : SeedFromTime(CurrentTimeOfDay());
@@ -177,9 +176,7 @@ bool TViewerSession::Render() {
   // Every drawing has clouds of its own, as ever; the moving view keeps this one's.
   LiveSeed_ = ViewNet.SkySeed ? *ViewNet.SkySeed : SeedFromTime(CurrentTimeOfDay());
   const std::optional<std::uint32_t> seed = std::exchange(ViewNet.SkySeed, LiveSeed_);
-  const auto start = std::chrono::steady_clock::now();
   const TResult<void> drawn = ViewNet.Render();
-  WholeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   LiveReduced_ = false;
   ViewNet.SkySeed = seed;
   if (!drawn && !drawn.Error().IsCancelled())

@@ -96,7 +96,7 @@ class TViewerSession {
   const TViewPose& HomeView() const { return Home_; }
   // Draws the picture while the view moves: no progress window and no message (a view the
   // navigator makes always has something to see), and the sky's clouds those of the last
-  // drawing. When the last picture of the whole grid took longer than LiveBudgetMs, a reduced
+  // drawing. When its last picture of the whole grid took longer than LiveBudgetMs, a reduced
   // one is drawn instead, from a coarse copy of the grid (made at the first need), unless whole
   // is asked for. False when nothing was drawn.
   bool RenderLive(bool whole = false);
@@ -137,7 +137,9 @@ class TViewerSession {
   std::set<std::string> Told_;  // the drawing's warnings shown so far
   TViewPose Home_;              // the view of the last OK
   std::optional<std::uint32_t> LiveSeed_;  // the clouds of the last drawing, for the moving view
-  double WholeMs_ = 0;                      // how long the last picture of the whole grid took
+  // How long the moving view's last picture of the whole grid took (one with a progress window
+  // takes the window's time too).
+  double WholeMs_ = 0;
   std::unique_ptr<TViewNet> Coarse_;        // the coarse copy of the grid, once needed
   bool LiveReduced_ = false;
   bool Ended_ = false;

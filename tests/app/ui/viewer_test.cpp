@@ -499,7 +499,11 @@ class TViewerTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
     TViewerSession& session = viewer->Session();
     session.LiveBudgetMs = 0;  // no whole picture is fast enough
-    const QImage before = NetPicture(*viewer);
+    // The first picture of the moving view is whole: it tells how long one takes.
+    Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 0));
+    const QImage before = ShownAfterMoving(*viewer);
+    QVERIFY(!session.LiveReduced());
+    QCOMPARE(before, NetPicture(*viewer));
 
     Drag(viewer->View(), Qt::LeftButton, Qt::NoModifier, QPoint(90, 0));
     QVERIFY(QTest::qWaitFor([&] { return session.LiveReduced(); }));
