@@ -106,8 +106,12 @@ void TCreatePath::RefreshButtons() {
 
 void TCreatePath::reject() {
   if (Unsaved_ && Model_->HasPath() &&
-      !Dialogs_.Ask("The flight path has not been saved.\n\nClose Make Path and lose it?"))
+      !Dialogs_.Ask("The flight path has not been saved.\n\nClose Make Path and lose it?")) {
+    // Kept: in front again, where the question stood.
+    raise();
+    activateWindow();
     return;
+  }
   QDialog::reject();
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "animation/ui/create_path.h"
 #include "animation/ui/script_commands.h"
@@ -62,6 +63,9 @@ TViewer::TViewer(const TDisplay& display, TDialogs& dialogs, TViewerSession::TPa
   ViewArea_->setFocusProxy(View_);
   setCentralWidget(ViewArea_);
   statusBar()->setSizeGripEnabled(false);
+  // The button stays in the middle of the client area, whatever its size.
+  auto* middle = new QVBoxLayout(View_);
+  middle->addWidget(OpenMapButton_, 0, Qt::AlignCenter);
   OpenMapButton_->hide();
   connect(OpenMapButton_, &QPushButton::clicked, this, &TViewer::OpenMapClick);
 
@@ -160,9 +164,6 @@ void TViewer::updateActions() {
   // A window without a map offers to open one.
   OpenMapButton_->setVisible(idle && !Session_.HasMap());
   OpenMapButton_->setEnabled(idle);
-  OpenMapButton_->adjustSize();
-  OpenMapButton_->move((ClientSize_.width() - OpenMapButton_->width()) / 2,
-                       (ClientSize_.height() - OpenMapButton_->height()) / 2);
 }
 
 template <typename TWork>

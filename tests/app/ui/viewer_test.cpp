@@ -198,6 +198,8 @@ class TViewerTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
     QPushButton* open = viewer->OpenMapButton();
     QVERIFY(open->isVisible());
+    viewer->SetClientSize(500, 300);
+    QTRY_VERIFY((open->geometry().center() - viewer->View()->rect().center()).manhattanLength() <= 2);
     viewer->grab().save(testing::OutputFile("main_window_without_map.png"));
     open->click();
     QCOMPARE(Dialogs.OpenAsked.size(), std::size_t{2});
