@@ -13,6 +13,10 @@
 // A slider, scroll bar or number field reacts to every value it is given, by the program as much
 // as by the user: the reactions are the only way the preview learns the stored vertical scale,
 // magnification, perspective and pan, so Open runs them while it fills the controls.
+//
+// What holds: every slider and scroll bar holds a value inside its range (its setter pulls a value
+// in, whoever gives it), the preview shows what the controls hold, and neither header changes
+// before Accept.
 
 #include <cstdint>
 #include <functional>
