@@ -11,6 +11,7 @@
 #include "cli/import_command.h"
 #include "cli/make_path_command.h"
 #include "cli/option_numbers.h"
+#include "cli/relief_command.h"
 #include "cli/render_command.h"
 #include "cli/run_script_command.h"
 #include "cli/terminal_status.h"
@@ -138,6 +139,8 @@ int Main(int argc, char** argv) {
   CLI::App* makePathCmd = AddMakePathCommand(app, makePath);
   TRunScriptArgs runScript;
   CLI::App* runScriptCmd = AddRunScriptCommand(app, runScript);
+  TReliefCommandArgs relief;
+  CLI::App* reliefCmd = AddReliefCommand(app, relief);
 
   try {
     app.parse(argc, argv);
@@ -153,6 +156,8 @@ int Main(int argc, char** argv) {
     if (*importCmd) return RunImportProgram(argv);
     if (*makePathCmd) return RunMakePath(makePath);
     if (*runScriptCmd) return RunRunScript(runScript);
+    // GDAL writes a GeoTIFF, in the import program.
+    if (*reliefCmd) return IsGeoTiffName(relief.Output) ? RunImportProgram(argv) : RunRelief(relief);
   } catch (const std::bad_alloc&) {
     return Fail("not enough memory for moravane-cli " + app.get_subcommands().front()->get_name());
   } catch (const std::exception& e) {

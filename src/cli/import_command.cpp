@@ -37,8 +37,9 @@ CLI::App* AddImportCommand(CLI::App& app, TImportArgs& a) {
 }
 
 int RunImportProgram(char** argv) {
-  // The import's code lives in a program of its own beside this one (or in the installed libexec
-  // folder), so that GDAL and its hundred libraries are loaded only when a user imports.
+  // The import's code (and the GeoTIFF writer) lives in a program of its own beside this one (or in
+  // the installed libexec folder), so that GDAL and its hundred libraries are loaded only when a
+  // user imports or writes a GeoTIFF.
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
   for (const std::filesystem::path& candidate :
        {self.parent_path() / "moravane-import", self.parent_path() / ".." / "libexec" / "moravane" / "moravane-import"}) {
@@ -47,7 +48,7 @@ int RunImportProgram(char** argv) {
     return Fail("cannot start " + candidate.string() + ": " + SystemErrorText());
   }
   return Fail("the import program moravane-import is not installed beside " + self.string() +
-              " (this moravane-cli was built without the DEM import)");
+              " (this moravane-cli was built without GDAL: no DEM import and no GeoTIFF)");
 }
 
 }  // namespace moravane::cli

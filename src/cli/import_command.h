@@ -23,8 +23,9 @@ struct TImportArgs {
 
 // Adds the subcommand and its options, filling args when parsed.
 CLI::App* AddImportCommand(CLI::App& app, TImportArgs& args);
-// Runs the import program (moravane-import) in this process's place with the same arguments, once
-// they have been checked; returns only when it cannot be started. Being the same process, it gets
+// Runs the import program (moravane-import: the import, and the relief command's GeoTIFF) in this
+// process's place with the same arguments, once they have been checked; returns only when it
+// cannot be started. Being the same process, it gets
 // the signals sent to moravane-cli (Ctrl+C, SIGTERM) and cleans up after itself.
 int RunImportProgram(char** argv);
 

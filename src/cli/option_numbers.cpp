@@ -87,4 +87,8 @@ std::vector<double> Numbers(const std::string& option, const std::string& text, 
   return values;
 }
 
+void UsageCheck(TResult<void> stored) {
+  if (!stored) throw TUsageError{stored.Error().Reason};
+}
+
 }  // namespace moravane::cli

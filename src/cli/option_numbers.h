@@ -44,4 +44,8 @@ void TellUsageMistakesOurWay(CLI::App& app);
 // The count numbers of text, separated by commas, or a TUsageError thrown that says what is wrong.
 std::vector<double> Numbers(const std::string& option, const std::string& text, std::size_t count);
 
+// A setting stored by a setter that names the option in its reasons (params/view_settings.h), or
+// its refusal thrown as a TUsageError.
+void UsageCheck(TResult<void> stored);
+
 }  // namespace moravane::cli

@@ -31,7 +31,7 @@ TReliefSettings ReliefOfRun(const TReliefArgs& a, const TViewNet& net) {
   if (a.NoSkyView) settings.SkyView = 0;
   if (a.SkyView) {
     const double strength = Numbers("--sky-view", *a.SkyView, 1)[0];
-    if (TResult<void> set = SetSkyView(settings, "--sky-view", strength); !set) throw TUsageError{set.Error().Reason};
+    UsageCheck(SetSkyView(settings, "--sky-view", strength));
   }
   if (a.NoColourRamp) settings.ColourRamp.clear();
   if (a.ColourRamp) {

@@ -14,6 +14,7 @@
 
 #include "cli/commands.h"
 #include "cli/option_numbers.h"
+#include "cli/shading_options.h"
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
 #include "params/propose_heights.h"
@@ -27,37 +28,26 @@
 namespace moravane::cli {
 namespace {
 
-// Stores a setting, or stops with the setter's reason as a usage mistake.
-void Check(TResult<void> stored) {
-  if (!stored) throw TUsageError{stored.Error().Reason};
-}
-
 void ApplyOverrides(const TRenderArgs& a, TMapHeader& h) {
-  if (a.Scheme) Check(SetScheme(h, "--scheme", *a.Scheme));
-  if (a.Background) Check(SetBackground(h, "--background", *a.Background));
-  if (a.GridColour) Check(SetGridColour(h, "--grid", *a.GridColour));
+  ApplyShadingOptions(a.Shading, h);
+  if (a.Background) UsageCheck(SetBackground(h, "--background", *a.Background));
+  if (a.GridColour) UsageCheck(SetGridColour(h, "--grid", *a.GridColour));
   if (a.Camera) {
     auto v = Numbers("--camera", *a.Camera, 3);
-    Check(SetCamera(h, "--camera", {v[0], v[1], v[2]}));
+    UsageCheck(SetCamera(h, "--camera", {v[0], v[1], v[2]}));
   }
   if (a.Target) {
     auto v = Numbers("--target", *a.Target, 3);
-    Check(SetTarget(h, "--target", {v[0], v[1], v[2]}));
-  }
-  if (a.Light) {
-    auto v = Numbers("--light", *a.Light, 2);
-    Check(SetLight(h, "--light", v[0], v[1]));
+    UsageCheck(SetTarget(h, "--target", {v[0], v[1], v[2]}));
   }
   if (a.Pan) {
     auto v = Numbers("--pan", *a.Pan, 2);
-    Check(SetPan(h, "--pan", v[0], v[1]));
+    UsageCheck(SetPan(h, "--pan", v[0], v[1]));
   }
-  if (a.Scale) Check(SetScale(h, "--scale", *a.Scale));
-  if (a.Perspective) Check(SetPerspective(h, "--perspective", *a.Perspective));
-  if (a.Magnification) Check(SetMagnification(h, "--magnification", *a.Magnification));
-  if (a.Clouds) Check(SetClouds(h, "--clouds", *a.Clouds));
-  if (a.Snow) Check(SetSnow(h, "--snow", *a.Snow));
-  if (a.OverlayBitmap) Check(SetOverlayBitmap(h, "--overlay-bitmap", *a.OverlayBitmap));
+  if (a.Perspective) UsageCheck(SetPerspective(h, "--perspective", *a.Perspective));
+  if (a.Magnification) UsageCheck(SetMagnification(h, "--magnification", *a.Magnification));
+  if (a.Clouds) UsageCheck(SetClouds(h, "--clouds", *a.Clouds));
+  if (a.OverlayBitmap) UsageCheck(SetOverlayBitmap(h, "--overlay-bitmap", *a.OverlayBitmap));
   if (a.Overlays) h.DrawOverlays = *a.Overlays ? 1 : 0;
   if (a.Text) h.DrawMapText = *a.Text ? 1 : 0;
   if (a.AreaSampling) h.AreaSampling = *a.AreaSampling ? 1 : 0;
@@ -81,18 +71,15 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
   cmd->add_option("map", a.Map, "Landscape map file (*.lem)")->required();
   cmd->add_option("-o,--output", a.Output, "Picture to write (*.bmp or *.png)")->required();
   cmd->add_option("--size", a.Size, "Picture size WxH")->capture_default_str();
-  cmd->add_option("--scheme", a.Scheme, "Colour scheme by name (\"Summer\", \"Contour (gradual)\"...) or code");
+  AddShadingOptions(*cmd, a.Shading);
   cmd->add_option("--background", a.Background, "\"Black\", \"White\", \"Fractal sky\", \"Sky blue\" or \"Mars pink\"");
   cmd->add_option("--grid", a.GridColour, "Grid colour: \"Black\", \"Grey\", \"None\" or \"White\"");
   cmd->add_option("--camera", a.Camera, "Camera position X,Y,Z in map units");
   cmd->add_option("--target", a.Target, "Target position X,Y,Z in map units");
-  cmd->add_option("--light", a.Light, "Light source ALTITUDE,AZIMUTH in degrees");
-  cmd->add_option("--scale", a.Scale, "Vertical scaling 0.2..5")->check(NumberIn(0.2L, 5));
   cmd->add_option("--perspective", a.Perspective, "Perspective 0.5..5")->check(NumberIn(0.5L, 5));
   cmd->add_option("--magnification", a.Magnification, "Magnification 10..50")->check(WholeNumberIn(10, 50));
   cmd->add_option("--pan", a.Pan, "Pan X,Y as fractions of the picture's width and height");
   cmd->add_option("--clouds", a.Clouds, "Cloud density 0..255 (0: no clouds)")->check(WholeNumberIn(0, 255));
-  cmd->add_option("--snow", a.Snow, "Snow cover 0..100 of the winter schemes")->check(WholeNumberIn(0, 100));
   cmd->add_option("--overlay-bitmap", a.OverlayBitmap, "Bitmap draped by the \"BMP Overlay\" scheme");
   // A switch left off the command line keeps the map's setting; "--no-..." turns it off.
   auto onOff = [cmd](const std::string& names, std::optional<bool>& value, const std::string& help) {

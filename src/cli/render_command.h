@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cli/relief_options.h"
+#include "cli/shading_options.h"
 
 namespace CLI {
 class App;
@@ -19,10 +20,11 @@ struct TRenderArgs {
   std::string Map;
   std::string Output;
   std::string Size = "800x600";
-  std::optional<std::string> Scheme, Background, GridColour;
-  std::optional<std::string> Camera, Target, Light, Pan;
-  std::optional<double> Scale, Perspective;
-  std::optional<int> Magnification, Clouds, Snow;
+  TShadingArgs Shading;  // --scheme, --light, --scale, --snow
+  std::optional<std::string> Background, GridColour;
+  std::optional<std::string> Camera, Target, Pan;
+  std::optional<double> Perspective;
+  std::optional<int> Magnification, Clouds;
   std::optional<std::string> OverlayBitmap;
   std::optional<bool> Overlays, Text, AreaSampling;
   TReliefArgs Relief;

@@ -2,6 +2,7 @@
 
 #include <gdal.h>
 #include <cpl_conv.h>
+#include <cpl_error.h>
 #include <cpl_http.h>
 #include <cpl_string.h>
 #include <cpl_vsi.h>
@@ -154,7 +155,15 @@ void Release(TGdalState& state) {
   GDALAllRegister();
 }
 
+void CPL_STDCALL TrapFailure(CPLErr level, CPLErrorNum, const char* message) {
+  auto* trap = static_cast<TGdalErrorTrap*>(CPLGetErrorHandlerUserData());
+  if (trap != nullptr && level >= CE_Failure && message != nullptr) trap->Failed(message);
+}
+
 }  // namespace
+
+TGdalErrorTrap::TGdalErrorTrap() { CPLPushErrorHandlerEx(&TrapFailure, this); }
+TGdalErrorTrap::~TGdalErrorTrap() { CPLPopErrorHandler(); }
 
 TGdalConfinement::TGdalConfinement() {
   TGdalState& state = State();

@@ -51,6 +51,24 @@ class TGdalConfinement {
   TGdalConfinement& operator=(const TGdalConfinement&) = delete;
 };
 
+// Keeps GDAL's messages off standard error while it lives and remembers the last failure, which
+// becomes the reason of our error.
+class TGdalErrorTrap {
+ public:
+  TGdalErrorTrap();
+  ~TGdalErrorTrap();
+  TGdalErrorTrap(const TGdalErrorTrap&) = delete;
+  TGdalErrorTrap& operator=(const TGdalErrorTrap&) = delete;
+
+  // ": message" for the last failure, or nothing.
+  std::string Detail() const { return Last_.empty() ? std::string() : ": " + Last_; }
+  // What GDAL's handler hears of a failure.
+  void Failed(const char* message) { Last_ = message; }
+
+ private:
+  std::string Last_;
+};
+
 // The null-terminated list of kImportDrivers' names, for GDALOpenEx.
 const char* const* ImportDriverNames();
 

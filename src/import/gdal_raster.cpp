@@ -20,26 +20,6 @@ namespace {
 // Source pixels read per call, so that a read reports progress and sees a cancel often.
 constexpr double kStripSourcePixels = 1 << 20;
 
-// Keeps GDAL's messages off standard error while it lives and remembers the last failure, which
-// becomes the reason of our error.
-class TGdalErrorTrap {
- public:
-  TGdalErrorTrap() { CPLPushErrorHandlerEx(&Handler, this); }
-  ~TGdalErrorTrap() { CPLPopErrorHandler(); }
-  TGdalErrorTrap(const TGdalErrorTrap&) = delete;
-  TGdalErrorTrap& operator=(const TGdalErrorTrap&) = delete;
-
-  // ": message" for the last failure, or nothing.
-  std::string Detail() const { return Last_.empty() ? std::string() : ": " + Last_; }
-
- private:
-  static void CPL_STDCALL Handler(CPLErr level, CPLErrorNum, const char* message) {
-    auto* self = static_cast<TGdalErrorTrap*>(CPLGetErrorHandlerUserData());
-    if (self != nullptr && level >= CE_Failure && message != nullptr) self->Last_ = message;
-  }
-  std::string Last_;
-};
-
 GDALRIOResampleAlg Algorithm(TResampling r) {
   switch (r) {
     case TResampling::Average: return GRIORA_Average;

@@ -1,8 +1,11 @@
 #include "cli/cli_fixture.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +141,20 @@ TCliRun TCliOnTerminal::Finish() {
     Child_ = -1;
   }
   return run;
+}
+
+TStalledReader::TStalledReader(const std::string& path) {
+  ::unlink(path.c_str());
+  if (::mkfifo(path.c_str(), 0600) == 0) Fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+}
+
+TStalledReader::~TStalledReader() {
+  if (Fd_ >= 0) ::close(Fd_);
+}
+
+bool TStalledReader::Full() const {
+  int held = 0;
+  return ::ioctl(Fd_, FIONREAD, &held) == 0 && held > ::fcntl(Fd_, F_GETPIPE_SZ) - 4096;
 }
 
 std::string OutputFile(const std::string& name) { return TestOutputDir() + "/" + name; }

@@ -57,6 +57,24 @@ class TCliOnTerminal {
   std::string Out_;
 };
 
+// The reading end of a FIFO that a test holds open and never reads: a writer fills the pipe and
+// then waits on it.
+class TStalledReader {
+ public:
+  // Makes the FIFO at path (replacing what is there) and opens it for reading.
+  explicit TStalledReader(const std::string& path);
+  ~TStalledReader();
+  TStalledReader(const TStalledReader&) = delete;
+  TStalledReader& operator=(const TStalledReader&) = delete;
+  bool Open() const { return Fd_ >= 0; }
+  // Whether the pipe is as good as full (within the last page, which odd-sized writes leave
+  // unfilled): the writer is waiting for us.
+  bool Full() const;
+
+ private:
+  int Fd_ = -1;
+};
+
 // A path in the test output folder.
 std::string OutputFile(const std::string& name);
 

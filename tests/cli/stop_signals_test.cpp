@@ -3,9 +3,6 @@
 // for the signal, and leaves no file half made.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -25,6 +22,7 @@ namespace fs = std::filesystem;
 
 using testing::Cli;
 using testing::FileNames;
+using testing::TStalledReader;
 
 // 32 vertices zigzagging over a plan box of 321 pixels: a script of 721 frames, more than a pipe
 // holds.
@@ -33,31 +31,6 @@ std::string ManyVertices() {
   for (int i = 0; i < 32; ++i) many += (i ? ";" : "") + std::to_string(10 + 9 * i) + "," + (i % 2 ? "50" : "250");
   return many;
 }
-
-// The reading end of a FIFO that a test holds open and never reads: a writer fills the pipe and
-// then waits on it.
-class TStalledReader {
- public:
-  explicit TStalledReader(const std::string& path) {
-    fs::remove(path);
-    if (::mkfifo(path.c_str(), 0600) == 0) Fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  }
-  ~TStalledReader() {
-    if (Fd_ >= 0) ::close(Fd_);
-  }
-  TStalledReader(const TStalledReader&) = delete;
-  TStalledReader& operator=(const TStalledReader&) = delete;
-  bool Open() const { return Fd_ >= 0; }
-  // Whether the pipe is as good as full (within the last page, which odd-sized writes leave
-  // unfilled): the writer is waiting for us.
-  bool Full() const {
-    int held = 0;
-    return ::ioctl(Fd_, FIONREAD, &held) == 0 && held > ::fcntl(Fd_, F_GETPIPE_SZ) - 4096;
-  }
-
- private:
-  int Fd_ = -1;
-};
 
 class StopSignals : public ::testing::Test {
  protected:
@@ -97,6 +70,8 @@ TEST_F(StopSignals, EveryCommandStopsCleanlyWithTheSignalsExitStatus) {
       // After the map is loaded, the script is all that is left to write.
       {"make-path into a slow reader",
        {"make-path", Small, "--pixels", "--waypoints", ManyVertices(), "--speed", "Very Slow"}, "fly.srp", true, ""},
+      // No companion: the raster alone, written straight into the FIFO.
+      {"relief into a slow reader", {"relief", Film}, "relief.png", true, ""},
       {"run-script on 8 jobs", {"run-script", Film, Script, "--size", "550x400", "--jobs", "8"}, "frames", false,
        "Frame 2 of"},
   };

@@ -1,5 +1,6 @@
-// moravane-import: the `import` command of moravane-cli, which starts this program with its own
-// arguments (`moravane-cli import DEM -o MAP.lem ...`) once it has checked them.
+// moravane-import: the commands of moravane-cli that need GDAL, which it starts with its own
+// arguments once it has checked them: `import DEM -o MAP.lem ...`, and `relief MAP.lem -o OUT.tif
+// ...`, whose GeoTIFF GDAL writes.
 
 #include <CLI/CLI.hpp>
 #include <exception>
@@ -7,16 +8,21 @@
 
 #include "cli/commands.h"
 #include "cli/import_command.h"
-#include "cli/option_numbers.h"
 #include "cli/import_program/run_import.h"
+#include "cli/option_numbers.h"
+#include "cli/relief_command.h"
+#include "import/geotiff_file.h"
 
 int main(int argc, char** argv) {
+  using namespace moravane;
   using namespace moravane::cli;
-  CLI::App app{"Moravane: landscape maps from digital elevation models", "moravane-cli"};
+  CLI::App app{"Moravane: landscape maps from digital elevation models, relief rasters as GeoTIFF", "moravane-cli"};
   app.require_subcommand(1);
   TellUsageMistakesOurWay(app);
-  TImportArgs args;
-  AddImportCommand(app, args);
+  TImportArgs importArgs;
+  CLI::App* importCmd = AddImportCommand(app, importArgs);
+  TReliefCommandArgs reliefArgs;
+  CLI::App* reliefCmd = AddReliefCommand(app, reliefArgs);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -24,11 +30,20 @@ int main(int argc, char** argv) {
     return code == 0 ? kExitOk : kExitUsage;
   }
   try {
-    return RunImport(args);
+    if (*importCmd) return RunImport(importArgs);
+    if (*reliefCmd)
+      return RunRelief(reliefArgs, [](const TBitmap& layer, const TGeoreference* georeference, int threads,
+                                      const TRowProgress& progress) -> TOutputWriter {
+        return [&layer, georeference, threads, progress](TStream& out) {
+          return WriteGeoTiff(layer, georeference, out, threads, progress);
+        };
+      });
   } catch (const std::bad_alloc&) {
-    return Fail("not enough memory to import " + args.Dem + " into a grid of at most " + std::to_string(args.MaxSize) +
-                " points a side");
+    if (*reliefCmd) return Fail("not enough memory for moravane-cli relief");
+    return Fail("not enough memory to import " + importArgs.Dem + " into a grid of at most " +
+                std::to_string(importArgs.MaxSize) + " points a side");
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  return kExitUsage;
 }
