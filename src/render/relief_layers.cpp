@@ -1,8 +1,10 @@
 #include "render/relief_layers.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "model/codes.h"
+#include "util/usable_cores.h"
 
 namespace moravane {
 namespace {
@@ -53,23 +55,44 @@ TResult<TBitmap> MakeReliefLayer(TViewNet& net, TReliefLayer layer) {
   if (!made) return made.TakeError();
   const TCellColourer& colourer = made.Value();
   TBitmap b = layer == TReliefLayer::Colour ? TBitmap(cols, rows) : GreyBitmap(cols, rows);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      int n = 0, sum[3] = {0, 0, 0};
-      CellsAround(net, c, r, [&](const TGridCell& cell) {
-        ++n;
-        if (layer == TReliefLayer::Shade) {
-          sum[0] += std::clamp<int>(colourer.CellShade(cell), 0, 255);
-        } else {
-          const TColour colour = net.Header.ColourScheme == kSchemeWireframe ? Rgb(255, 255, 255) : colourer.CellColour(cell);
-          sum[0] += RedOf(colour), sum[1] += GreenOf(colour), sum[2] += BlueOf(colour);
-        }
-      });
-      // A point among cells that are not drawn shows what lies behind the terrain: white.
-      auto mean = [n](int total) { return n > 0 ? static_cast<unsigned>((total + n / 2) / n) : 255u; };
-      if (layer == TReliefLayer::Shade) b.Row8(r)[c] = static_cast<std::uint8_t>(mean(sum[0]));
-      else b.SetPixel(c, r, Rgb(mean(sum[0]), mean(sum[1]), mean(sum[2])));
-    }
+  auto point = [&](int c, int r) {
+    int n = 0, sum[3] = {0, 0, 0};
+    CellsAround(net, c, r, [&](const TGridCell& cell) {
+      ++n;
+      if (layer == TReliefLayer::Shade) {
+        sum[0] += std::clamp<int>(colourer.CellShade(cell), 0, 255);
+      } else {
+        const TColour colour = net.Header.ColourScheme == kSchemeWireframe ? Rgb(255, 255, 255) : colourer.CellColour(cell);
+        sum[0] += RedOf(colour), sum[1] += GreenOf(colour), sum[2] += BlueOf(colour);
+      }
+    });
+    // A point among cells that are not drawn shows what lies behind the terrain: white.
+    auto mean = [n](int total) { return n > 0 ? static_cast<unsigned>((total + n / 2) / n) : 255u; };
+    if (layer == TReliefLayer::Shade) b.Row8(r)[c] = static_cast<std::uint8_t>(mean(sum[0]));
+    else b.SetPixel(c, r, Rgb(mean(sum[0]), mean(sum[1]), mean(sum[2])));
+  };
+  // Rows on the net's threads, each written by one; a large grid takes seconds.
+  std::unique_ptr<TStatus> status = MakeStatus(net.StatusFactory);
+  status->Show();
+  status->SetCaption("Drawing Status");
+  status->SetLine1("Making Relief Raster");
+  status->SetLine2(layer == TReliefLayer::Colour ? "Colour" : "Shade");
+  status->Refresh();
+  TGaugeTracker gauge(*status);
+  const bool done = net.PoolOf(ThreadsOrCores(net.ProjectionThreads))
+                        .ForChunks(
+                            rows, std::max(1, (1 << 12) / cols),
+                            [&](std::int64_t from, std::int64_t to) {
+                              for (auto r = static_cast<int>(from); r < to; ++r)
+                                for (int c = 0; c < cols; ++c) point(c, r);
+                            },
+                            [&](std::int64_t rowsDone) {
+                              status->ProcessMessages();
+                              if (!status->Continue()) return false;
+                              if (gauge.Step(rowsDone, rows)) status->Refresh();
+                              return true;
+                            });
+  if (!done) return TError::Cancel("making the relief raster was cancelled");
   return b;
 }
 

@@ -20,8 +20,9 @@ enum class TReliefLayer {
 
 // The layer of the net's grid: a true-colour bitmap for Colour, an indexed one whose colour table
 // is the grey ramp (index v is red, green and blue v) for the others. Works out the relief light
-// it needs as a render does (the status from the net's StatusFactory shows it and can cancel it,
-// an error of kind Cancelled). Fails for a net without a grid.
+// it needs as a render does, and the colour and shade of the points on the net's threads
+// (ProjectionThreads); the status from the net's StatusFactory shows both and can cancel them, an
+// error of kind Cancelled. Fails for a net without a grid.
 TResult<TBitmap> MakeReliefLayer(TViewNet& net, TReliefLayer layer);
 
 }  // namespace moravane

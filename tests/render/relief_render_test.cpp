@@ -248,5 +248,27 @@ TEST_F(ReliefPicture, LayersHaveAPixelAPointTheFirstRowAtTheTop) {
   EXPECT_EQ(shade.Value().Row8(3)[1], TCellColourer(ridge.Header).CellShade(*ridge.GetCell(8)));
 }
 
+TEST_F(ReliefPicture, ColourAndShadeLayersAreTheSameOnAnyNumberOfThreadsAndCanBeCancelled) {
+  for (const TReliefLayer layer : {TReliefLayer::Colour, TReliefLayer::Shade}) {
+    TViewNet net;
+    Make(net);
+    ASSERT_TRUE(net.SetRelief({true, 0.6, "land"}));
+    TResult<TBitmap> one = MakeReliefLayer(net, layer);
+    ASSERT_TRUE(one);
+    net.ProjectionThreads = 7;
+    TResult<TBitmap> many = MakeReliefLayer(net, layer);
+    ASSERT_TRUE(many);
+    EXPECT_TRUE(Bytes(many.Value()) == Bytes(one.Value()));
+
+    // On one thread the status is asked between every two rows (helpers could finish them all first).
+    net.ProjectionThreads = 1;
+    auto log = std::make_shared<TStatusLog>();
+    net.StatusFactory = TScriptedStatus::Factory(log, 0, layer == TReliefLayer::Colour ? "Colour" : "Shade");
+    TResult<TBitmap> stopped = MakeReliefLayer(net, layer);
+    ASSERT_FALSE(stopped);
+    EXPECT_TRUE(stopped.Error().IsCancelled());
+  }
+}
+
 }  // namespace
 }  // namespace moravane
