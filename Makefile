@@ -8,6 +8,7 @@ VOLCANO_DEM := examples/volcano.tif
 VOLCANO_MAP := build/volcano.lem
 VOLCANO_OUT := build/volcano.png
 VOLCANO_PLAIN := build/volcano-plain.png
+VOLCANO_RELIEF := build/volcano-relief.tif
 DEMO_SCRIPT := examples/demo.srp
 DEMO_FILM := build/demo-film
 FUZZ_SECONDS ?= 60
@@ -39,8 +40,10 @@ demo:
 	./build/release/moravane-cli info $(VOLCANO_MAP)
 	./build/release/moravane-cli render $(VOLCANO_MAP) -o $(VOLCANO_OUT)
 	./build/release/moravane-cli render $(VOLCANO_MAP) -o $(VOLCANO_PLAIN) --no-shadows --no-sky-view --no-colour-ramp
+	./build/release/moravane-cli relief $(VOLCANO_MAP) -o $(VOLCANO_RELIEF)
 	@echo "The demo pictures are $(DEMO_OUT) and $(VOLCANO_OUT) (a real volcano, from $(VOLCANO_DEM), with the"
-	@echo "shadows, sky view and colour ramp of its companion $(VOLCANO_MAP).json; $(VOLCANO_PLAIN) without them)"
+	@echo "shadows, sky view and colour ramp of its companion $(VOLCANO_MAP).json; $(VOLCANO_PLAIN) without them);"
+	@echo "$(VOLCANO_RELIEF) is its relief as a GeoTIFF in the model's reference system, where the model lies"
 	./build/release/moravane-cli run-script $(DEMO_MAP) $(DEMO_SCRIPT) --out $(DEMO_FILM) --prefix fly --size 550x400 \
 	    --seed 1 $(if $(shell command -v ffmpeg),--video build/demo.mp4)
 	@echo "The demo film is $(DEMO_FILM)/$(if $(shell command -v ffmpeg), and build/demo.mp4)"
