@@ -63,7 +63,8 @@ struct TRayGrid {
   }
 };
 
-// The 16 directions of the sky view, as steps of columns and rows.
+// The 16 directions of the sky view, as steps of columns and rows; direction i + 8 is the
+// opposite of direction i.
 constexpr std::array<std::array<int, 2>, 16> kSkyDirections{{{1, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 1}, {-1, 2},
                                                               {-1, 1}, {-2, 1}, {-1, 0}, {-2, -1}, {-1, -1},
                                                               {-1, -2}, {0, -1}, {1, -2}, {1, -1}, {2, -1}}};
@@ -368,48 +369,65 @@ bool ComputeSkyView(const std::int16_t* z, const TReliefGeometry& g, std::uint8_
   }
   std::vector<std::uint16_t> occlusion(points, 0);
   const auto go = [&](std::int64_t) { return !keepGoing || keepGoing(); };
-  for (const TSkyDirection& d : SkyDirectionsOf(g)) {
+
+  // Along the rows: each row is one line, swept from its far end.
+  auto sweepRow = [&](const TSkyDirection& d, int r, THulls& hulls) {
+    hulls.Clear();
+    for (int s = 0; s < g.Cols; ++s) {
+      const std::size_t i = static_cast<std::size_t>(r) * g.Cols + (d.Dc > 0 ? g.Cols - 1 - s : s);
+      hulls.Pass(0, s, z[i], d, occlusion[i]);
+    }
+  };
+  // Across the rows: rows counted so that the direction runs toward higher ones (rho), a line is
+  // the points with one offset |Dr| c - Dc rho, and its far end is in its highest row; a point's
+  // place along its line is its row counted from the far end. The bundle holds the lines of
+  // offsets first .. first + kBundle - 1.
+  auto sweepBundle = [&](const TSkyDirection& d, int first, THulls& hulls) {
+    const int dr = std::abs(d.Dr);
+    hulls.Clear();
+    for (int rho = g.Rows - 1; rho >= 0; --rho) {
+      const int at = g.Rows - 1 - rho;
+      // The columns whose offset in this row falls in the bundle.
+      const int c0 = std::max(FloorDiv(first + d.Dc * rho + dr - 1, dr), 0);
+      const int c1 = std::min(FloorDiv(first + kBundle - 1 + d.Dc * rho, dr), g.Cols - 1);
+      const std::size_t row = static_cast<std::size_t>(d.Dr > 0 ? rho : g.Rows - 1 - rho) * g.Cols;
+      for (int c = c0; c <= c1; ++c) hulls.Pass(dr * c - d.Dc * rho - first, at, z[row + c], d, occlusion[row + c]);
+    }
+  };
+
+  // A direction and its opposite follow the same lines, so one task sweeps a bundle of lines both
+  // ways: the two write the same points, which no other task does, and the grid is shared out
+  // eight times instead of sixteen.
+  const std::array<TSkyDirection, 16> directions = SkyDirectionsOf(g);
+  for (std::size_t pair = 0; pair < 8; ++pair) {
     if (keepGoing && !keepGoing()) return false;
-    bool completed = true;
+    const TSkyDirection& d = directions[pair];
+    const TSkyDirection& back = directions[pair + 8];
+    bool completed;
     if (d.Dr == 0) {
-      // Along the rows: each row one line, from its far end.
       completed = pool.ForChunks(
           g.Rows, 8,
           [&](std::int64_t from, std::int64_t to) {
             THulls hulls(1);
             for (int r = static_cast<int>(from); r < to; ++r) {
-              hulls.Clear();
-              for (int s = 0; s < g.Cols; ++s) {
-                const std::size_t i = static_cast<std::size_t>(r) * g.Cols + (d.Dc > 0 ? g.Cols - 1 - s : s);
-                hulls.Pass(0, s, z[i], d, occlusion[i]);
-              }
+              sweepRow(d, r, hulls);
+              sweepRow(back, r, hulls);
             }
           },
           go);
     } else {
-      // Rows counted so that the direction runs toward higher ones (rho); a line is the points
-      // with one offset |Dr| c - Dc rho, and its far end is in its highest row. A point's place
-      // along its line is its row counted from the far end.
       const int dr = std::abs(d.Dr);
-      auto rowOf = [&](int rho) { return d.Dr > 0 ? rho : g.Rows - 1 - rho; };
       const int lowest = std::min(0, -d.Dc * (g.Rows - 1)) + std::min(0, dr * (g.Cols - 1));
       const int highest = std::max(0, -d.Dc * (g.Rows - 1)) + std::max(0, dr * (g.Cols - 1));
-      const int bundles = (highest - lowest) / kBundle + 1;
       completed = pool.ForChunks(
-          bundles, 1,
+          (highest - lowest) / kBundle + 1, 1,
           [&](std::int64_t from, std::int64_t to) {
             THulls hulls(kBundle);
             for (std::int64_t b = from; b < to; ++b) {
               const int first = lowest + static_cast<int>(b) * kBundle;
-              hulls.Clear();
-              for (int rho = g.Rows - 1; rho >= 0; --rho) {
-                const int at = g.Rows - 1 - rho;
-                // The columns whose offset in this row falls in the bundle.
-                const int c0 = std::max(FloorDiv(first + d.Dc * rho + dr - 1, dr), 0);
-                const int c1 = std::min(FloorDiv(first + kBundle - 1 + d.Dc * rho, dr), g.Cols - 1);
-                const std::size_t row = static_cast<std::size_t>(rowOf(rho)) * g.Cols;
-                for (int c = c0; c <= c1; ++c) hulls.Pass(dr * c - d.Dc * rho - first, at, z[row + c], d, occlusion[row + c]);
-              }
+              sweepBundle(d, first, hulls);
+              // The same lines the other way: their offsets shift by Dc (Rows - 1).
+              sweepBundle(back, first + d.Dc * (g.Rows - 1), hulls);
             }
           },
           go);
