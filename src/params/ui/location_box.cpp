@@ -19,16 +19,6 @@ TLocationBox::TLocationBox(TParametersModel& model, QWidget* parent)
   setToolTip(QStringLiteral("Set camera (right mouse button) and target (left) positions"));
 }
 
-void TLocationBox::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  update();
-}
-
-void TLocationBox::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  update();
-}
-
 void TLocationBox::paintEvent(QPaintEvent*) {
   Picture_.Fill(ColourOf(palette().color(backgroundRole())));
   TCanvas canvas(Picture_);

@@ -26,16 +26,6 @@ void TSwatch::SetSelectable(bool selectable) {
   setCursor(selectable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void TSwatch::focusInEvent(QFocusEvent* event) {
-  QWidget::focusInEvent(event);
-  update();
-}
-
-void TSwatch::focusOutEvent(QFocusEvent* event) {
-  QWidget::focusOutEvent(event);
-  update();
-}
-
 void TSwatch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::black);

@@ -59,6 +59,18 @@ class TViewerTest : public QObject {
     });
   }
 
+  // A main window over a fresh copy of the hill, started (its editor applying change) and on the
+  // screen; none when that failed.
+  std::unique_ptr<TViewer> OnScreen(const char* name, std::function<void(TMapHeader&)> change = {}) {
+    const fs::path map = Map(name);
+    auto viewer = Viewer();
+    Change = std::move(change);
+    if (viewer->FormCreate(map.string()) != TStartOutcome::Running) return nullptr;
+    viewer->show();
+    if (!QTest::qWaitForWindowExposed(viewer.get())) return nullptr;
+    return viewer;
+  }
+
   // A drag on the picture in steps, as the mouse sends it.
   static void Drag(QWidget* view, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint by, int steps = 4) {
     const QPoint from(400, 300);
@@ -344,11 +356,8 @@ class TViewerTest : public QObject {
     QFETCH(bool, shift);
     QFETCH(QPoint, by);
     QFETCH(bool, orbit);
-    const fs::path map = Map("drag.lem");
-    auto viewer = Viewer();
-    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
-    viewer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    auto viewer = OnScreen("drag.lem");
+    QVERIFY(viewer);
     const TViewNet& net = viewer->Session().ViewNet;
     const TViewPose before = PoseOf(net.Header);
     const QImage shownBefore = viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -378,11 +387,8 @@ class TViewerTest : public QObject {
   // One wheel step changes the distance by the zoom factor; no number of steps brings the camera
   // onto the target, and no drag takes it below the ground.
   void TheWheelZoomsAndNothingGoesBelowTheGround() {
-    const fs::path map = Map("wheel.lem");
-    auto viewer = Viewer();
-    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
-    viewer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    auto viewer = OnScreen("wheel.lem");
+    QVERIFY(viewer);
     const TViewNet& net = viewer->Session().ViewNet;
     const TViewNavigator& navigator = viewer->Session().Navigator;
     const double distance = OrbitOf(PoseOf(net.Header)).Distance;
@@ -407,15 +413,11 @@ class TViewerTest : public QObject {
   // to the view of the last OK, under the same clouds. Moves that come faster than the drawing
   // are drawn once, as the last of them left the view.
   void TheKeysMoveTheViewAndHomeGoesBack() {
-    const fs::path map = Map("keys.lem");
-    auto viewer = Viewer();
-    Change = [](TMapHeader& h) {
+    auto viewer = OnScreen("keys.lem", [](TMapHeader& h) {
       h.Background = kBackgroundFractalSky;
       h.CloudDensity = 160;
-    };
-    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
-    viewer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    });
+    QVERIFY(viewer);
     const TViewNet& net = viewer->Session().ViewNet;
     const TViewPose home = PoseOf(net.Header);
     const QImage homePicture = NetPicture(*viewer);
@@ -494,11 +496,8 @@ class TViewerTest : public QObject {
   // A map too large for whole pictures to follow the motion is drawn reduced while the view moves
   // and whole when it rests; a saved picture is always whole.
   void ALargeMapIsDrawnReducedWhileMoving() {
-    const fs::path map = Map("reduced.lem");
-    auto viewer = Viewer();
-    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
-    viewer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    auto viewer = OnScreen("reduced.lem");
+    QVERIFY(viewer);
     TViewerSession& session = viewer->Session();
     session.LiveBudgetMs = 0;  // no whole picture is fast enough
     // The first picture of the moving view is whole: it tells how long one takes.
@@ -536,11 +535,8 @@ class TViewerTest : public QObject {
 
   // A window smaller than the picture scrolls it; the bars reach the picture's corners.
   void ASmallWindowScrollsThePicture() {
-    const fs::path map = Map("scroll.lem");
-    auto viewer = Viewer();
-    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
-    viewer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    auto viewer = OnScreen("scroll.lem");
+    QVERIFY(viewer);
     QVERIFY(!viewer->ViewArea()->horizontalScrollBar()->isVisible());
     viewer->SetClientSize(400, 300);
     QScrollBar* across = viewer->ViewArea()->horizontalScrollBar();
