@@ -32,6 +32,16 @@ CLI::App* AddImportCommand(CLI::App& app, TImportArgs& a) {
   terrain->needs(table);
   table->needs(terrain);
   cmd->add_option("--overlay", a.Overlay, "Aerial image of the same area, written as a BMP beside the map");
+  CLI::Option* vectors =
+      cmd->add_option("--vectors", a.Vectors,
+                      "Vector file (GeoPackage, Shapefile, GeoJSON, GPX, KML, ...) or FILE:LAYER; may be repeated")
+          ->expected(1)
+          ->take_all();
+  cmd->add_option("--vector-style", a.VectorStyle,
+                  "What the features become: a file, or a table like \"highway=primary: #D04020 3, @lakes: water\"")
+      ->needs(vectors);
+  cmd->add_option("--label-field", a.LabelField, "The field that names points: they become place labels")->needs(vectors);
+  cmd->add_flag("--outlines", a.Outlines, "Draw every area's outline too")->needs(vectors);
   cmd->add_flag("-q,--quiet", a.Quiet, "No progress bar and no notes");
   return cmd;
 }

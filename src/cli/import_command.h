@@ -1,9 +1,11 @@
 #pragma once
 // `moravane-cli import`: a digital elevation model (any raster GDAL reads) made into a landscape
-// map, with an optional land-cover raster for terrain codes and an aerial image as overlay bitmap.
+// map, with an optional land-cover raster for terrain codes, an aerial image as overlay bitmap,
+// and vector files for roads, rivers, areas and named places.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -18,6 +20,9 @@ struct TImportArgs {
   std::optional<std::string> ZUnit;
   std::optional<std::string> SeaLevel;
   std::string Terrain, TerrainTable, Overlay;
+  std::vector<std::string> Vectors;  // FILE or FILE:LAYER
+  std::string VectorStyle, LabelField;
+  bool Outlines = false;
   bool Quiet = false;
 };
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "import/gdal_raster.h"
+#include "import/gdal_vectors.h"
 #include "import/overlay_image.h"
 #include "import/terrain_table.h"
 #include "model/codes.h"
@@ -195,6 +196,23 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     if (!read) return read.TakeError();
     classes = std::move(read.Value());
   }
+  // Vectors: their areas' terrains over the land-cover raster's classes.
+  std::vector<std::unique_ptr<TGraphObject>> overlays;
+  if (!options.Vectors.Sources.empty()) {
+    if (!result.Companion.Georeference)
+      return TError::Failure("has no georeference, so the vectors cannot be placed on it", dem.Path());
+    status.SetLine2("Reading vectors");
+    status.Refresh();
+    TReadProgress progress(status, gauge, 0, 100);
+    auto vectors = ImportVectors(options.Vectors, *result.Companion.Georeference, plan.Cols, plan.Rows,
+                                 static_cast<std::int32_t>(net.Overlays.size()), progress, result.Inputs, notes);
+    if (!vectors) return vectors.TakeError();
+    if (classes.empty()) classes.assign(vectors.Value().Terrains.size(), -1);
+    for (std::size_t i = 0; i < classes.size(); ++i)
+      if (vectors.Value().Terrains[i] >= 0) classes[i] = vectors.Value().Terrains[i];
+    overlays = std::move(vectors.Value().Overlays);
+    result.Companion.Labels = std::move(vectors.Value().Labels);
+  }
   result.WaterCells = CodeTerrains(net, sea, classes);
   NoteSeaLevel(sea, result.Unit, notes);
   if (stopped()) return cancelled;
@@ -220,6 +238,10 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     net.Header.OverlayBitmap.Set(options.OverlayName);
   }
   SetImportView(net, !options.OverlayImage.empty());
+  if (!overlays.empty()) {
+    for (auto& o : overlays) net.Overlays.push_back(std::move(o));
+    net.Header.DrawOverlays = 1;
+  }
   const bool hasSea = sea && result.WaterCells > 0;
   result.Companion.Relief = ImportRelief(!options.OverlayImage.empty(), hasSea ? sea : std::nullopt);
   return result;
@@ -239,7 +261,10 @@ std::vector<std::string> ImportOutputPaths(const std::string& mapPath, bool with
 
 TResult<void> CheckImportOutputs(const TImportOptions& options, const std::string& mapPath) {
   TOutputOptions outputs;
-  outputs.Inputs = IdentifyInputs({options.Dem, options.TerrainRaster, options.TerrainTable, options.OverlayImage});
+  std::vector<std::string> inputs{options.Dem, options.TerrainRaster, options.TerrainTable, options.OverlayImage,
+                                  options.Vectors.Style};
+  for (const std::string& source : options.Vectors.Sources) inputs.push_back(ParseVectorSource(source).File);
+  outputs.Inputs = IdentifyInputs(inputs);
   return CheckOutputFiles(ImportOutputPaths(mapPath, !options.OverlayImage.empty()), outputs);
 }
 

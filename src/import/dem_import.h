@@ -2,14 +2,15 @@
 // Importing a digital elevation model (any raster GDAL reads) as a landscape map: heights from its
 // first band, resampled within a size limit, in whole metres or feet; a grid laid out so that the
 // map's horizontal and vertical units agree; terrain codes from a sea level and, optionally, a
-// land-cover raster; a view that frames the map; and optionally an aerial image as the map's
-// overlay bitmap.
+// land-cover raster and vector areas; a view that frames the map; optionally an aerial image as
+// the map's overlay bitmap, and vector lines and points as its overlay objects and place labels.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "import/vector_import.h"
 #include "model/height_grid.h"
 #include "model/net.h"
 #include "platform/status.h"
@@ -26,6 +27,9 @@ struct TImportOptions {
   std::string TerrainTable;   // its class -> code table: a file name or the table itself
   std::string OverlayImage;   // an aerial image of the same area, or empty
   std::string OverlayName;    // the overlay bitmap's file name as the map names it
+  // Vector files laid on the map (vector_import.h): lines as pens, areas as terrain codes over
+  // the land-cover raster's, points as spots and place labels.
+  TVectorImportOptions Vectors;
 };
 
 struct TImportResult {

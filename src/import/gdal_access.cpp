@@ -48,8 +48,27 @@ CPLHTTPResult* RequestsNothing(const char*, CSLConstList, GDALProgressFunc, void
 bool IsImportDriver(const char* name) {
   for (const TImportDriver& d : kImportDrivers)
     if (std::strcmp(d.Name, name) == 0) return true;
+  for (const TImportDriver& d : kVectorDrivers)
+    if (std::strcmp(d.Name, name) == 0) return true;
   return false;
 }
+
+// The drivers' names, ending with a null.
+template <std::size_t N>
+std::vector<const char*> NamesOf(const TImportDriver (&drivers)[N]) {
+  std::vector<const char*> list;
+  for (const TImportDriver& d : drivers) list.push_back(d.Name);
+  list.push_back(nullptr);
+  return list;
+}
+
+template <std::size_t N>
+std::string DescriptionsOf(const TImportDriver (&drivers)[N]) {
+  std::string formats;
+  for (const TImportDriver& d : drivers) formats += (formats.empty() ? "" : ", ") + std::string(d.Description);
+  return formats;
+}
+
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -178,18 +197,18 @@ TGdalConfinement::~TGdalConfinement() {
 }
 
 const char* const* ImportDriverNames() {
-  static const auto names = [] {
-    std::vector<const char*> list;
-    for (const TImportDriver& d : kImportDrivers) list.push_back(d.Name);
-    list.push_back(nullptr);
-    return list;
-  }();
+  static const std::vector<const char*> names = NamesOf(kImportDrivers);
   return names.data();
 }
 
+const char* const* VectorDriverNames() {
+  static const std::vector<const char*> names = NamesOf(kVectorDrivers);
+  return names.data();
+}
+
+
 TError UnreadableRaster(const std::string& path, const std::string& detail) {
-  std::string formats;
-  for (const TImportDriver& d : kImportDrivers) formats += (formats.empty() ? "" : ", ") + std::string(d.Description);
+  const std::string formats = DescriptionsOf(kImportDrivers);
   // The format refused most often on purpose says so.
   std::string start(256, '\0');
   if (auto file = OpenInputFile(path)) start.resize(file.Value()->Read(start.data(), start.size()));
@@ -198,6 +217,12 @@ TError UnreadableRaster(const std::string& path, const std::string& detail) {
                            "only formats whole in themselves (" + formats + ")",
                            path);
   return TError::Failure("is not a raster in a format the import reads (" + formats + ")" + detail, path);
+}
+
+TError UnreadableVectors(const std::string& path, const std::string& detail) {
+  return TError::Failure("is not a vector file in a format the import reads (" + DescriptionsOf(kVectorDrivers) + ")" +
+                             detail,
+                         path);
 }
 
 TResult<std::string> GdalNameFor(const std::string& path) {

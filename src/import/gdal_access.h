@@ -1,7 +1,7 @@
 #pragma once
 // What GDAL may read on the import's behalf: the files the user named and their own side files,
 // in formats that are whole in themselves, and never anything over the network.
-//  - Formats: an allow-list (kImportDrivers). GDAL knows no other while the import runs: VRT and
+//  - Formats: an allow-list (kImportDrivers for rasters, kVectorDrivers for vectors). GDAL knows no other while the import runs: VRT and
 //    every format that can name other files, a server or a database are taken out of its
 //    registry, so that a side file (an overview .ovr that is really a VRT) cannot bring one back.
 //  - Names: a plain file only; a name of GDAL's virtual file systems (/vsizip/, /vsicurl/, ...)
@@ -28,6 +28,7 @@ struct TImportDriver {
   const char* Description;  // for messages and the README
 };
 
+// The formats of rasters.
 inline constexpr TImportDriver kImportDrivers[] = {
     {"GTiff", "GeoTIFF"},
     {"SRTMHGT", "SRTM .hgt"},
@@ -38,6 +39,18 @@ inline constexpr TImportDriver kImportDrivers[] = {
     {"PNG", "PNG"},
     {"JPEG", "JPEG"},
     {"BMP", "BMP"},
+};
+
+// The formats of vectors: none of them can name another file (as a MapInfo view or seamless table
+// can) or reach a server (as the KML driver of libkml follows network links).
+inline constexpr TImportDriver kVectorDrivers[] = {
+    {"GPKG", "GeoPackage"},
+    {"ESRI Shapefile", "Shapefile"},
+    {"GeoJSON", "GeoJSON"},
+    {"GeoJSONSeq", "GeoJSON sequence"},
+    {"GPX", "GPX"},
+    {"KML", "KML"},
+    {"FlatGeobuf", "FlatGeobuf"},
 };
 
 // While one lives, GDAL knows only the import's formats and reaches no network; when the last
@@ -69,8 +82,9 @@ class TGdalErrorTrap {
   std::string Last_;
 };
 
-// The null-terminated list of kImportDrivers' names, for GDALOpenEx.
+// The null-terminated lists of kImportDrivers' and kVectorDrivers' names, for GDALOpenEx.
 const char* const* ImportDriverNames();
+const char* const* VectorDriverNames();
 
 // The name to give GDAL for a file the user named, or why it is refused. Before opening, the
 // side files must be regular files.
@@ -78,6 +92,7 @@ TResult<std::string> GdalNameFor(const std::string& path);
 
 // Why GDAL could not open a file as one of the import's formats (detail: GDAL's own words).
 TError UnreadableRaster(const std::string& path, const std::string& detail);
+TError UnreadableVectors(const std::string& path, const std::string& detail);
 
 // Refuses a dataset opened from path whose file list names anything beyond the file and its side
 // files.

@@ -35,8 +35,10 @@ bool SameWord(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A terrain code by number or by the first word of a standard name ("Forest or Wood": forest).
-int Code(std::string_view s) {
+}  // namespace
+
+// "Forest or Wood" is forest.
+int TerrainCodeNamed(std::string_view s) {
   long long n;
   if (WholeNumber(s, n)) return n >= 0 && n < kTerrainCount ? static_cast<int>(n) : -1;
   for (int code = 0; code < kFirstUserTerrain; ++code) {
@@ -47,8 +49,6 @@ int Code(std::string_view s) {
   }
   return -1;
 }
-
-}  // namespace
 
 TResult<TTerrainTable> ParseTerrainTable(std::string_view text) {
   TTerrainTable table;
@@ -74,7 +74,7 @@ TResult<TTerrainTable> ParseTerrainTable(std::string_view text) {
       long long cls;
       if (eq == std::string_view::npos || !WholeNumber(Trim(entry.substr(0, eq)), cls))
         return fail("\"" + std::string(entry) + "\" is not an entry CLASS=CODE");
-      const int code = Code(Trim(entry.substr(eq + 1)));
+      const int code = TerrainCodeNamed(Trim(entry.substr(eq + 1)));
       if (code < 0)
         return fail("\"" + std::string(entry) + "\": the terrain code is not 0..23 or a terrain's name");
       if (!table.emplace(cls, code).second) return fail("class " + std::to_string(cls) + " is listed twice");

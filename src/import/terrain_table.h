@@ -14,6 +14,10 @@ namespace moravane {
 
 using TTerrainTable = std::map<long long, int>;  // class -> terrain code
 
+// A terrain code by number (0..23) or by the first word of a standard terrain's name, in any case;
+// -1 when it is neither.
+int TerrainCodeNamed(std::string_view word);
+
 // Errors give the line (for a table of several lines) and the entry that is wrong.
 TResult<TTerrainTable> ParseTerrainTable(std::string_view text);
 

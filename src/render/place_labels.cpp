@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "model/grid_place.h"
 #include "render/drawing_order.h"
 #include "util/numeric.h"
 
@@ -49,37 +50,12 @@ struct TCover {
 }  // namespace
 
 std::optional<TGridPoint> LabelPlace(const TNet& net, const TMapLabel& label) {
-  const std::int32_t cols = net.Header.GridCols, rows = net.Header.GridRows;
-  if (cols < 2 || rows < 2 || net.PointCount() < cols * rows) return std::nullopt;
-  if (!(label.Column >= 0 && label.Column <= cols - 1 && label.Row >= 0 && label.Row <= rows - 1)) return std::nullopt;
-  // The cell the place lies in (the last one for a place on the far edges), and where in it.
-  const int c = std::min(static_cast<int>(label.Column), cols - 2), r = std::min(static_cast<int>(label.Row), rows - 2);
-  const double u = label.Column - c, v = label.Row - r;
-  const TGridPoint* p[4] = {net.GetPoint(r * cols + c + 1), net.GetPoint(r * cols + c + 2),
-                            net.GetPoint((r + 1) * cols + c + 1), net.GetPoint((r + 1) * cols + c + 2)};
-  const double w[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};
-  double x = 0, y = 0, z = 0, known = 0;
-  for (int k = 0; k < 4; ++k) {
-    x += w[k] * p[k]->X;
-    y += w[k] * p[k]->Y;
-    if (p[k]->Z == kNoHeight) continue;
-    z += w[k] * p[k]->Z;
-    known += w[k];
-  }
-  double height = 0;
-  if (label.Height) height = *label.Height;
-  else if (known > 0) height = z / known;
-  else {
-    // A place between points of which the nearest have no height: the highest of the others.
-    bool any = false;
-    for (const TGridPoint* q : p)
-      if (q->Z != kNoHeight) height = any ? std::max<double>(height, q->Z) : q->Z, any = true;
-    if (!any) return std::nullopt;
-  }
+  const std::optional<TGridPlace> place = PlaceOnGrid(net, label.Column, label.Row);
+  if (!place || (!label.Height && !place->Z)) return std::nullopt;
   // A height of -1 is what no height is; a place there is a step lower.
-  std::int16_t zz = Held16(height);
-  if (zz == kNoHeight) zz = -2;
-  return TGridPoint{Held16(x), Held16(y), zz};
+  std::int16_t z = Held16(label.Height.value_or(*place->Z));
+  if (z == kNoHeight) z = -2;
+  return TGridPoint{Held16(place->X), Held16(place->Y), z};
 }
 
 std::vector<TLabelSight> SeenLabels(const TNet& net, const TProjectionFrame& frame, int order, TSize picture,

@@ -175,6 +175,15 @@ TEST(ImportCommand, ReadsTheNamedFilesAndNothingElse) {
   PutText(at("planted.tif.ovr"), SourceVrt("/vsicurl/" + listener.Url("ovr.tif"), 8));
   ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
   fs::create_directory(at("folder.tif"));
+  // Vectors that reach for more: an OGR virtual layer naming a file elsewhere, a KML with a
+  // network link to the listener, a shapefile whose table is a FIFO.
+  PutText(elsewhere + "/secret.geojson", R"({"type": "FeatureCollection", "features": []})");
+  PutText(at("layers.vrt"), R"(<OGRVRTDataSource><OGRVRTLayer name="x"><SrcDataSource>../hostile-elsewhere/secret.geojson</SrcDataSource></OGRVRTLayer></OGRVRTDataSource>)");
+  PutText(at("linked.kml"), R"(<?xml version="1.0"?><kml xmlns="http://www.opengis.net/kml/2.2"><Document>
+    <NetworkLink><Link><href>)" + listener.Url("more.kml") + R"(</href></Link></NetworkLink>
+    <Placemark><name>Here</name><Point><coordinates>15.0,54.1</coordinates></Point></Placemark></Document></kml>)");
+  PutText(at("roads.shp"), std::string(100, '\0'));
+  ASSERT_EQ(::mkfifo(at("roads.dbf").c_str(), 0600), 0);
   // An empty zip archive, named through GDAL's zip file system.
   const std::string zipped = at("dem.zip");
   PutText(zipped, "PK\x05\x06" + std::string(18, '\0'));
@@ -202,12 +211,21 @@ TEST(ImportCommand, ReadsTheNamedFilesAndNothingElse) {
       {"a side file that is a FIFO", {at("fifo.tif")}, "fifo.tif.ovr that is a FIFO"},
       // GDAL cannot read the planted overview now, so the GeoTIFF is read as it is.
       {"a side file that is a VRT reaching out", {at("planted.tif")}, "Wrote", 0},
+      {"vectors in GDAL's web file system", {at("plain.tif"), "--vectors", "/vsicurl/" + listener.Url("v.json")}, vsiSays},
+      {"vectors named like a URL", {at("plain.tif"), "--vectors", listener.Url("v.json")}, "No such file or directory"},
+      {"vectors that are a folder", {at("plain.tif"), "--vectors", at("folder.tif")}, "is a folder, not a file"},
+      {"vectors that are a FIFO", {at("plain.tif"), "--vectors", at("pipe")}, "is a FIFO, not a regular file"},
+      {"a virtual layer naming a file elsewhere", {at("plain.tif"), "--vectors", at("layers.vrt")},
+       "is not a vector file in a format the import reads"},
+      {"a shapefile whose table is a FIFO", {at("plain.tif"), "--vectors", at("roads.shp")}, "roads.dbf that is a FIFO"},
+      // The KML reader follows no network link: the placemark alone is read.
+      {"a KML with a network link", {at("plain.tif"), "--vectors", at("linked.kml")}, "Wrote", 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    std::vector<std::string> args{"import", c.Args[0], "-o", map, "-q"};
+    std::vector<std::string> args{"import", c.Args[0], "-o", map};
     args.insert(args.end(), c.Args.begin() + 1, c.Args.end());
-    if (c.Exit == 0) args.pop_back();  // -q keeps the report quiet
+    if (c.Exit != 0) args.push_back("-q");  // the report of a map written is what a case looks for
     fs::remove(map);
     const auto run = Cli(args);
     EXPECT_EQ(run.Exit, c.Exit) << run.Out;

@@ -28,6 +28,10 @@ int RunImport(const TImportArgs& a) {
   options.TerrainTable = a.TerrainTable;
   options.OverlayImage = a.Overlay;
   options.OverlayName = std::filesystem::path(OverlayPathFor(a.Output)).filename().string();
+  options.Vectors.Sources = a.Vectors;
+  options.Vectors.Style = a.VectorStyle;
+  options.Vectors.LabelField = a.LabelField;
+  options.Vectors.Outlines = a.Outlines;
 
   // Outputs that could not be written are refused before the work.
   if (TResult<void> outputs = CheckImportOutputs(options, a.Output); !outputs) return Fail(outputs.Error());
@@ -57,9 +61,13 @@ int RunImport(const TImportArgs& a) {
               << h.CellSpacing << " " << unit << " apart, heights " << h.MinTerrainHeight << " .. "
               << h.MaxTerrainHeight << " " << unit << ", " << result.WaterCells << " water cells";
     if (!result.Overlay.IsEmpty()) std::cout << ", overlay " << OverlayPathFor(a.Output);
+    if (!net.Overlays.empty()) std::cout << ", " << net.Overlays.size() << " overlay objects";
     std::cout << "\n"
               << "Wrote " << CompanionPathFor(a.Output) << ": "
-              << (result.Companion.Georeference ? "its georeference and " : "") << "its relief view\n";
+              << (result.Companion.Georeference ? "its georeference, " : "") << "its relief view"
+              << (result.Companion.Labels.empty() ? std::string()
+                                                  : " and " + std::to_string(result.Companion.Labels.size()) + " place labels")
+              << "\n";
   }
   return kExitOk;
 }
