@@ -84,6 +84,7 @@ TStartOutcome TViewerSession::OpenMap(const std::optional<std::string>& mapPath)
   }
   MapFileName = path;
   WorkHeader = ViewNet.Header;
+  Home_ = PoseOf(ViewNet.Header);
   Coarse_.reset();
   // The companion's relief draws from the first picture on; one that cannot be used is told and
   // the map drawn as it always was.

@@ -92,7 +92,7 @@ class TViewerSession {
   // After a script run: the picture back at the view's size and the view at the pose (the
   // user's own, as it was before the run), to be drawn.
   void RestoreView(const TViewPose& pose);
-  // The view of the last OK.
+  // The view of the last OK in the editor, or the map's own before one.
   const TViewPose& HomeView() const { return Home_; }
   // Draws the picture while the view moves: no progress window and no message (a view the
   // navigator makes always has something to see), and the sky's clouds those of the last
@@ -115,7 +115,8 @@ class TViewerSession {
   bool ParametersClick();
   // "&Save Picture": not available; says so.
   void SavePictureClick();
-  // "Save Picture &As...": saves the picture under the name chosen, exactly as given.
+  // "Save Picture &As...": saves the picture under the name chosen (the dialog adds ".bmp" to a
+  // name typed without an extension).
   void SavePictureAsClick();
   // "Contents": the help's contents.
   void ContentsClick();
@@ -135,10 +136,10 @@ class TViewerSession {
   bool RenderCoarse();
 
   std::set<std::string> Told_;  // the drawing's warnings shown so far
-  TViewPose Home_;              // the view of the last OK
+  TViewPose Home_;              // the view of the last OK (the map's own until the first)
   std::optional<std::uint32_t> LiveSeed_;  // the clouds of the last drawing, for the moving view
-  // How long the moving view's last picture of the whole grid took (one with a progress window
-  // takes the window's time too).
+  // How long the moving view's last picture of the whole grid took (its own only: a drawing
+  // with a progress window waits for the window).
   double WholeMs_ = 0;
   std::unique_ptr<TViewNet> Coarse_;        // the coarse copy of the grid, once needed
   bool LiveReduced_ = false;

@@ -291,6 +291,32 @@ TEST_F(SessionTest, AFileThatCannotBeOpenedIsReportedAndTheWindowOpensWithoutAMa
   EXPECT_FALSE(fs::exists(Folder / "missing.lem"));
 }
 
+// A window without a map opens one later: a cancelled choice or a refused map leaves it without;
+// a map whose editing is cancelled is drawn with its own view, which Home goes back to.
+TEST_F(SessionTest, AWindowWithoutAMapOpensOneLater) {
+  Dialogs.OpenAnswers.push_back((Folder / "missing.lem").string());
+  TViewerSession& s = Session();
+  ASSERT_EQ(s.FormCreate(), TStartOutcome::NoMap);
+
+  EXPECT_FALSE(s.OpenMapLater());  // the dialog cancelled
+  WriteBytes(Folder / "junk.lem", std::vector<std::uint8_t>(64, 0x5A));
+  Dialogs.OpenAnswers.push_back((Folder / "junk.lem").string());
+  EXPECT_FALSE(s.OpenMapLater());
+  EXPECT_FALSE(s.HasMap());
+  EXPECT_EQ(EditorCalls, 0);
+
+  EditorAnswer = false;
+  Dialogs.OpenAnswers.push_back(WriteMap(HillBytes()).string());
+  EXPECT_TRUE(s.OpenMapLater());
+  EXPECT_TRUE(s.HasMap());
+  EXPECT_EQ(EditorCalls, 1);
+  EXPECT_FALSE(AllWhite(s.ViewNet.Picture));
+  TMapHeader aimed{};
+  Aim(aimed);
+  EXPECT_EQ(s.HomeView(), PoseOf(aimed));
+  EXPECT_EQ(PoseOf(s.ViewNet.Header), PoseOf(aimed));
+}
+
 TEST_F(SessionTest, ParametersCancelledAtStartUpQuitButTheLoadedMapIsWrittenBack) {
   const auto bytes = HillBytes(false);
   const fs::path map = WriteMap(bytes);
