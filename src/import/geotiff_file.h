@@ -3,6 +3,8 @@
 // map's reference system and georeference, encoded by GDAL in memory, under the import's hold on
 // GDAL (gdal_access.h), and handed to the output routine as bytes.
 
+#include <array>
+
 #include "gfx/bitmap.h"
 #include "gfx/row_progress.h"
 #include "model/companion.h"
