@@ -14,8 +14,9 @@ build=(g++ cmake ninja-build make pkg-config
 # GNU Parallel and ffmpeg for the film tests (slices shared out, frames made into a film).
 test=(libgtest-dev libgmock-dev imagemagick parallel ffmpeg gmt-common python3-pytest)
 # The benchmarks; POV-Ray's height field is the peer the whole-process timing is measured against,
-# GNU time reports the peak memory.
-bench=(libbenchmark-dev povray time)
+# GNU time reports the peak memory; matplotlib's data holds the real elevation model it is
+# measured on, and GDAL's tools resample it into a large GeoTIFF for the import's timing.
+bench=(libbenchmark-dev povray time python-matplotlib-data gdal-bin)
 # The DEM import of the command line (the fuzz build leaves it out).
 gdal=(libgdal-dev)
 # The Python module: pybind11, Python's headers and numpy (setuptools, pip and venv for pip install .).
