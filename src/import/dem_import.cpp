@@ -115,26 +115,37 @@ std::array<double, 6> PointTransform(const std::array<double, 6>& g, const TSour
   return {g[0] + g[1] * px + g[2] * py, g[1] * a, g[2] * b, g[3] + g[4] * px + g[5] * py, g[4] * a, g[5] * b};
 }
 
-}  // namespace
+// The progress of one import, and the user's cancel between the stages that do not look at the
+// status themselves.
+struct TImportProgress {
+  TStatus& Status;
+  TGaugeTracker Gauge{Status};
 
-TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStatus& status) {
-  TImportResult result;
-  std::vector<std::string>& notes = result.Notes;
-  status.Show();
-  status.SetCaption("Import Status");
-  status.SetLine1("Importing");
-  status.SetLine2("Reading heights");
-  status.SetGauge(0);
-  status.Refresh();
-  TGaugeTracker gauge(status);
-  // Between the stages that do not look at the status themselves.
-  auto stopped = [&status] {
-    status.ProcessMessages();
-    return !status.Continue();
-  };
-  const TError cancelled = TError::Cancel("the import was cancelled");
+  explicit TImportProgress(TStatus& status) : Status(status) {
+    Status.Show();
+    Status.SetCaption("Import Status");
+    Status.SetLine1("Importing");
+    Status.SetLine2("Reading heights");
+    Status.SetGauge(0);
+    Status.Refresh();
+  }
+  // The whole gauge for the next read, its line shown first when it names one.
+  TReadProgress Stage(const char* line = nullptr) {
+    if (line != nullptr) {
+      Status.SetLine2(line);
+      Status.Refresh();
+    }
+    return TReadProgress(Status, Gauge, 0, 100);
+  }
+  bool Stopped() {
+    Status.ProcessMessages();
+    return !Status.Continue();
+  }
+};
 
-  auto opened = TGdalRaster::Open(options.Dem);
+// The elevation model, its files among the import's inputs; a map needs 2 x 2 of its cells.
+TResult<TGdalRaster> OpenDem(const std::string& path, TImportResult& result) {
+  auto opened = TGdalRaster::Open(path);
   if (!opened) return opened.TakeError();
   const TGdalRaster& dem = opened.Value();
   result.Inputs = dem.FileIdentities();
@@ -142,12 +153,22 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     return TError::Failure("has " + std::to_string(dem.Width()) + " x " + std::to_string(dem.Height()) +
                                " cells; a map needs at least 2 x 2",
                            dem.Path());
+  return opened;
+}
 
-  // Geometry: the ground size of the cells in the vertical unit, and the grid that squares them.
+struct TImportGrid {
+  TGridPlan Plan;
+  TMapGeometry Geometry;
+};
+
+// The ground size of the model's cells in the vertical unit, and the grid that squares them
+// within the size limit; the unit, the spacings and what the user should know of them go into the
+// result.
+TResult<TImportGrid> PlanImportGrid(const TGdalRaster& dem, const TImportOptions& options, TImportResult& result) {
+  std::vector<std::string>& notes = result.Notes;
   auto reference = dem.Reference();
   if (!reference) return reference.TakeError();
   result.Unit = ChooseUnit(options, dem, notes);
-  const char* unit = UnitSymbol(result.Unit);
   if (!dem.HasGeoTransform())
     notes.push_back("The raster has no georeference; its cells are taken as 1 m apart.");
   else if (reference.Value().Kind == TReferenceKind::None)
@@ -158,7 +179,7 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     return TError::Failure("has cells without a usable size on the ground", dem.Path());
   if (reference.Value().Kind == TReferenceKind::Geographic)
     notes.push_back("Geographic coordinates: cells measured at the map's centre, " + ShortNumber(cell.X) + " x " +
-                    ShortNumber(cell.Y) + " " + unit + ".");
+                    ShortNumber(cell.Y) + " " + UnitSymbol(result.Unit) + ".");
   const TGridPlan plan = PlanGrid(dem.Width(), dem.Height(), cell, options.MaxSize);
   auto geometry = MapGeometry(plan);
   if (!geometry) return geometry.TakeError().InFile(dem.Path());
@@ -166,84 +187,125 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
   result.SpacingY = plan.SpacingY;
   if (plan.Resampled)
     notes.push_back(ResampledNote(plan, dem.Width(), dem.Height(), cell, options.MaxSize, result.Unit));
+  return TImportGrid{plan, geometry.Value()};
+}
 
-  // Heights.
-  TReadProgress heightsProgress(status, gauge, 0, 100);
+// The heights of the plan's points in whole steps of the unit, and where the points lie (the
+// companion's georeference, when the model has one).
+TResult<TRoundedHeights> ReadHeights(const TGdalRaster& dem, const TGridPlan& plan, TNet& net,
+                                     TImportProgress& progress, TImportResult& result) {
+  TReadProgress read = progress.Stage();
   const TSourceWindow window = dem.MapWindow(dem, 0, 0, 1, 1, nullptr);
   if (dem.HasGeoTransform())
-    result.Companion.Georeference =
-        TGeoreference{dem.Wkt(), PointTransform(dem.GeoTransform(), window, plan.Cols, plan.Rows), unit, {}};
+    result.Companion.Georeference = TGeoreference{
+        dem.Wkt(), PointTransform(dem.GeoTransform(), window, plan.Cols, plan.Rows), UnitSymbol(result.Unit), {}};
   auto values = dem.Read(1, window, plan.Cols, plan.Rows,
-                         plan.Resampled ? TResampling::Average : TResampling::Nearest, heightsProgress);
+                         plan.Resampled ? TResampling::Average : TResampling::Nearest, read);
   if (!values) return values.TakeError();
   TWorkerPool& threads = net.Workers(static_cast<std::int64_t>(values.Value().size()));
   auto heights = RoundHeights(values.Value(), result.Unit, &threads);
   if (!heights) return heights.TakeError().InFile(dem.Path());
-  values.Value() = {};
-  NoteHeights(heights.Value(), result.Unit, notes);
-  if (stopped()) return cancelled;
-  if (TResult<void> built = BuildHeightNet(net, plan, geometry.Value(), result.Unit, heights.Value(), &status); !built)
+  NoteHeights(heights.Value(), result.Unit, result.Notes);
+  return heights;
+}
+
+// The land cover's classes as a terrain code per cell (-1: none); none without a land-cover
+// raster.
+TResult<std::vector<int>> ReadLandCover(const TImportOptions& options, const TGdalRaster& dem, const TGridPlan& plan,
+                                        TImportProgress& progress, TImportResult& result) {
+  if (options.TerrainRaster.empty()) return std::vector<int>{};
+  TReadProgress read = progress.Stage("Reading terrains");
+  return ReadClasses(options, dem, plan.Cols, plan.Rows, read, result.Inputs, result.Notes);
+}
+
+// The vectors placed on the map: their areas' terrains laid over the codes, their labels into the
+// companion; their lines and points are returned for the map to draw.
+TResult<std::vector<std::unique_ptr<TGraphObject>>> ReadVectors(const TImportOptions& options, const TGdalRaster& dem,
+                                                                const TGridPlan& plan, const TNet& net,
+                                                                TImportProgress& progress, TImportResult& result,
+                                                                std::vector<int>& codes) {
+  if (!result.Companion.Georeference)
+    return TError::Failure("has no georeference, so the vectors cannot be placed on it", dem.Path());
+  TReadProgress read = progress.Stage("Reading vectors");
+  auto vectors = ImportVectors(options.Vectors, *result.Companion.Georeference, plan.Cols, plan.Rows,
+                               static_cast<std::int32_t>(net.Overlays.size()), read, result.Inputs, result.Notes);
+  if (!vectors) return vectors.TakeError();
+  const std::vector<int>& terrains = vectors.Value().Terrains;
+  if (codes.empty()) codes.assign(terrains.size(), -1);
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    if (terrains[i] >= 0) codes[i] = terrains[i];
+  result.Companion.Labels = std::move(vectors.Value().Labels);
+  return std::move(vectors.Value().Overlays);
+}
+
+// The aerial image over the map's area as its overlay bitmap, which the map names.
+TResult<void> ReadOverlay(TNet& net, const TImportOptions& options, const TGdalRaster& dem, const TGridPlan& plan,
+                          TImportProgress& progress, TImportResult& result) {
+  if (options.OverlayName.size() > 80)
+    return TError::Failure("the overlay bitmap's name is longer than the 80 characters a map holds",
+                           options.OverlayName);
+  progress.Status.SetLine2("Reading the overlay image");
+  progress.Status.Refresh();
+  auto image = TGdalRaster::Open(options.OverlayImage);
+  if (!image) return image.TakeError();
+  const std::vector<TFileIdentity> files = image.Value().FileIdentities();
+  result.Inputs.insert(result.Inputs.end(), files.begin(), files.end());
+  TReadProgress read = progress.Stage();
+  bool assumed = false;
+  auto bitmap = ReadOverlayImage(image.Value(), dem, plan.Cols, plan.Rows, read, &assumed);
+  if (!bitmap) return bitmap.TakeError();
+  if (assumed)
+    result.Notes.push_back(options.OverlayImage +
+                           " has no georeference in the heights' system; it is taken to cover the same area.");
+  result.Overlay = std::move(bitmap.Value());
+  net.Header.OverlayBitmap.Set(options.OverlayName);
+  return {};
+}
+
+TError ImportCancelled() { return TError::Cancel("the import was cancelled"); }
+
+}  // namespace
+
+TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStatus& status) {
+  TImportProgress progress(status);
+  TImportResult result;
+  auto dem = OpenDem(options.Dem, result);
+  if (!dem) return dem.TakeError();
+  auto grid = PlanImportGrid(dem.Value(), options, result);
+  if (!grid) return grid.TakeError();
+  const TGridPlan& plan = grid.Value().Plan;
+  auto heights = ReadHeights(dem.Value(), plan, net, progress, result);
+  if (!heights) return heights.TakeError();
+  if (progress.Stopped()) return ImportCancelled();
+  if (TResult<void> built = BuildHeightNet(net, plan, grid.Value().Geometry, result.Unit, heights.Value(), &status);
+      !built)
     return built.TakeError();
 
-  // Terrain codes: a gap or the sea is water; a listed class gives its code over the sea level.
-  const std::optional<double> sea = SeaLevelOf(options.SeaLevel, heights.Value());
-  std::vector<int> classes;
-  if (!options.TerrainRaster.empty()) {
-    status.SetLine2("Reading terrains");
-    status.Refresh();
-    TReadProgress progress(status, gauge, 0, 100);
-    auto read = ReadClasses(options, dem, plan.Cols, plan.Rows, progress, result.Inputs, notes);
-    if (!read) return read.TakeError();
-    classes = std::move(read.Value());
-  }
-  // Vectors: their areas' terrains over the land-cover raster's classes.
+  // Terrain codes: a gap or the sea is water; a code given for a cell holds over the sea level.
+  auto codes = ReadLandCover(options, dem.Value(), plan, progress, result);
+  if (!codes) return codes.TakeError();
   std::vector<std::unique_ptr<TGraphObject>> overlays;
   if (!options.Vectors.Sources.empty()) {
-    if (!result.Companion.Georeference)
-      return TError::Failure("has no georeference, so the vectors cannot be placed on it", dem.Path());
-    status.SetLine2("Reading vectors");
-    status.Refresh();
-    TReadProgress progress(status, gauge, 0, 100);
-    auto vectors = ImportVectors(options.Vectors, *result.Companion.Georeference, plan.Cols, plan.Rows,
-                                 static_cast<std::int32_t>(net.Overlays.size()), progress, result.Inputs, notes);
+    auto vectors = ReadVectors(options, dem.Value(), plan, net, progress, result, codes.Value());
     if (!vectors) return vectors.TakeError();
-    if (classes.empty()) classes.assign(vectors.Value().Terrains.size(), -1);
-    for (std::size_t i = 0; i < classes.size(); ++i)
-      if (vectors.Value().Terrains[i] >= 0) classes[i] = vectors.Value().Terrains[i];
-    overlays = std::move(vectors.Value().Overlays);
-    result.Companion.Labels = std::move(vectors.Value().Labels);
+    overlays = std::move(vectors.Value());
   }
-  result.WaterCells = CodeTerrains(net, sea, classes);
-  NoteSeaLevel(sea, result.Unit, notes);
-  if (stopped()) return cancelled;
+  const std::optional<double> sea = SeaLevelOf(options.SeaLevel, heights.Value());
+  result.WaterCells = CodeTerrains(net, sea, codes.Value());
+  NoteSeaLevel(sea, result.Unit, result.Notes);
+  if (progress.Stopped()) return ImportCancelled();
 
-  // The overlay image.
-  if (!options.OverlayImage.empty()) {
-    if (options.OverlayName.size() > 80)
-      return TError::Failure("the overlay bitmap's name is longer than the 80 characters a map holds",
-                             options.OverlayName);
-    status.SetLine2("Reading the overlay image");
-    status.Refresh();
-    auto image = TGdalRaster::Open(options.OverlayImage);
-    if (!image) return image.TakeError();
-    const std::vector<TFileIdentity> files = image.Value().FileIdentities();
-    result.Inputs.insert(result.Inputs.end(), files.begin(), files.end());
-    TReadProgress progress(status, gauge, 0, 100);
-    bool assumed = false;
-    auto bitmap = ReadOverlayImage(image.Value(), dem, plan.Cols, plan.Rows, progress, &assumed);
-    if (!bitmap) return bitmap.TakeError();
-    if (assumed)
-      notes.push_back(options.OverlayImage + " has no georeference in the heights' system; it is taken to cover the same area.");
-    result.Overlay = std::move(bitmap.Value());
-    net.Header.OverlayBitmap.Set(options.OverlayName);
-  }
-  SetImportView(net, !options.OverlayImage.empty());
+  const bool overlay = !options.OverlayImage.empty();
+  if (overlay)
+    if (TResult<void> read = ReadOverlay(net, options, dem.Value(), plan, progress, result); !read)
+      return read.TakeError();
+  SetImportView(net, overlay);
   if (!overlays.empty()) {
     for (auto& o : overlays) net.Overlays.push_back(std::move(o));
     net.Header.DrawOverlays = 1;
   }
   const bool hasSea = sea && result.WaterCells > 0;
-  result.Companion.Relief = ImportRelief(!options.OverlayImage.empty(), hasSea ? sea : std::nullopt);
+  result.Companion.Relief = ImportRelief(overlay, hasSea ? sea : std::nullopt);
   return result;
 }
 

@@ -12,7 +12,10 @@
 
 namespace moravane::cli {
 
-int RunImport(const TImportArgs& a) {
+namespace {
+
+// The import's options from the command's; the sea level was checked as the option was read.
+TImportOptions ImportOptionsFrom(const TImportArgs& a) {
   TImportOptions options;
   options.Dem = a.Dem;
   options.MaxSize = a.MaxSize;
@@ -21,7 +24,7 @@ int RunImport(const TImportArgs& a) {
     if (*a.SeaLevel == "off") {
       options.SeaLevel.Kind = TSeaLevel::TKind::Off;
     } else {
-      options.SeaLevel = {TSeaLevel::TKind::At, ReadNumber(*a.SeaLevel).Value()};  // checked by the option
+      options.SeaLevel = {TSeaLevel::TKind::At, ReadNumber(*a.SeaLevel).Value()};
     }
   }
   options.TerrainRaster = a.Terrain;
@@ -32,7 +35,31 @@ int RunImport(const TImportArgs& a) {
   options.Vectors.Style = a.VectorStyle;
   options.Vectors.LabelField = a.LabelField;
   options.Vectors.Outlines = a.Outlines;
+  return options;
+}
 
+// The import's notes, then what it wrote.
+void TellImported(const TNet& net, const TImportResult& result, const std::string& output) {
+  for (const std::string& note : result.Notes) std::cout << note << "\n";
+  const TMapHeader& h = net.Header;
+  const char* unit = UnitSymbol(result.Unit);
+  std::cout << "Wrote " << output << ": " << h.GridCols << " x " << h.GridRows << " points " << h.CellSpacing << " "
+            << unit << " apart, heights " << h.MinTerrainHeight << " .. " << h.MaxTerrainHeight << " " << unit << ", "
+            << result.WaterCells << " water cells";
+  if (!result.Overlay.IsEmpty()) std::cout << ", overlay " << OverlayPathFor(output);
+  if (!net.Overlays.empty()) std::cout << ", " << net.Overlays.size() << " overlay objects";
+  std::cout << "\n"
+            << "Wrote " << CompanionPathFor(output) << ": "
+            << (result.Companion.Georeference ? "its georeference, " : "") << "its relief view"
+            << (result.Companion.Labels.empty() ? std::string()
+                                                : " and " + std::to_string(result.Companion.Labels.size()) + " place labels")
+            << "\n";
+}
+
+}  // namespace
+
+int RunImport(const TImportArgs& a) {
+  const TImportOptions options = ImportOptionsFrom(a);
   // Outputs that could not be written are refused before the work.
   if (TResult<void> outputs = CheckImportOutputs(options, a.Output); !outputs) return Fail(outputs.Error());
 
@@ -53,22 +80,7 @@ int RunImport(const TImportArgs& a) {
     if (done.Error().IsCancelled()) return Fail(TError::Cancel("the import was cancelled; no map written"));
     return Fail(done.Error());
   }
-  if (!a.Quiet) {
-    for (const std::string& note : result.Notes) std::cout << note << "\n";
-    const TMapHeader& h = net.Header;
-    const char* unit = UnitSymbol(result.Unit);
-    std::cout << "Wrote " << a.Output << ": " << h.GridCols << " x " << h.GridRows << " points "
-              << h.CellSpacing << " " << unit << " apart, heights " << h.MinTerrainHeight << " .. "
-              << h.MaxTerrainHeight << " " << unit << ", " << result.WaterCells << " water cells";
-    if (!result.Overlay.IsEmpty()) std::cout << ", overlay " << OverlayPathFor(a.Output);
-    if (!net.Overlays.empty()) std::cout << ", " << net.Overlays.size() << " overlay objects";
-    std::cout << "\n"
-              << "Wrote " << CompanionPathFor(a.Output) << ": "
-              << (result.Companion.Georeference ? "its georeference, " : "") << "its relief view"
-              << (result.Companion.Labels.empty() ? std::string()
-                                                  : " and " + std::to_string(result.Companion.Labels.size()) + " place labels")
-              << "\n";
-  }
+  if (!a.Quiet) TellImported(net, result, a.Output);
   return kExitOk;
 }
 
