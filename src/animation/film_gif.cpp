@@ -38,7 +38,7 @@ class TByteReader {
       Pos_ += n;
       return true;
     }
-    Pos_ += n - buffered;
+    Pos_ += n;
     At_ = Have_ = 0;
     if (Pos_ > Size_) {
       Pos_ = Size_;

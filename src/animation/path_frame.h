@@ -4,20 +4,22 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace moravane {
 
-// Where the camera is and where it looks, in map units. The target's height is not kept: a
-// running script takes it from the next frame's camera height.
+// Where the camera is and where it looks, in map units. A frame of the path editor keeps no
+// target height: a running script takes it from the next frame's camera height. A flight that
+// looks up or down at its target (a turntable) keeps it.
 struct TPathFrame {
   double CameraX = 0;
   double CameraY = 0;
   double CameraZ = 0;
   double TargetX = 0;
   double TargetY = 0;
+  std::optional<double> TargetZ;
   friend bool operator==(const TPathFrame&, const TPathFrame&) = default;
 };
-static_assert(sizeof(TPathFrame) == 40, "a frame is five doubles");
 
 // The capacity of a frame buffer: a film of at most 720 pictures and the frame after the last.
 inline constexpr int MaxFrames = 721;

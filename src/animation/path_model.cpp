@@ -178,14 +178,45 @@ void TPathModel::ResetClick() {
 void TPathModel::GenerateClick() {
   if (!GenerateEnabled || !Net_) return;
   Repaint();
-  const TMapHeader& h = Net_->Header;
-  const int divisor = h.HeightDivisor;
-  HeightFactor = h.VerticalScale.ToDouble() / (divisor == 0 ? 1 : divisor);  // as the renderer does
+  HeightFactor = NetHeightFactor();
   TPathGenerator generator(*Net_, FlatImage.Width, FlatImage.Height, Height, PathViewDistance(*Net_), Frames);
   generator.TraceSpline(WaypointCount, Waypoints.data(), SpeedSteps(Speed), &BoxCanvas_);
   Frames.LastFrame = static_cast<std::int16_t>(generator.FrameCount() - 1);
   Generated_ = true;
   SaveEnabled = true;
+}
+
+double TPathModel::NetHeightFactor() const {
+  const TMapHeader& h = Net_->Header;
+  const int divisor = h.HeightDivisor;
+  return h.VerticalScale.ToDouble() / (divisor == 0 ? 1 : divisor);  // as the renderer does
+}
+
+void TPathModel::TakeFrames(const TFrameBuffer& frames) {
+  if (!Net_) return;
+  Repaint();
+  Frames = frames;
+  HeightFactor = NetHeightFactor();
+  Generated_ = true;
+  SaveEnabled = true;
+  // The cameras' way in white, 2 pixels wide, as the generated curve is drawn.
+  const TMapHeader& h = Net_->Header;
+  const double west = h.GridXMin.ToDouble(), north = h.GridYMax.ToDouble();
+  if (h.MapWidth <= 0 || h.MapHeight <= 0) return;
+  const TRect box = PathBox();
+  auto pixel = [&](const TPathFrame& f) {
+    return TPoint{static_cast<int>(RoundHalfEven((f.CameraX - west) / h.MapWidth * box.Width())),
+                  static_cast<int>(RoundHalfEven((north - f.CameraY) / h.MapHeight * box.Height()))};
+  };
+  TCanvasGuard guard(BoxCanvas_);
+  BoxCanvas_.SetPen({Rgb(255, 255, 255), 2, TPenStyle::Solid});
+  BoxCanvas_.SetMixMode(TMixMode::CopyPen);
+  const TPoint first = pixel(Frames.Frames[0]);
+  BoxCanvas_.MoveTo(first.X, first.Y);
+  for (int i = 1; i < Frames.Count(); ++i) {
+    const TPoint p = pixel(Frames.Frames[static_cast<std::size_t>(i)]);
+    BoxCanvas_.LineTo(p.X, p.Y);
+  }
 }
 
 std::vector<double> TPathModel::SmoothHeights() const {

@@ -85,7 +85,13 @@ class TPathModel {
   // removes an earlier curve), then enables Save. Nothing happens while Generate is disabled.
   void GenerateClick();
 
-  // Whether the frames come from a generation since the editor opened or was last reset.
+  // Takes the frames of a flight made otherwise (a track, a turntable: track_flight.h), camera
+  // heights in height steps as a generation leaves them, and draws the cameras' way on the box as
+  // a generation draws its curve; Save is enabled.
+  void TakeFrames(const TFrameBuffer& frames);
+
+  // Whether the frames come from a generation (or were taken) since the editor opened or was
+  // last reset.
   bool HasPath() const { return Generated_; }
   // The camera heights to write, in map units (SmoothHeights of the frames).
   std::vector<double> SmoothHeights() const;
@@ -97,6 +103,8 @@ class TPathModel {
 
  private:
   void DrawWaypointMark();
+  // Map units per height step, as the renderer takes it from the net's header.
+  double NetHeightFactor() const;
   void Segment(int from, int to);
   void Mark(int vertex);
 

@@ -87,6 +87,7 @@ std::string ScriptText(const TPathFrame* frames, int count, const double* camera
       if (k > 0) text += ' ';
       text += FormatScriptNumber(values[k]);
     }
+    if (f.TargetZ) text += ' ' + FormatScriptNumber(*f.TargetZ);
     text += "\r\n";
   }
   return text;
@@ -113,10 +114,10 @@ TScriptEnd ParseScript(std::string_view text, TFrameBuffer& frames) {
     const std::string_view rest = NextLine(text, pos);
     ++line;
 
-    // The fields of the line, up to five.
-    std::string_view fields[5];
+    // The fields of the line, up to six.
+    std::string_view fields[6];
     int found = 0;
-    for (std::size_t i = 0; i < rest.size() && found < 5;) {
+    for (std::size_t i = 0; i < rest.size() && found < 6;) {
       while (i < rest.size() && IsBlank(rest[i])) ++i;
       const std::size_t start = i;
       while (i < rest.size() && !IsBlank(rest[i])) ++i;
@@ -126,7 +127,7 @@ TScriptEnd ParseScript(std::string_view text, TFrameBuffer& frames) {
 
     double values[5] = {0, 0, 0, 0, 0};
     bool bad = found < 5;
-    for (int k = 0; k < found; ++k) {
+    for (int k = 0; k < std::min(found, 5); ++k) {
       const std::optional<double> v = FieldValue(fields[k]);
       if (!v) {
         bad = true;
@@ -134,7 +135,9 @@ TScriptEnd ParseScript(std::string_view text, TFrameBuffer& frames) {
       }
       values[k] = *v;
     }
-    frames.Frames[static_cast<std::size_t>(count++)] = {values[0], values[1], values[2], values[3], values[4]};
+    std::optional<double> targetZ;
+    if (!bad && found == 6) targetZ = FieldValue(fields[5]);
+    frames.Frames[static_cast<std::size_t>(count++)] = {values[0], values[1], values[2], values[3], values[4], targetZ};
     if (bad) {
       end.BadLine = line;
       break;

@@ -2,8 +2,9 @@
 // Animation scripts (*.srp): plain text, one line per frame, lines ended by CR LF, no header.
 // A line holds five numbers, camera X, camera Y, camera Z, target X and target Y in map units,
 // one blank between them, each written in 23 characters: a blank or "-", one digit, ".", 14
-// digits, "E", the exponent's sign and four digits (1250 is " 1.25000000000000E+0003").
-// Readers take any real-number notation separated by blanks.
+// digits, "E", the exponent's sign and four digits (1250 is " 1.25000000000000E+0003"). A frame
+// that keeps its target's height has it as a sixth number, which a reader of five numbers passes
+// over as the rest of its line. Readers take any real-number notation separated by blanks.
 
 #include <cstddef>
 #include <string>
@@ -39,8 +40,9 @@ struct TScriptEnd {
 // Reads a script's text into the buffer, from frame 0, at most MaxFrames lines; LastFrame becomes
 // the last frame read (-1 for none). A line ends at CR, LF or CR LF. Lines of blanks alone are
 // passed over. A field that is not a number (or a line with fewer than five) ends the script: that
-// field and the rest of its line read as 0, and the line still counts as a frame. Anything after
-// the fifth field is ignored.
+// field and the rest of its line read as 0, and the line still counts as a frame. A sixth field
+// that is a number is the target's height; anything after it, or a sixth field of another kind,
+// is ignored.
 TScriptEnd ParseScript(std::string_view text, TFrameBuffer& frames);
 
 // The most of a script file that is read: 721 lines of 119 characters are 87 KB, and a huge file

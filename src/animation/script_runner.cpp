@@ -300,7 +300,7 @@ void PlaceFrame(TViewNet& net, const TFrameBuffer& script, int r) {
   h.CameraZ = f.CameraZ;
   h.TargetX = f.TargetX;
   h.TargetY = f.TargetY;
-  h.TargetZ = script.Frames[static_cast<std::size_t>(r) + 1].CameraZ;
+  h.TargetZ = f.TargetZ.value_or(script.Frames[static_cast<std::size_t>(r) + 1].CameraZ);
   // Pen and brush carry over from one render to the next (a background or grid code the
   // renderer does not know keeps them): every frame is drawn as on a newly loaded map.
   net.Canvas.Restore(TCanvasState{});

@@ -32,8 +32,8 @@ std::string FramePrefixProblem(const std::string& prefix);
 // prefix + frame in three digits with leading zeros + extension.
 std::string FrameFileName(const std::string& prefix, int frame, const std::string& extension = ".bmp");
 
-// Puts picture r of the script on the net: frame r's camera, its target with frame r + 1's camera
-// height, and the canvas as on a newly loaded map. r + 1 must be a frame of the buffer.
+// Puts picture r of the script on the net: frame r's camera, its target with its own height or
+// else frame r + 1's camera height, and the canvas as on a newly loaded map. r + 1 must be a frame of the buffer.
 void PlaceFrame(TViewNet& net, const TFrameBuffer& script, int r);
 
 struct TScriptRun {

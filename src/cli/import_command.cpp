@@ -46,19 +46,33 @@ CLI::App* AddImportCommand(CLI::App& app, TImportArgs& a) {
   return cmd;
 }
 
-int RunImportProgram(char** argv) {
+CLI::App* AddTrackCommand(CLI::App& app, TTrackArgs& a) {
+  CLI::App* cmd = app.add_subcommand("track", "Print a track's points in a map's grid coordinates (for make-path)");
+  cmd->group("");  // the command-line tool's own business
+  cmd->add_option("source", a.Source, "Vector file, or FILE:LAYER")->required();
+  cmd->add_option("--map", a.Map, "The map whose companion file places its grid")->required();
+  return cmd;
+}
+
+std::string ImportProgramPath() {
   // The import's code (and the GeoTIFF writer) lives in a program of its own beside this one (or in
   // the installed libexec folder), so that GDAL and its hundred libraries are loaded only when a
-  // user imports or writes a GeoTIFF.
+  // user imports, writes a GeoTIFF or flies a track.
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
   for (const std::filesystem::path& candidate :
-       {self.parent_path() / "moravane-import", self.parent_path() / ".." / "libexec" / "moravane" / "moravane-import"}) {
-    if (::access(candidate.c_str(), X_OK) != 0) continue;
-    ::execv(candidate.c_str(), argv);
-    return Fail("cannot start " + candidate.string() + ": " + SystemErrorText());
-  }
-  return Fail("the import program moravane-import is not installed beside " + self.string() +
-              " (this moravane-cli was built without GDAL: no DEM import and no GeoTIFF)");
+       {self.parent_path() / "moravane-import", self.parent_path() / ".." / "libexec" / "moravane" / "moravane-import"})
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  return {};
+}
+
+int RunImportProgram(char** argv) {
+  const std::string program = ImportProgramPath();
+  if (program.empty())
+    return Fail("the import program moravane-import is not installed beside " +
+                std::filesystem::read_symlink("/proc/self/exe").string() +
+                " (this moravane-cli was built without GDAL: no DEM import and no GeoTIFF)");
+  ::execv(program.c_str(), argv);
+  return Fail("cannot start " + program + ": " + SystemErrorText());
 }
 
 }  // namespace moravane::cli

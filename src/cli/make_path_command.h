@@ -1,6 +1,7 @@
 #pragma once
-// `moravane-cli make-path`: a flight path over a map from vertices given on the command line,
-// generated as the path editor generates it and saved as an animation script.
+// `moravane-cli make-path`: a flight path over a map saved as an animation script: from vertices
+// given on the command line, generated as the path editor generates it; along a track of a vector
+// file (read by the import program, which reprojects it); or round a point, a turntable.
 
 #include <optional>
 #include <string>
@@ -14,7 +15,11 @@ namespace moravane::cli {
 struct TMakePathArgs {
   std::string Map;
   std::string Output;
-  std::string Waypoints;  // "x,y;x,y;..."
+  std::optional<std::string> Waypoints;  // "x,y;x,y;..."
+  std::optional<std::string> Track;      // FILE or FILE:LAYER
+  std::optional<std::string> Orbit;      // "[CX,CY][:RADIUS][:HEIGHT]"
+  std::optional<int> Frames;             // of a track (spread along it) or a turntable
+  bool HeightGiven = false;              // --height was given
   bool Pixels = false;    // the vertices are pixels of the plan box, not map coordinates
   int Box = 321;          // the plan box's longer side, as in the path editor
   std::string Speed = "Moderate";

@@ -40,14 +40,19 @@ class TDescriptor {
   int Fd_;
 };
 
-// Keeps the end of what the program prints.
-void ReadErrors(TDescriptor& pipe, std::string& errors) {
+// Reads what the program has printed so far: without a limit, keeping its end (standard error);
+// with one, keeping all of it, up to one byte beyond the limit (standard output).
+void ReadPipe(TDescriptor& pipe, std::string& errors, std::size_t limit = 0) {
   char buffer[4096];
   while (pipe.Get() >= 0) {
     const ssize_t n = ::read(pipe.Get(), buffer, sizeof buffer);
     if (n > 0) {
       errors.append(buffer, static_cast<std::size_t>(n));
-      if (errors.size() > 2 * kKeptErrors) errors.erase(0, errors.size() - kKeptErrors);
+      if (limit > 0 && errors.size() > limit) {
+        errors.resize(limit + 1);
+        return;
+      }
+      if (limit == 0 && errors.size() > 2 * kKeptErrors) errors.erase(0, errors.size() - kKeptErrors);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -84,11 +89,16 @@ TResult<TChildEnd> RunChildProcess(const std::vector<std::string>& args, const T
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return TError::Failure("cannot start " + args[0] + ": " + SystemErrorText());
   TDescriptor errors(fds[0]), errorsEnd(fds[1]);
+  int out[2] = {-1, -1};
+  if (options.KeepOutput > 0 && ::pipe2(out, O_CLOEXEC) != 0)
+    return TError::Failure("cannot start " + args[0] + ": " + SystemErrorText());
+  TDescriptor output(out[0]), outputEnd(out[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (outputEnd.Get() >= 0) posix_spawn_file_actions_adddup2(&actions, outputEnd.Get(), STDOUT_FILENO);
+  else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errorsEnd.Get(), STDERR_FILENO);
   // A group of its own: the terminal's Ctrl+C reaches us, and we stop the program and its children.
   posix_spawnattr_t attributes;
@@ -110,28 +120,37 @@ TResult<TChildEnd> RunChildProcess(const std::vector<std::string>& args, const T
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) return TError::Failure("cannot start " + args[0] + ": " + SystemErrorText(spawned));
   errorsEnd.Close();
-  ::fcntl(errors.Get(), F_SETFL, ::fcntl(errors.Get(), F_GETFL) | O_NONBLOCK);
+  outputEnd.Close();
+  for (const TDescriptor* d : {&errors, &output})
+    if (d->Get() >= 0) ::fcntl(d->Get(), F_SETFL, ::fcntl(d->Get(), F_GETFL) | O_NONBLOCK);
 
   TChildEnd end;
   int status = 0;
   const auto deadline = TClock::now() + options.Timeout;
   while (true) {
-    pollfd p{errors.Get(), POLLIN, 0};
-    ::poll(&p, errors.Get() >= 0 ? 1 : 0, kPollMs);
-    ReadErrors(errors, end.Errors);
-    if (Reaped(child, status)) break;
+    pollfd p[2]{{errors.Get(), POLLIN, 0}, {output.Get(), POLLIN, 0}};
+    ::poll(p, 2, kPollMs);  // a closed descriptor (-1) is passed over
+    ReadPipe(errors, end.Errors);
+    ReadPipe(output, end.Output, options.KeepOutput);
+    end.TooMuchOutput = options.KeepOutput > 0 && end.Output.size() > options.KeepOutput;
+    if (!end.TooMuchOutput && Reaped(child, status)) break;
     end.Stopped = options.KeepGoing && !options.KeepGoing();
     end.TimedOut = !end.Stopped && options.Timeout.count() > 0 && TClock::now() >= deadline;
-    if (end.Stopped || end.TimedOut) {
+    if (end.Stopped || end.TimedOut || end.TooMuchOutput) {
       StopGroup(child, status);
       break;
     }
   }
   // Whatever it started and left behind in its group ends with it.
   ::kill(-child, SIGKILL);
-  ReadErrors(errors, end.Errors);
+  // What it printed last, still in the pipes.
+  ReadPipe(errors, end.Errors);
+  ReadPipe(output, end.Output, options.KeepOutput);
+  end.TooMuchOutput = options.KeepOutput > 0 && end.Output.size() > options.KeepOutput;
   if (end.Errors.size() > kKeptErrors) end.Errors.erase(0, end.Errors.size() - kKeptErrors);
-  if (status != -1 && WIFEXITED(status) && !end.Stopped && !end.TimedOut) end.ExitStatus = WEXITSTATUS(status);
+  if (end.TooMuchOutput) end.Output.resize(options.KeepOutput);
+  if (status != -1 && WIFEXITED(status) && !end.Stopped && !end.TimedOut && !end.TooMuchOutput)
+    end.ExitStatus = WEXITSTATUS(status);
   if (status != -1 && WIFSIGNALED(status)) end.Signal = WTERMSIG(status);
   return end;
 }

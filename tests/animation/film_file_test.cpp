@@ -123,8 +123,9 @@ void ExpectChecks(const std::vector<TFilmCase>& cases, TFilmFormat format, const
 }
 
 // A GIF of `images` images of 2 x 2 pixels, each after a graphic control extension; a global
-// colour table of two colours, and with localTable a local one of four for the first image.
-std::string Gif(int images, bool trailer = true, bool localTable = false) {
+// colour table of two colours, and with localTable a local one of four for the first image; with
+// padding each image's data takes that many more sub-blocks of 255 bytes.
+std::string Gif(int images, bool trailer = true, bool localTable = false, int padding = 0) {
   std::string g = "GIF89a" + std::string{2, 0, 2, 0, static_cast<char>(0x80), 0, 0} + std::string(6, '\x7f');
   g += std::string{0x21, static_cast<char>(0xFF), 11} + "NETSCAPE2.0" + std::string{3, 1, 0, 0, 0};
   for (int i = 0; i < images; ++i) {
@@ -132,7 +133,9 @@ std::string Gif(int images, bool trailer = true, bool localTable = false) {
     const bool local = localTable && i == 0;
     g += std::string{0x2C, 0, 0, 0, 0, 2, 0, 2, 0, static_cast<char>(local ? 0x81 : 0)};
     if (local) g += std::string(12, '\x10');
-    g += std::string{2, 3, 0x44, 0x01, 0x05, 0};  // code size 2, one sub-block of 3 bytes
+    g += std::string{2, 3, 0x44, 0x01, 0x05};  // code size 2, a sub-block of 3 bytes
+    for (int k = 0; k < padding; ++k) g += '\xFF' + std::string(255, '\x11');
+    g += '\0';
   }
   if (trailer) g += ';';
   return g;
@@ -144,6 +147,9 @@ TEST(FilmFile, GifFilmsAreCountedToTheirTrailer) {
       {
           {"a whole film", whole, ""},
           {"a whole film with a local colour table", Gif(20, true, true), ""},
+          // Far more than the reader holds at once: the images are passed over where they lie.
+          {"a large whole film", Gif(20, true, false, 300), ""},
+          {"a large film cut short", Gif(20, true, false, 300).substr(0, 1000000), "is cut short"},
           {"no trailer", Gif(20, false), "is cut short: it ends before its trailer"},
           {"cut in an image", whole.substr(0, whole.size() / 2), "is cut short"},
           {"cut in the colour table", whole.substr(0, 15), "is cut short"},

@@ -45,6 +45,24 @@ TEST(ScriptFile, LinesOfFiveNumbersEndedByCrLf) {
   EXPECT_EQ(read.Frames[1], (TPathFrame{1, 2, 160, 4, 5}));
 }
 
+TEST(ScriptFile, AFrameThatKeepsItsTargetsHeightHasItAsASixthNumber) {
+  const TPathFrame frames[2] = {{1, 2, 3, 4, 5, 120.5}, {6, 7, 8, 9, 10}};
+  const std::string text = ScriptText(frames, 2);
+  EXPECT_EQ(text.substr(0, 145),
+            " 1.00000000000000E+0000  2.00000000000000E+0000  3.00000000000000E+0000"
+            "  4.00000000000000E+0000  5.00000000000000E+0000  1.20500000000000E+0002\r\n");
+  EXPECT_EQ(text.size(), 145u + 121);
+  TFrameBuffer read;
+  EXPECT_EQ(ParseScript(text, read), TScriptEnd{});
+  EXPECT_EQ(read.Frames[0], frames[0]);
+  EXPECT_EQ(read.Frames[1], frames[1]);
+  // A sixth field of another kind, like anything after the sixth, is no more than the rest of
+  // its line.
+  EXPECT_EQ(ParseScript("1 2 3 4 5 six 7\n1 2 3 4 5 6 seven\n", read), TScriptEnd{});
+  EXPECT_FALSE(read.Frames[0].TargetZ);
+  EXPECT_EQ(read.Frames[1].TargetZ, 6);
+}
+
 TEST(ScriptFile, TheReaderTakesAnyRealNotation) {
   TFrameBuffer read;
   EXPECT_EQ(ParseScript("1250 -300.5 +7 .5 6.\n"

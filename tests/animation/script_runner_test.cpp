@@ -117,6 +117,20 @@ TEST_F(ScriptRunner, OnePicturePerFrameButTheLastNamedByPrefixAndNumber) {
   EXPECT_EQ(FrameFileName("a", 719, ".png"), "a719.png");
 }
 
+TEST(ScriptRunnerFrames, TheTargetsHeightIsTheFramesOwnOrTheNextCamerasHeight) {
+  TViewNet net;
+  TFrameBuffer script;
+  script.Frames[0] = {1, 2, 30, 4, 5};
+  script.Frames[1] = {6, 7, 80, 9, 10, 12};
+  script.Frames[2] = {11, 12, 130, 14, 15};
+  script.LastFrame = 2;
+  PlaceFrame(net, script, 0);
+  EXPECT_EQ(static_cast<double>(net.Header.TargetZ), 80);
+  PlaceFrame(net, script, 1);
+  EXPECT_EQ(static_cast<double>(net.Header.CameraZ), 80);
+  EXPECT_EQ(static_cast<double>(net.Header.TargetZ), 12);
+}
+
 TEST_F(ScriptRunner, RefusalsAndScriptsWithoutPictures) {
   const std::string dir = FreshFolder("runner_refusals");
   TRunReport single = Run(Circle(1), dir);

@@ -66,6 +66,26 @@ TEST(ChildProcess, HowItEndedAndWhatItSaid) {
   EXPECT_NE(missing.Error().Message().find("cannot start /nonexistent/ffmpeg"), std::string::npos);
 }
 
+TEST(ChildProcess, ItsOutputIsKeptWhenAskedForAndStopsItBeyondTheLimit) {
+  TChildOptions keep;
+  keep.KeepOutput = 100000;
+  // More than a pipe holds at once, printed to the end: all of it, the last line too.
+  auto long_ = RunChildProcess({"/bin/sh", "-c", "i=0; while [ $i -lt 9000 ]; do echo \"$i 0.25\"; i=$((i+1)); done; printf last"},
+                               keep);
+  ASSERT_TRUE(long_);
+  EXPECT_EQ(long_.Value().ExitStatus, 0);
+  EXPECT_FALSE(long_.Value().TooMuchOutput);
+  EXPECT_EQ(long_.Value().Output.substr(0, 7), "0 0.25\n");
+  EXPECT_EQ(long_.Value().Output.substr(long_.Value().Output.size() - 14), "8999 0.25\nlast");
+  // Beyond the limit the program is stopped, and what it printed up to it is kept.
+  keep.KeepOutput = 1000;
+  auto endless = RunChildProcess({"/bin/sh", "-c", "while :; do echo more; done"}, keep);
+  ASSERT_TRUE(endless);
+  EXPECT_TRUE(endless.Value().TooMuchOutput);
+  EXPECT_EQ(endless.Value().ExitStatus, -1);
+  EXPECT_EQ(endless.Value().Output.size(), 1000u);
+}
+
 TEST(ChildProcess, AStoppedOrHungProgramEndsWithAllItStarted) {
   const char* env = std::getenv("MORAVANE_TEST_OUTPUT");
   const fs::path dir = fs::path(env && *env ? env : fs::temp_directory_path().string()) / "platform" / "child_hung";

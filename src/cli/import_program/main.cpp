@@ -1,6 +1,7 @@
 // moravane-import: the commands of moravane-cli that need GDAL, which it starts with its own
 // arguments once it has checked them: `import DEM -o MAP.lem ...`, and `relief MAP.lem -o OUT.tif
-// ...`, whose GeoTIFF GDAL writes.
+// ...`, whose GeoTIFF GDAL writes; and `track SOURCE --map MAP.lem`, which make-path runs to read
+// a track.
 
 #include <CLI/CLI.hpp>
 #include <exception>
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
   CLI::App* importCmd = AddImportCommand(app, importArgs);
   TReliefCommandArgs reliefArgs;
   CLI::App* reliefCmd = AddReliefCommand(app, reliefArgs);
+  TTrackArgs trackArgs;
+  CLI::App* trackCmd = AddTrackCommand(app, trackArgs);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (*importCmd) return RunImport(importArgs);
+    if (*trackCmd) return RunTrack(trackArgs);
     if (*reliefCmd)
       return RunRelief(reliefArgs, [](const TBitmap& layer, const TGeoreference* georeference, int threads,
                                       const TRowProgress& progress) -> TOutputWriter {

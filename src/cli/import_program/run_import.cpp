@@ -1,6 +1,7 @@
 #include "cli/import_program/run_import.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "cli/option_numbers.h"
 #include "cli/terminal_status.h"
 #include "import/dem_import.h"
+#include "import/track_import.h"
 
 namespace moravane::cli {
 
@@ -82,6 +84,30 @@ int RunImport(const TImportArgs& a) {
   }
   if (!a.Quiet) TellImported(net, result, a.Output);
   return kExitOk;
+}
+
+int RunTrack(const TTrackArgs& a) {
+  const TCompanionFile companion = ReadCompanionFile(a.Map);
+  if (companion.IsDamaged()) return Fail(companion.Damage);
+  if (!companion.Content.Georeference)
+    return Fail(a.Map + ": the map has no georeference (" + CompanionPathFor(a.Map) +
+                " says where its points lie; an imported map has one), so a track cannot be placed on it");
+  TInterruptGuard interrupt;
+  std::vector<std::string> notes;
+  TTerminalStatus status(true);
+  TResult<std::vector<TGridXY>> track = ReadTrack(a.Source, *companion.Content.Georeference, notes, status);
+  if (!track) {
+    if (track.Error().IsCancelled()) return Fail(TError::Cancel("reading the track was cancelled"));
+    return Fail(track.Error());
+  }
+  for (const std::string& note : notes) std::cerr << note << "\n";
+  char line[64];
+  for (const TGridXY& p : track.Value()) {
+    std::snprintf(line, sizeof line, "%.17g %.17g\n", p.X, p.Y);
+    std::cout << line;
+  }
+  std::cout.flush();
+  return std::cout ? kExitOk : Fail("the track could not be printed");
 }
 
 }  // namespace moravane::cli

@@ -8,5 +8,7 @@
 namespace moravane::cli {
 
 int RunImport(const TImportArgs& args);
+// Prints the track's points for make-path (TTrackArgs).
+int RunTrack(const TTrackArgs& args);
 
 }  // namespace moravane::cli
