@@ -1,7 +1,11 @@
 #include "model/landscape_generator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <new>
 #include <cstring>
 #include <numbers>
 #include <optional>
@@ -11,6 +15,7 @@
 #include "gfx/colour.h"
 #include "model/codes.h"
 #include "model/starting_view.h"
+#include "util/large_pages.h"
 #include "util/numeric.h"
 
 namespace moravane {
@@ -131,11 +136,15 @@ class TRowProgress {
     Status_.Refresh();
   }
   // One more row done; false once the work was cancelled.
-  bool Row() {
-    if (Gauge_.Step(++Done_, Rows_)) Status_.Refresh();
+  bool Row() { return To(Done_ + 1); }
+  // Rows done up to done, counted over all passes; false once the work was cancelled.
+  bool To(long long done) {
+    Done_ = done;
+    if (Gauge_.Step(Done_, Rows_)) Status_.Refresh();
     Status_.ProcessMessages();
     return Status_.Continue();
   }
+  long long Done() const { return Done_; }
 
  private:
   TSilentStatus Silent_;
@@ -143,6 +152,15 @@ class TRowProgress {
   TGaugeTracker Gauge_;
   long long Rows_, Done_ = 0;
 };
+
+// Runs work(from, to) over the rows [0, rows) of one pass on the threads, in any order (each row's
+// results depend on that row alone), the progress moving with the rows done; false when cancelled.
+bool ForRows(TWorkerPool& pool, std::int64_t rows, TRowProgress& progress,
+             const std::function<void(std::int64_t, std::int64_t)>& work) {
+  const long long before = progress.Done();
+  if (!pool.ForChunks(rows, 1, work, [&](std::int64_t done) { return progress.To(before + done); })) return false;
+  return progress.To(before + rows);
+}
 
 // The header of a generated map of n x n points: metric, 100 m between points, scaled so that
 // the grid spans about -500..500 and drawing heights share the horizontal units. Returns the
@@ -187,20 +205,80 @@ TShape DrawShape(int n, TRandom& rnd) {
   return s;
 }
 
-// The shape's value at every grid point, row by row; none when cancelled.
-std::optional<std::vector<double>> FieldOf(const TShape& s, int n, TRowProgress& progress) {
-  std::vector<double> field(static_cast<std::size_t>(n) * n);
-  for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c) {
-      double u = static_cast<double>(c) / (n - 1), v = static_cast<double>(r) / (n - 1);
-      double massif = std::exp(-((u - s.PeakU) * (u - s.PeakU) + (v - s.PeakV) * (v - s.PeakV)) / 0.09);
-      double basin = std::exp(-((u - s.LochU) * (u - s.LochU) + (v - s.LochV) * (v - s.LochV)) / 0.02);
-      field[static_cast<std::size_t>(r) * n + c] =
-          0.6 * massif - 0.5 * basin + 0.3 * Sample(s.Broad, 4, u, v) + 0.45 * Sample(s.Detail, s.K, u, v);
+// The shape's value at every grid point, row by row, and the largest of them.
+struct TField {
+  std::unique_ptr<double[], TFreeDeleter> Values;
+  double Highest = 0;
+};
+
+// The field; none when cancelled. Its rows are made on the threads, each touching its own part of
+// the array first.
+std::optional<TField> FieldOf(const TShape& s, int n, TWorkerPool& pool, TRowProgress& progress) {
+  TField field;
+  field.Values.reset(static_cast<double*>(AllocateLarge(static_cast<std::size_t>(n) * n * sizeof(double))));
+  if (!field.Values) throw std::bad_alloc();
+  std::vector<double> rowHighest(static_cast<std::size_t>(n));
+  double* const values = field.Values.get();
+  const bool whole = ForRows(pool, n, progress, [&](std::int64_t from, std::int64_t to) {
+    for (std::int64_t r = from; r < to; ++r) {
+      double highest = -HUGE_VAL;
+      for (int c = 0; c < n; ++c) {
+        double u = static_cast<double>(c) / (n - 1), v = static_cast<double>(r) / (n - 1);
+        double massif = std::exp(-((u - s.PeakU) * (u - s.PeakU) + (v - s.PeakV) * (v - s.PeakV)) / 0.09);
+        double basin = std::exp(-((u - s.LochU) * (u - s.LochU) + (v - s.LochV) * (v - s.LochV)) / 0.02);
+        const double value =
+            0.6 * massif - 0.5 * basin + 0.3 * Sample(s.Broad, 4, u, v) + 0.45 * Sample(s.Detail, s.K, u, v);
+        values[static_cast<std::size_t>(r) * n + c] = value;
+        highest = std::max(highest, value);
+      }
+      rowHighest[static_cast<std::size_t>(r)] = highest;
     }
-    if (!progress.Row()) return std::nullopt;
-  }
+  });
+  if (!whole) return std::nullopt;
+  field.Highest = *std::max_element(rowHighest.begin(), rowHighest.end());
   return field;
+}
+
+// The k-th smallest of count values (0-based), as std::nth_element finds it, in two passes on the
+// threads instead of a sort of a copy: the values counted by the top 16 bits of an order-keeping
+// key, then those of the bucket that holds the k-th gathered and sorted.
+double KthSmallest(const double* values, std::size_t count, std::size_t k, TWorkerPool& pool) {
+  auto key = [](double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    return bits >> 63 != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+  };
+  constexpr int kBuckets = 1 << 16;
+  const std::int64_t parts = pool.Threads();
+  const std::int64_t part = (static_cast<std::int64_t>(count) + parts - 1) / parts;
+  std::vector<std::vector<std::uint32_t>> counts(static_cast<std::size_t>(parts));
+  const auto always = [](std::int64_t) { return true; };
+  pool.ForChunks(parts, 1, [&](std::int64_t p, std::int64_t) {
+    std::vector<std::uint32_t>& c = counts[static_cast<std::size_t>(p)];
+    c.assign(kBuckets, 0);
+    const std::size_t from = static_cast<std::size_t>(p * part), to = std::min(count, from + static_cast<std::size_t>(part));
+    for (std::size_t i = from; i < to; ++i) ++c[key(values[i]) >> 48];
+  }, always);
+  std::uint64_t below = 0;
+  std::uint64_t bucket = 0;
+  for (;; ++bucket) {
+    std::uint64_t inBucket = 0;
+    for (const auto& c : counts) inBucket += c[bucket];
+    if (below + inBucket > k) break;
+    below += inBucket;
+  }
+  std::vector<std::vector<double>> gathered(static_cast<std::size_t>(parts));
+  pool.ForChunks(parts, 1, [&](std::int64_t p, std::int64_t) {
+    std::vector<double>& g = gathered[static_cast<std::size_t>(p)];
+    g.reserve(counts[static_cast<std::size_t>(p)][bucket]);
+    const std::size_t from = static_cast<std::size_t>(p * part), to = std::min(count, from + static_cast<std::size_t>(part));
+    for (std::size_t i = from; i < to; ++i)
+      if (key(values[i]) >> 48 == bucket) g.push_back(values[i]);
+  }, always);
+  std::vector<double> candidates;
+  for (const auto& g : gathered) candidates.insert(candidates.end(), g.begin(), g.end());
+  const auto nth = candidates.begin() + static_cast<std::ptrdiff_t>(k - below);
+  std::nth_element(candidates.begin(), nth, candidates.end());
+  return *nth;
 }
 
 // The relief of the map's heights: maps up to 12.8 km across (129 points) keep the shape of the
@@ -216,44 +294,85 @@ TRelief ReliefOf(int n) {
   return {scale, std::round(60.0 * scale)};
 }
 
-// The points' heights from the field; false when cancelled.
-bool StoreHeights(TNet& net, int n, const std::vector<double>& field, const TRelief& relief, TRowProgress& progress) {
-  const double hi = *std::max_element(field.begin(), field.end());
-  std::vector<double> sorted(field);
-  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 12, sorted.end());
-  const double waterField = sorted[sorted.size() / 12];
-  for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c) {
-      double value = field[static_cast<std::size_t>(r) * n + c];
-      double z;
-      if (value <= waterField) {
-        z = relief.WaterLevel;
-      } else {
-        double t = (value - waterField) / (hi - waterField);
-        z = relief.WaterLevel + 3 + 1100.0 * relief.Scale * std::pow(t, 1.35);
+// What the heights came to: their range and the first point of the greatest (0-based).
+struct THeights {
+  std::int16_t Lowest = 32000, Highest = 0;
+  std::int64_t Summit = 0;
+};
+
+// The points' heights from the field; none when cancelled.
+std::optional<THeights> StoreHeights(TNet& net, int n, const TField& field, const TRelief& relief, TWorkerPool& pool,
+                                     TRowProgress& progress) {
+  const double hi = field.Highest;
+  const std::size_t count = static_cast<std::size_t>(n) * n;
+  const double waterField = KthSmallest(field.Values.get(), count, count / 12, pool);
+  std::vector<THeights> rows(static_cast<std::size_t>(n));
+  const std::span<TGridPoint> points = net.PointRecords();
+  const bool whole = ForRows(pool, n, progress, [&](std::int64_t from, std::int64_t to) {
+    for (std::int64_t r = from; r < to; ++r) {
+      THeights& row = rows[static_cast<std::size_t>(r)];
+      std::int16_t summitZ = -32768;
+      for (int c = 0; c < n; ++c) {
+        const std::size_t i = static_cast<std::size_t>(r) * n + c;
+        double value = field.Values[i];
+        double z;
+        if (value <= waterField) {
+          z = relief.WaterLevel;
+        } else {
+          double t = (value - waterField) / (hi - waterField);
+          z = relief.WaterLevel + 3 + 1100.0 * relief.Scale * std::pow(t, 1.35);
+        }
+        const auto height = static_cast<std::int16_t>(std::lround(z));
+        points[i].Z = height;
+        row.Lowest = std::min(row.Lowest, height);
+        row.Highest = std::max(row.Highest, height);
+        if (height > summitZ) summitZ = height, row.Summit = static_cast<std::int64_t>(i);
       }
-      net.GetPoint(r * n + c + 1)->Z = static_cast<std::int16_t>(std::lround(z));
     }
-    if (!progress.Row()) return false;
+  });
+  if (!whole) return std::nullopt;
+  // Row by row, so that the summit is the first point of the greatest height.
+  THeights all = rows[0];
+  for (const THeights& row : rows) {
+    all.Lowest = std::min(all.Lowest, row.Lowest);
+    if (row.Highest > all.Highest) all.Summit = row.Summit;
+    all.Highest = std::max(all.Highest, row.Highest);
   }
-  return true;
+  return all;
 }
 
-// The town: the flattest dry low ground near the north-east shore of the loch.
-TGridPos TownSite(const TNet& net, int n, const TShape& s, const TRelief& relief) {
-  TGridPos town{(s.LochU + 0.15) * (n - 1), (s.LochV - 0.1) * (n - 1)};
+// The town: the flattest dry low ground near the north-east shore of the loch. The window's rows
+// are looked at on the threads; the first best site in row order is taken, as a scan would.
+TGridPos TownSite(const TNet& net, int n, const TShape& s, const TRelief& relief, TWorkerPool& pool) {
+  const TGridPos wanted{(s.LochU + 0.15) * (n - 1), (s.LochV - 0.1) * (n - 1)};
   const int window = std::max(2, n / 8);
-  double best = 1e18;
-  const TGridPos wanted = town;
-  for (int r = std::max(0, static_cast<int>(wanted.Row) - window); r < std::min(n - 1, static_cast<int>(wanted.Row) + window); ++r)
-    for (int c = std::max(0, static_cast<int>(wanted.Col) - window); c < std::min(n - 1, static_cast<int>(wanted.Col) + window); ++c) {
-      const TGridCell& cell = *net.GetCell(r * (n - 1) + c + 1);
-      if (cell.MeanHeight < relief.WaterLevel + 15 * relief.Scale || cell.MeanHeight > relief.WaterLevel + 250 * relief.Scale)
-        continue;
-      double score = cell.Slope * 4.0 + std::hypot(c - wanted.Col, r - wanted.Row);
-      if (score < best) best = score, town = {c + 0.5, r + 0.5};
+  const int firstRow = std::max(0, static_cast<int>(wanted.Row) - window);
+  const int endRow = std::min(n - 1, static_cast<int>(wanted.Row) + window);
+  const int firstCol = std::max(0, static_cast<int>(wanted.Col) - window);
+  const int endCol = std::min(n - 1, static_cast<int>(wanted.Col) + window);
+  struct TSite {
+    double Score = 1e18;
+    TGridPos Place;
+  };
+  std::vector<TSite> rows(static_cast<std::size_t>(std::max(endRow - firstRow, 0)));
+  const std::span<const TGridCell> cells = net.CellRecords();
+  pool.ForChunks(static_cast<std::int64_t>(rows.size()), 1, [&](std::int64_t from, std::int64_t to) {
+    for (std::int64_t k = from; k < to; ++k) {
+      const int r = firstRow + static_cast<int>(k);
+      TSite& best = rows[static_cast<std::size_t>(k)];
+      for (int c = firstCol; c < endCol; ++c) {
+        const TGridCell& cell = cells[static_cast<std::size_t>(r) * (n - 1) + c];
+        if (cell.MeanHeight < relief.WaterLevel + 15 * relief.Scale || cell.MeanHeight > relief.WaterLevel + 250 * relief.Scale)
+          continue;
+        double score = cell.Slope * 4.0 + std::hypot(c - wanted.Col, r - wanted.Row);
+        if (score < best.Score) best = {score, {c + 0.5, r + 0.5}};
+      }
     }
-  return town;
+  }, [](std::int64_t) { return true; });
+  TSite best{1e18, wanted};
+  for (const TSite& row : rows)
+    if (row.Score < best.Score) best = row;
+  return best.Place;
 }
 
 double DistanceToSegment(TGridPos p, TGridPos a, TGridPos b) {
@@ -266,16 +385,17 @@ double DistanceToSegment(TGridPos p, TGridPos a, TGridPos b) {
 // Terrain codes from height, slope, the road, the town and a patchy forest cover over about a
 // third of the land; false when cancelled.
 bool AssignTerrains(TNet& net, int n, std::span<const TGridPos> road, TGridPos town, const TRelief& relief,
-                    std::int16_t maxZ, TRandom& rnd, TRowProgress& progress) {
+                    std::int16_t maxZ, TRandom& rnd, TWorkerPool& pool, TRowProgress& progress) {
   const std::vector<double> forest = DiamondSquare(5, 0.55, rnd);
   std::vector<double> forestSorted(forest);
   std::nth_element(forestSorted.begin(), forestSorted.begin() + forestSorted.size() * 6 / 10, forestSorted.end());
   const double forestLine = forestSorted[forestSorted.size() * 6 / 10];
   const double townRadius = std::max(1.5, n / 40.0);
-  for (int r = 0; r + 1 < n; ++r) {
-    if (!progress.Row()) return false;
+  const std::span<TGridCell> cells = net.CellRecords();
+  return ForRows(pool, n - 1, progress, [&](std::int64_t from, std::int64_t to) {
+   for (std::int64_t r = from; r < to; ++r) {
     for (int c = 0; c + 1 < n; ++c) {
-      TGridCell& cell = *net.GetCell(r * (n - 1) + c + 1);
+      TGridCell& cell = cells[static_cast<std::size_t>(r) * (n - 1) + c];
       TGridPos centre{c + 0.5, r + 0.5};
       double u = centre.Col / (n - 1), v = centre.Row / (n - 1);
       std::int16_t code = kTerrainBase;
@@ -293,16 +413,13 @@ bool AssignTerrains(TNet& net, int n, std::span<const TGridPos> road, TGridPos t
         code = kTerrainForest;
       cell.Terrain = code;
     }
-  }
-  return true;
+   }
+  });
 }
 
 // The road, the loch's outline, a wall, a spot on the summit, and the place names.
-void AddMapObjects(TNet& net, int n, const TShape& s, std::span<const TGridPos> road) {
-  int summit = 1;
-  for (int i = 1; i <= n * n; ++i)
-    if (net.GetPoint(i)->Z > net.GetPoint(summit)->Z) summit = i;
-  const TGridPos summitPos{static_cast<double>((summit - 1) % n), static_cast<double>((summit - 1) / n)};
+void AddMapObjects(TNet& net, int n, const TShape& s, std::span<const TGridPos> road, std::int64_t summit) {
+  const TGridPos summitPos{static_cast<double>(summit % n), static_cast<double>(summit / n)};
 
   net.Overlays.push_back(Overlay(std::make_unique<TGraphPen>(), Rgb(200, 40, 30), 2, {road.begin(), road.end()}));
   net.Overlays.push_back(Overlay(std::make_unique<TGraphEllipse>(), Rgb(20, 40, 120), 1,
@@ -338,22 +455,27 @@ TResult<void> GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   if (TResult<void> r = net.LayoutGrid(h.GridRows, h.GridCols, -range, range, -range, range, options.Status); !r)
     return r.Error().IsCancelled() ? TResult<void>(cancelled) : r;
 
+  // Every pass works row by row on the net's threads; each row's values depend on nothing that
+  // another row of the same pass makes, so the map is the same on any number of threads.
+  TWorkerPool& pool = net.Workers(std::int64_t{n} * n);
   const TShape shape = DrawShape(n, rnd);
-  const std::optional<std::vector<double>> field = FieldOf(shape, n, progress);
+  std::optional<TField> field = FieldOf(shape, n, pool, progress);
   const TRelief relief = ReliefOf(n);
-  if (!field || !StoreHeights(net, n, *field, relief, progress)) return cancelled;
-  for (int r = 0; r + 1 < n; ++r) {
-    net.RecomputeCells(r * (n - 1) + 1, (r + 1) * (n - 1));
-    if (!progress.Row()) return cancelled;
-  }
+  if (!field) return cancelled;
+  const std::optional<THeights> heights = StoreHeights(net, n, *field, relief, pool, progress);
+  field.reset();
+  if (!heights) return cancelled;
+  if (!ForRows(pool, n - 1, progress, [&](std::int64_t from, std::int64_t to) {
+        net.RecomputeCells(static_cast<std::int32_t>(from * (n - 1) + 1), static_cast<std::int32_t>(to * (n - 1)));
+      }))
+    return cancelled;
 
-  const TGridPos town = TownSite(net, n, shape, relief);
+  const TGridPos town = TownSite(net, n, shape, relief, pool);
   const TGridPos road[] = {{0.0, 0.92 * (n - 1)}, {0.25 * (n - 1), 0.82 * (n - 1)}, town,
                            {0.88 * (n - 1), 0.55 * (n - 1)}, {static_cast<double>(n - 1), 0.12 * (n - 1)}};
-  std::int16_t maxZ = 0, minZ = 32000;
-  for (const TGridPoint& p : net.PointRecords()) maxZ = std::max(maxZ, p.Z), minZ = std::min(minZ, p.Z);
-  if (!AssignTerrains(net, n, road, town, relief, maxZ, rnd, progress)) return cancelled;
-  AddMapObjects(net, n, shape, road);
+  const std::int16_t maxZ = heights->Highest, minZ = heights->Lowest;
+  if (!AssignTerrains(net, n, road, town, relief, maxZ, rnd, pool, progress)) return cancelled;
+  AddMapObjects(net, n, shape, road, heights->Summit);
 
   // The view: from beyond the south-west corner, far and high enough to see the whole map,
   // towards the middle of the map.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,24 @@ class TBlockWriter {
     const auto* b = static_cast<const std::uint8_t*>(p);
     Buffer_.insert(Buffer_.end(), b, b + n);
   }
+  // Writes the 16-bit field(i) of records [0, count) (the heights of the points, the codes of the
+  // cells), a block at a time; false when poll, asked after each block, says to stop.
+  template <typename TField, typename TPoll>
+  bool PutFields(std::int64_t count, TField field, TPoll poll) {
+    constexpr std::int64_t kPerBlock = kBlock / 2;
+    for (std::int64_t i = 0; i < count;) {
+      Flush();
+      const std::int64_t n = std::min(count - i, kPerBlock);
+      Buffer_.resize(static_cast<std::size_t>(n) * 2);
+      std::uint8_t* to = Buffer_.data();
+      for (const std::int64_t end = i + n; i < end; ++i, to += 2) {
+        const std::int16_t v = field(i);
+        std::memcpy(to, &v, 2);
+      }
+      if (!poll(n)) return false;
+    }
+    return true;
+  }
   bool Flush() {
     if (Ok_ && !Buffer_.empty()) Ok_ = Stream_.Write(Buffer_.data(), Buffer_.size());
     Buffer_.clear();
@@ -397,7 +416,7 @@ class TBlockWriter {
   }
 
  private:
-  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
   TStream& Stream_;
   std::vector<std::uint8_t> Buffer_;
   bool Ok_ = true;
@@ -452,16 +471,15 @@ TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status) {
   TBlockWriter out(stream);
   TStatusPoll poll(status);
   const TError cancelled = TError::Cancel("writing the map was cancelled");
+  const std::span<const TGridPoint> pointRecords = net.PointRecords();
+  const std::span<const TGridCell> cellRecords = net.CellRecords();
+  const auto going = [&](std::int64_t n) { return poll.Done(n); };
   out.Put(hb.data(), kMapHeaderSize + 4);
-  for (std::int32_t i = 1; i <= points; ++i) {
-    out.Put(&net.GetPoint(i)->Z, 2);
-    if (!poll.Done()) return cancelled;
-  }
+  if (!out.PutFields(points, [&](std::int64_t i) { return pointRecords[static_cast<std::size_t>(i)].Z; }, going))
+    return cancelled;
   out.Put(hb.data() + kMapHeaderSize + 4, 4);
-  for (std::int32_t i = 1; i <= cells; ++i) {
-    out.Put(&net.GetCell(i)->Terrain, 2);
-    if (!poll.Done()) return cancelled;
-  }
+  if (!out.PutFields(cells, [&](std::int64_t i) { return cellRecords[static_cast<std::size_t>(i)].Terrain; }, going))
+    return cancelled;
 
   const std::int16_t overlayCount = static_cast<std::int16_t>(net.Overlays.size());
   out.Put(&overlayCount, 2);

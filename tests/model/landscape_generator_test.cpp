@@ -49,5 +49,25 @@ TEST(LandscapeGenerator, MapsOfEverySmallSizeLoadAgain) {
   }
 }
 
+// Every pass shares its rows out among the net's threads: a map large enough for several comes out
+// byte for byte as on one, and as the generator has always made it (its water level a quantile of
+// the field, its summit the first highest point): the file's FNV-1a hash is pinned.
+TEST(LandscapeGenerator, TheSameMapOnAnyNumberOfThreads) {
+  auto fileOf = [](int threads) {
+    TNet net;
+    net.Threads = threads;
+    EXPECT_TRUE(GenerateLandscape(net, {600, 3}));
+    TMemoryStream file;
+    EXPECT_TRUE(WriteMap(net, file));
+    return file.Bytes();
+  };
+  const std::vector<std::uint8_t> one = fileOf(1);
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (std::uint8_t b : one) hash = (hash ^ b) * 0x100000001b3;
+  EXPECT_EQ(one.size(), 1440262u);
+  EXPECT_EQ(hash, 0xda971ee0b9e94269u);
+  for (int threads : {2, 5}) EXPECT_TRUE(fileOf(threads) == one) << threads << " threads";
+}
+
 }  // namespace
 }  // namespace moravane
