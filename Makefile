@@ -9,6 +9,11 @@ VOLCANO_MAP := build/volcano.lem
 VOLCANO_OUT := build/volcano.png
 VOLCANO_PLAIN := build/volcano-plain.png
 VOLCANO_RELIEF := build/volcano-relief.tif
+PLACES_VECTORS := examples/volcano-places.geojson
+PLACES_MAP := build/volcano-places.lem
+PLACES_OUT := build/volcano-places.png
+PLACES_SCRIPT := build/volcano-orbit.srp
+PLACES_FILM := build/volcano-orbit
 DEMO_SCRIPT := examples/demo.srp
 DEMO_FILM := build/demo-film
 FUZZ_SECONDS ?= 60
@@ -44,6 +49,13 @@ demo:
 	@echo "The demo pictures are $(DEMO_OUT) and $(VOLCANO_OUT) (a real volcano, from $(VOLCANO_DEM), with the"
 	@echo "shadows, sky view and colour ramp of its companion $(VOLCANO_MAP).json; $(VOLCANO_PLAIN) without them);"
 	@echo "$(VOLCANO_RELIEF) is its relief as a GeoTIFF in the model's reference system, where the model lies"
+	./build/release/moravane-cli import $(VOLCANO_DEM) -o $(PLACES_MAP) --vectors $(PLACES_VECTORS) --label-field name
+	./build/release/moravane-cli render $(PLACES_MAP) -o $(PLACES_OUT)
+	./build/release/moravane-cli make-path $(PLACES_MAP) -o $(PLACES_SCRIPT) --orbit --frames 97
+	./build/release/moravane-cli run-script $(PLACES_MAP) $(PLACES_SCRIPT) --out $(PLACES_FILM) --prefix orbit --size 550x400 \
+	    --format png $(if $(shell command -v ffmpeg),--video build/volcano-orbit.gif --fps 12)
+	@echo "$(PLACES_OUT) is the volcano with the roads, the pond, the wood and the named places of $(PLACES_VECTORS),"
+	@echo "and $(PLACES_FILM)/$(if $(shell command -v ffmpeg), and build/volcano-orbit.gif) a turntable round it whose labels stay on their places"
 	./build/release/moravane-cli run-script $(DEMO_MAP) $(DEMO_SCRIPT) --out $(DEMO_FILM) --prefix fly --size 550x400 \
 	    --seed 1 $(if $(shell command -v ffmpeg),--video build/demo.mp4)
 	@echo "The demo film is $(DEMO_FILM)/$(if $(shell command -v ffmpeg), and build/demo.mp4)"

@@ -19,7 +19,8 @@ void SetImportView(TNet& net, bool overlay);
 inline constexpr double kImportSkyView = 0.6;
 
 // The relief an imported map starts with: shadows and sky view on, the "land" ramp, or "land-sea"
-// with its coast at the sea level when the map has sea; no ramp with an overlay image.
+// with its coast at the sea level when the map has sea; no ramp with an overlay image or land
+// cover (which the ramp's colours would hide).
 TReliefView ImportRelief(bool overlay, std::optional<double> seaLevel);
 
 }  // namespace moravane

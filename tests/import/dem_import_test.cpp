@@ -219,7 +219,12 @@ TEST(DemImport, ClassesGiveTerrainCodes) {
   ASSERT_TRUE(imported.Ok()) << imported.Error().Message();
   EXPECT_EQ(Cell(net, 0, 0).Terrain, 2);
   EXPECT_EQ(Cell(net, 1, 2).Terrain, 0);
-  EXPECT_NE(imported.Value().Notes.back().find("90"), std::string::npos);
+  std::string notes;
+  for (const std::string& n : imported.Value().Notes) notes += n + "\n";
+  EXPECT_NE(notes.find("Classes not in the terrain table keep the base terrain: 90."), std::string::npos) << notes;
+  // The forest would vanish under a ramp of heights.
+  EXPECT_EQ(imported.Value().Companion.Relief->ColourRamp, "");
+  EXPECT_NE(notes.find("no colour ramp"), std::string::npos) << notes;
 }
 
 TEST(DemImport, OverlayImageBecomesTheOverlayBitmap) {
