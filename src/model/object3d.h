@@ -7,12 +7,14 @@
 // - the points are numbered 1..PointCount() and the cells 1..CellCount(), in the order they were
 //   added; a number outside these finds none. The counts are those of the records held: a record
 //   that could not be stored (no memory) is not counted, so every cell counted exists;
-// - a cell's Vertices is none (VertexCount 0) or VertexCount vertices in VertexArena, handed out
-//   by the latest projection of the net; resetting the arena is the projection's, which gives
-//   every cell a new polygon or none;
+// - a cell's Vertices is none (VertexCount 0) or VertexCount vertices of the net's polygon storage,
+//   handed out since it was last renewed; only a projection of the whole net renews it
+//   (RenewPolygons), and that projection gives every cell a new polygon or none;
 // - records are moved as whole blocks, so a pointer or a span of them stays valid only until the
 //   next record is added.
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -50,9 +52,20 @@ class T3DObject {
   std::span<TGridCell> CellRecords() { return {Cells_.Data(), static_cast<std::size_t>(Cells_.Count())}; }
   std::span<const TGridCell> CellRecords() const { return {Cells_.Data(), static_cast<std::size_t>(Cells_.Count())}; }
 
-  // Where the cells' screen polygons (TGridCell::Vertices) live; the projection renews it for
-  // every picture.
-  TVertexArena VertexArena;
+  // The storage of the cells' screen polygons (TGridCell::Vertices). RenewPolygons takes back
+  // every polygon handed out and makes a lane for each of `lanes` threads (at least one); the
+  // caller, a projection of the whole net, then gives every cell a new polygon or none. Not while
+  // a lane is in use.
+  void RenewPolygons(std::size_t lanes) {
+    VertexArena_.Reset();
+    VertexArena_.EnsureLanes(lanes);
+  }
+  // Lane 0..lanes - 1 of the last renewal (lane 0 always exists), one thread's at a time.
+  TVertexArena::TLane& PolygonLane(std::size_t lane) {
+    assert(lane < VertexArena_.LaneCount());
+    return VertexArena_.Lane(lane);
+  }
+  std::size_t PolygonBytesReserved() const { return VertexArena_.BytesReserved(); }
 
   // Frees every point and cell record at once (the collections keep their capacity).
   virtual void ClearNet();
@@ -90,6 +103,7 @@ class T3DObject {
   friend class TNet;  // which builds its grid in bulk
   TPntCollection Points_{kInitialRecords, kRecordDelta};
   TPolyCollection Cells_{kInitialRecords, kRecordDelta};
+  TVertexArena VertexArena_;
 };
 
 }  // namespace moravane

@@ -30,7 +30,7 @@ bool ProjectCell(TNet& net, const TViewTransform& view, double distance, long do
 
   TPoint16 polygon[kMaxCellVertices];
   const int count = BuildCellPolygon(frame, corners, codes, pixels, polygon);
-  return StoreCellPolygon(cell, polygon, count, frame, net.VertexArena.Lane(0), /*reuseOld=*/true);
+  return StoreCellPolygon(cell, polygon, count, frame, net.PolygonLane(0), /*reuseOld=*/true);
 }
 
 }  // namespace moravane

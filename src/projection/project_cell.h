@@ -15,7 +15,7 @@ namespace moravane {
 // - A cell whose corner points do not all exist, or a view that projects nothing (see
 //   TProjectionFrame), leaves the cell without a polygon.
 // Returns false only when no memory was available for the vertices; the cell then has no polygon.
-// The vertex array comes from the net's VertexArena (lane 0); the previous one is reused when the
+// The vertex array comes from the net's polygon storage (PolygonLane(0)); the previous one is reused when the
 // new polygon fits in it. Not to be called while a TProjector works on the same net.
 bool ProjectCell(TNet& net, const TViewTransform& view, double distance, long double zScale, std::int32_t index);
 

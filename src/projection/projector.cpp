@@ -437,7 +437,7 @@ struct TProjector::TRun {
   // Everything one thread does; thread 0 is the caller's.
   void Work(int thread) {
     if (States != nullptr) MakeTables(thread);
-    TVertexArena::TLane& lane = Net.VertexArena.Lane(static_cast<std::size_t>(thread));
+    TVertexArena::TLane& lane = Net.PolygonLane(static_cast<std::size_t>(thread));
     const TVertexArena::TLane::TInUse inUse(lane);  // debug builds: nothing resets the arena meanwhile
     Failed[static_cast<std::size_t>(thread)] = ProjectStages(thread, lane);
   }
@@ -563,8 +563,7 @@ struct TProjector::TRun {
   bool Run(TWorkerPool& pool, int threads) {
     // Every array handed out for the last picture is taken back; every cell below gets a new
     // polygon or none.
-    Net.VertexArena.Reset();
-    Net.VertexArena.EnsureLanes(static_cast<std::size_t>(threads));
+    Net.RenewPolygons(static_cast<std::size_t>(threads));
     PlanWork(threads);
     pool.RunJoined(threads - 1, [this](int thread) { Work(thread); });
     const bool stopped = Stop.load();

@@ -5,7 +5,7 @@
 //   cells around it share the result (only the few cells that cross the edge of the view compute
 //   their corners again to clip them, which gives the same values);
 // - intermediate points live in fixed working storage that the projector keeps between pictures,
-//   and vertex arrays come from the net's VertexArena, which each picture resets and reuses;
+//   and vertex arrays come from the net's polygon storage, which each picture renews and reuses;
 // - the cells can be shared out among several threads; the polygons do not depend on how many.
 //   The threads are the net's own (TNet::PoolOf), which its loading and drawing use as well.
 //
@@ -52,12 +52,13 @@ class TProjector {
   TProjector& operator=(const TProjector&) = delete;
 
   // Projects cells 1..CellCount of the net for a picture's view transform (SetupView), a camera
-  // at distance from the target and the height factor zScale (see ProjectCell). Resets the net's
-  // VertexArena first. Returns false when OnPercent stopped it; the cells not reached by then have
-  // no polygon, so that no cell keeps one from an earlier picture. An exception thrown by
-  // OnPercent stops the projection the same way and is then passed on. Must not run twice at once
-  // on one net or one projector; debug builds stop the program when it does (a report that starts
-  // another projection, two threads on one projector, another projector on the same net).
+  // at distance from the target and the height factor zScale (see ProjectCell). Renews the net's
+  // polygon storage first (T3DObject::RenewPolygons). Returns false when OnPercent stopped it; the
+  // cells not reached by then have no polygon, so that no cell keeps one from an earlier picture.
+  // An exception thrown by OnPercent stops the projection the same way and is then passed on. Must
+  // not run twice at once on one net or one projector; debug builds stop the program when it does
+  // (a report that starts another projection, two threads on one projector, another projector on
+  // the same net).
   bool Project(TNet& net, const TViewTransform& view, double distance, long double zScale,
                const TProjectionOptions& options = {});
 

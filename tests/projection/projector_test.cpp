@@ -422,7 +422,7 @@ TEST(TProjector, PicturesReuseTheArena) {
   TProjectionOptions options;
   options.Threads = 4;
   ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1, options));
-  const std::size_t arenaBytes = net->VertexArena.BytesReserved();
+  const std::size_t arenaBytes = net->PolygonBytesReserved();
   const std::size_t workingBytes = projector.WorkingBytes();
   EXPECT_GT(arenaBytes, 0u);
   // However the cells fall to the threads, each picture needs about the same blocks: at most one
@@ -430,7 +430,7 @@ TEST(TProjector, PicturesReuseTheArena) {
   const std::size_t blockBytes = TVertexArena::kBlockVertices * sizeof(TPoint16);
   for (int picture = 0; picture < 5; ++picture) {
     ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1, options));
-    EXPECT_LE(net->VertexArena.BytesReserved(), arenaBytes + options.Threads * blockBytes);
+    EXPECT_LE(net->PolygonBytesReserved(), arenaBytes + options.Threads * blockBytes);
   }
   EXPECT_EQ(projector.WorkingBytes(), workingBytes);
 
