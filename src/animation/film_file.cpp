@@ -11,6 +11,7 @@
 
 #include "animation/film_formats.h"
 #include "platform/file_input.h"
+#include "util/text.h"
 
 namespace moravane {
 namespace {
@@ -216,10 +217,8 @@ std::int64_t ReadFilmBytes(int fd, std::int64_t offset, void* dst, std::size_t n
 }
 
 TFilmFormat FilmFormatFor(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.ends_with(".gif")) return TFilmFormat::Gif;
-  if (lower.ends_with(".webm")) return TFilmFormat::WebM;
+  if (EndsWithIgnoringCase(name, ".gif")) return TFilmFormat::Gif;
+  if (EndsWithIgnoringCase(name, ".webm")) return TFilmFormat::WebM;
   return TFilmFormat::Mp4;
 }
 

@@ -19,6 +19,7 @@
 #include "render/relief_layers.h"
 #include "render/view_net.h"
 #include "util/usable_cores.h"
+#include "util/text.h"
 
 namespace moravane::cli {
 namespace {
@@ -31,13 +32,6 @@ constexpr TLayerName kLayers[] = {{"colour", TReliefLayer::Colour},
                                   {"shade", TReliefLayer::Shade},
                                   {"shadow", TReliefLayer::Shadow},
                                   {"sky-view", TReliefLayer::SkyView}};
-
-bool EndsWithLower(const std::string& path, std::string_view tail) {
-  if (path.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(path[path.size() - tail.size() + i])) != tail[i]) return false;
-  return true;
-}
 
 // A file beside the PNG named after it: OUT.png -> OUT.pgw, OUT.PNG -> OUT.PGW.
 std::string SideFileOf(const std::string& png, std::string extension) {
@@ -92,7 +86,7 @@ CLI::App* AddReliefCommand(CLI::App& app, TReliefCommandArgs& a) {
   return cmd;
 }
 
-bool IsGeoTiffName(const std::string& path) { return EndsWithLower(path, ".tif") || EndsWithLower(path, ".tiff"); }
+bool IsGeoTiffName(const std::string& path) { return EndsWithIgnoringCase(path, ".tif") || EndsWithIgnoringCase(path, ".tiff"); }
 
 std::string WorldFileText(const TGeoreference& g) {
   // A world file gives x and y of a pixel's centre: x = C + A column + B row, y = F + D column +

@@ -15,24 +15,17 @@
 #include "model/height_grid.h"
 #include "params/import_view.h"
 #include "platform/picture_file.h"
+#include "util/text.h"
 
 namespace moravane {
 namespace {
 
-bool SameText(std::string a, std::string b) {
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  return lower(std::move(a)) == lower(std::move(b));
-}
-
 // The vertical unit a raster's own unit name stands for, if it is one we know.
 std::optional<TVerticalUnit> UnitNamed(const std::string& name) {
   for (const char* m : {"m", "metre", "metres", "meter", "meters"})
-    if (SameText(name, m)) return TVerticalUnit::Metre;
+    if (SameIgnoringCase(name, m)) return TVerticalUnit::Metre;
   for (const char* f : {"ft", "foot", "feet", "us survey foot", "us-ft", "ftus", "international foot"})
-    if (SameText(name, f)) return TVerticalUnit::Foot;
+    if (SameIgnoringCase(name, f)) return TVerticalUnit::Foot;
   return std::nullopt;
 }
 

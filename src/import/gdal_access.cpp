@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/file_input.h"
+#include "util/text.h"
 
 namespace moravane {
 namespace {
@@ -69,12 +70,6 @@ std::string DescriptionsOf(const TImportDriver (&drivers)[N]) {
   return formats;
 }
 
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string RealPath(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
   return real ? std::string(real.get()) : std::string();
@@ -96,7 +91,7 @@ struct TSidePlace {
 
 TSidePlace SidePlaceOf(const std::string& folder, const std::string& base) {
   const auto dot = base.find_last_of('.');
-  return {RealPath(folder), Lower(dot == std::string::npos || dot == 0 ? base : base.substr(0, dot)) + "."};
+  return {RealPath(folder), LowerCase(dot == std::string::npos || dot == 0 ? base : base.substr(0, dot)) + "."};
 }
 
 // The places of the file as named and of the file a link names.
@@ -109,7 +104,7 @@ std::vector<TSidePlace> SidePlacesOf(const std::string& path) {
   return places;
 }
 
-bool IsSideName(const std::string& base, const TSidePlace& place) { return Lower(base).starts_with(place.Prefix); }
+bool IsSideName(const std::string& base, const TSidePlace& place) { return LowerCase(base).starts_with(place.Prefix); }
 
 // GDAL's state that the confinement changes, and what it was before.
 struct TGdalState {

@@ -10,13 +10,10 @@
 #include <cmath>
 #include <utility>
 
+#include "util/text.h"
+
 namespace moravane {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 struct TSrsDeleter {
   void operator()(OGRSpatialReferenceH s) const { OSRDestroySpatialReference(s); }
@@ -161,7 +158,7 @@ std::vector<std::string> TGdalVectors::LayerNames() const {
 }
 
 std::vector<std::string> TGdalVectors::DefaultLayers() const {
-  const bool gpx = Lower(GDALGetDriverShortName(GDALGetDatasetDriver(static_cast<GDALDatasetH>(Dataset_)))) == "gpx";
+  const bool gpx = LowerCase(GDALGetDriverShortName(GDALGetDatasetDriver(static_cast<GDALDatasetH>(Dataset_)))) == "gpx";
   std::vector<std::string> layers;
   for (const std::string& name : LayerNames())
     if (!gpx || (name != "route_points" && name != "track_points")) layers.push_back(name);
@@ -220,7 +217,7 @@ TResult<void> TGdalVectors::ReadLayer(const std::string& layerName, const std::s
   OGRFeatureDefnH definition = OGR_L_GetLayerDefn(layer);
   const int fieldCount = OGR_FD_GetFieldCount(definition);
   std::vector<std::string> fieldNames;
-  for (int i = 0; i < fieldCount; ++i) fieldNames.push_back(Lower(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(definition, i))));
+  for (int i = 0; i < fieldCount; ++i) fieldNames.push_back(LowerCase(OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(definition, i))));
   TGeometryReader reader(transform.get(), toGrid);
   OGR_L_ResetReading(layer);
   long long read = 0;

@@ -7,17 +7,12 @@
 
 #include "model/codes.h"
 #include "platform/file_input.h"
+#include "util/text.h"
 
 namespace moravane {
 namespace {
 
 constexpr std::int64_t kMaxTableFile = 1 << 20;
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 bool WholeNumber(std::string_view s, long long& value) {
   const std::string text(s);
@@ -26,13 +21,6 @@ bool WholeNumber(std::string_view s, long long& value) {
   errno = 0;
   value = std::strtoll(text.c_str(), &end, 10);
   return errno == 0 && *end == '\0';
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 }  // namespace
@@ -45,7 +33,7 @@ int TerrainCodeNamed(std::string_view s) {
     std::string_view name = TerrainName(code);
     std::size_t end = 0;
     while (end < name.size() && std::isalpha(static_cast<unsigned char>(name[end]))) ++end;
-    if (SameWord(s, name.substr(0, end))) return code;
+    if (SameIgnoringCase(s, name.substr(0, end))) return code;
   }
   return -1;
 }
@@ -67,14 +55,14 @@ TResult<TTerrainTable> ParseTerrainTable(std::string_view text) {
     };
     while (!line.empty()) {
       const std::size_t sep = line.find_first_of(",;");
-      const std::string_view entry = Trim(line.substr(0, sep));
+      const std::string_view entry = Trimmed(line.substr(0, sep));
       line = sep == std::string_view::npos ? std::string_view() : line.substr(sep + 1);
       if (entry.empty()) continue;
       const std::size_t eq = entry.find('=');
       long long cls;
-      if (eq == std::string_view::npos || !WholeNumber(Trim(entry.substr(0, eq)), cls))
+      if (eq == std::string_view::npos || !WholeNumber(Trimmed(entry.substr(0, eq)), cls))
         return fail("\"" + std::string(entry) + "\" is not an entry CLASS=CODE");
-      const int code = TerrainCodeNamed(Trim(entry.substr(eq + 1)));
+      const int code = TerrainCodeNamed(Trimmed(entry.substr(eq + 1)));
       if (code < 0)
         return fail("\"" + std::string(entry) + "\": the terrain code is not 0..23 or a terrain's name");
       if (!table.emplace(cls, code).second) return fail("class " + std::to_string(cls) + " is listed twice");

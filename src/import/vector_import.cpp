@@ -2,6 +2,7 @@
 
 #include "import/gdal_vectors.h"
 #include "import/vector_style.h"
+#include "util/text.h"
 
 namespace moravane {
 
@@ -23,8 +24,7 @@ TResult<TVectorImport> ImportVectors(const TVectorImportOptions& options, const 
   }
   TVectorOptions placing;
   placing.Style = style ? &*style : nullptr;
-  placing.LabelField = options.LabelField;
-  for (char& c : placing.LabelField) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  placing.LabelField = LowerCase(options.LabelField);
   placing.Outlines = options.Outlines;
   placing.OverlaysBefore = overlaysBefore;
   TVectorPlacement placement(cols, rows, placing);

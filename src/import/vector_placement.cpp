@@ -9,6 +9,7 @@
 #include "model/codes.h"
 #include "model/grid_place.h"
 #include "render/overlay_plan.h"
+#include "util/text.h"
 
 namespace moravane {
 namespace {
@@ -221,9 +222,8 @@ std::vector<std::string> TVectorPlacement::Notes() const {
   std::string made = "Vectors: " + Count(LinesPlaced_, "line", "lines") + ", " + Count(AreasPlaced_, "area", "areas");
   std::string terrains;
   for (const auto& [code, n] : cells) {
-    std::string name(TerrainName(code));
-    name = name.substr(0, name.find_first_of(" ,"));
-    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string_view full = TerrainName(code);
+    const std::string name = LowerCase(full.substr(0, full.find_first_of(" ,")));
     terrains += (terrains.empty() ? "" : ", ") + Count(n, "cell", "cells") + " " + name;
   }
   if (!terrains.empty()) made += " (" + terrains + ")";

@@ -6,6 +6,7 @@
 
 #include "import/terrain_table.h"
 #include "platform/file_input.h"
+#include "util/text.h"
 
 namespace moravane {
 namespace {
@@ -52,23 +53,11 @@ natural|fclass=peak|volcano: rank=3
 @tracks|routes: #D22828 3
 )";
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string> Alternatives(std::string_view s) {
   std::vector<std::string> out;
   while (true) {
     const std::size_t bar = s.find('|');
-    out.push_back(Lower(Trim(s.substr(0, bar))));
+    out.push_back(LowerCase(Trimmed(s.substr(0, bar))));
     if (bar == std::string_view::npos) break;
     s.remove_prefix(bar + 1);
   }
@@ -105,7 +94,7 @@ bool WholeNumber(std::string_view s, long long lo, long long hi, long long& valu
 // a blank or the end of the line starts one; any other is a colour (or a mistake said as one).
 std::string_view WithoutComment(std::string_view line) {
   for (std::size_t i = line.find('#'); i != std::string_view::npos; i = line.find('#', i + 1)) {
-    const bool first = Trim(line.substr(0, i)).empty();
+    const bool first = Trimmed(line.substr(0, i)).empty();
     const bool blankAfter = i + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[i + 1]));
     if (first || blankAfter) return line.substr(0, i);
   }
@@ -114,7 +103,7 @@ std::string_view WithoutComment(std::string_view line) {
 
 // Why an entry's style word is not one, or nothing.
 std::optional<std::string> ReadWord(std::string_view word, TFeatureStyle& style) {
-  const std::string lower = Lower(word);
+  const std::string lower = LowerCase(word);
   long long n = 0;
   if (IsColour(word)) {
     const long v = std::strtol(std::string(word.substr(1)).c_str(), nullptr, 16);
@@ -172,13 +161,13 @@ TResult<TVectorStyle> TVectorStyle::Parse(std::string_view text) {
     };
     while (!line.empty()) {
       const std::size_t sep = line.find_first_of(",;");
-      const std::string_view entry = Trim(line.substr(0, sep));
+      const std::string_view entry = Trimmed(line.substr(0, sep));
       line = sep == std::string_view::npos ? std::string_view() : line.substr(sep + 1);
       if (entry.empty()) continue;
       const std::size_t colon = entry.find(':');
       if (colon == std::string_view::npos) return fail("\"" + std::string(entry) + "\" is not an entry SELECTOR: STYLE");
       TStyleEntry e;
-      const std::string_view selector = Trim(entry.substr(0, colon));
+      const std::string_view selector = Trimmed(entry.substr(0, colon));
       const std::size_t eq = selector.find('=');
       if (selector == "*") {
         e.Kind = TStyleEntry::TKind::Any;
@@ -194,7 +183,7 @@ TResult<TVectorStyle> TVectorStyle::Parse(std::string_view text) {
       }
       std::string_view words = entry.substr(colon + 1);
       while (true) {
-        words = Trim(words);
+        words = Trimmed(words);
         if (words.empty()) break;
         std::size_t end = 0;
         while (end < words.size() && !std::isspace(static_cast<unsigned char>(words[end]))) ++end;
@@ -216,7 +205,7 @@ const TVectorStyle& TVectorStyle::Defaults() {
 std::string_view DefaultVectorStyleText() { return kDefaultStyle; }
 
 std::optional<TFeatureStyle> TVectorStyle::Match(std::string_view layer, const TFeatureFields& fields) const {
-  const std::string name = Lower(layer);
+  const std::string name = LowerCase(layer);
   for (const TStyleEntry& e : Entries) {
     bool match = false;
     switch (e.Kind) {
@@ -228,7 +217,7 @@ std::optional<TFeatureStyle> TVectorStyle::Match(std::string_view layer, const T
         for (const std::string& key : e.Keys) {
           const auto it = fields.find(key);
           if (it == fields.end() || it->second.empty()) continue;
-          const std::string value = Lower(it->second);
+          const std::string value = LowerCase(it->second);
           for (const std::string& p : e.Patterns) match = match || Matches(p, value);
         }
         break;
@@ -283,7 +272,7 @@ void AddOtherTags(TFeatureFields& fields) {
     if (arrow == std::string::npos) break;
     i = arrow + 2;
     if (!quoted(value)) break;
-    fields.emplace(Lower(key), value);
+    fields.emplace(LowerCase(key), value);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "util/text.h"
+
 namespace moravane {
 namespace {
 
@@ -22,24 +24,10 @@ constexpr std::array<std::string_view, kGridColourCount> kGridColourNames = {"Bl
 constexpr std::array<std::string_view, kBackgroundCount> kBackgroundNames = {
     "Black", "White", "Fractal sky", "Sky blue", "Mars pink"};
 
-bool SameText(std::string_view a, std::string_view b) {
-  auto trim = [](std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-  };
-  a = trim(a);
-  b = trim(b);
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 template <std::size_t N>
 std::optional<int> Find(const std::array<std::string_view, N>& names, std::string_view name, int first) {
   for (std::size_t i = 0; i < N; ++i)
-    if (SameText(names[i], name)) return first + static_cast<int>(i);
+    if (SameIgnoringCase(Trimmed(names[i]), Trimmed(name))) return first + static_cast<int>(i);
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "gfx/bmp_file.h"
 #include "gfx/png_file.h"
 #include "platform/file_input.h"
+#include "util/text.h"
 
 namespace moravane {
 
@@ -56,12 +57,7 @@ TOutputWriter PictureWriter(const TBitmap& bitmap, const std::string& path, cons
   return IsPngName(path) ? PngWriter(bitmap, path, progress, runner) : BmpWriter(bitmap, path, progress);
 }
 
-bool IsPngName(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".png";
-}
+bool IsPngName(const std::string& path) { return EndsWithIgnoringCase(path, ".png"); }
 
 TResult<void> WritePictureFile(const TBitmap& bitmap, const std::string& path, const TOutputOptions& options,
                                const TRowProgress& progress, const TChunkRunner& runner) {

@@ -9,23 +9,12 @@
 
 #include "platform/file_input.h"
 #include "render/colour_names.h"
+#include "util/text.h"
 
 namespace moravane {
 namespace {
 
 constexpr std::int64_t kMaxRampFileSize = 4 << 20;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 // The fields of a line, split at any of the separators.
 std::vector<std::string_view> Fields(std::string_view line, std::string_view separators) {
@@ -94,7 +83,7 @@ class TRampReader {
     while (start <= text.size()) {
       const std::size_t end = std::min(text.find('\n', start), text.size());
       ++Line_;
-      std::string_view line = Trim(text.substr(start, end - start));
+      std::string_view line = Trimmed(text.substr(start, end - start));
       if (TResult<void> read = Ramp_.Format_ == TColourRamp::TFormat::Gmt ? GmtLine(line) : GdalLine(line); !read)
         return read;
       if (end == text.size()) break;
@@ -113,8 +102,8 @@ class TRampReader {
   // --- GMT palette tables ------------------------------------------------------------------------
   TResult<void> GmtLine(std::string_view line) {
     if (line.empty()) return {};
-    if (line.front() == '#') return GmtComment(Trim(line.substr(1)));
-    if (const std::size_t label = line.find(';'); label != std::string_view::npos) line = Trim(line.substr(0, label));
+    if (line.front() == '#') return GmtComment(Trimmed(line.substr(1)));
+    if (const std::size_t label = line.find(';'); label != std::string_view::npos) line = Trimmed(line.substr(0, label));
     std::vector<std::string_view> f = Fields(line, " \t");
     if (f.empty()) return {};
     // A last field L, U or B says which ends of the slice a colour bar annotates.
@@ -163,9 +152,9 @@ class TRampReader {
     // "# COLOR_MODEL = HSV", "# HARD_HINGE", "# SOFT_HINGE", "# CYCLIC", "# RANGE = a/b".
     const std::vector<std::string_view> words = Fields(comment, " \t=");
     if (words.empty()) return {};
-    const std::string key = Lower(words[0]);
+    const std::string key = LowerCase(words[0]);
     if (key == "color_model" && words.size() >= 2) {
-      std::string model = Lower(words[1]);
+      std::string model = LowerCase(words[1]);
       if (!model.empty() && model.front() == '+') model.erase(0, 1);
       if (model == "hsv") Ramp_.Hsv_ = true;
       else if (model == "rgb" || model == "cmyk") Ramp_.Hsv_ = false;
@@ -253,7 +242,7 @@ class TRampReader {
       }
       if (TResult<void> set = SetRgb(v, c); !set) return set;
     }
-    const std::string key = Lower(f[0]);
+    const std::string key = LowerCase(f[0]);
     if (key == "nv") {
       Ramp_.NoData_ = RgbOf(c);
       return {};
@@ -498,7 +487,7 @@ TResult<TColourRamp> LoadColourRamp(const std::string& nameOrPath, const std::st
   TResult<std::vector<std::uint8_t>> bytes = ReadInputFile(file, kMaxRampFileSize);
   if (!bytes) return bytes.TakeError();
   const std::string text(bytes.Value().begin(), bytes.Value().end());
-  const bool gmt = Lower(path.extension().string()) == ".cpt";
+  const bool gmt = LowerCase(path.extension().string()) == ".cpt";
   return TColourRamp::Parse(text, gmt ? TColourRamp::TFormat::Gmt : TColourRamp::TFormat::Gdal, file);
 }
 
