@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "import/entry_table.h"
 #include "import/terrain_table.h"
 #include "platform/file_input.h"
 #include "util/text.h"
@@ -147,52 +148,39 @@ bool LayerMatches(std::string_view pattern, const std::string& name) {
 
 TResult<TVectorStyle> TVectorStyle::Parse(std::string_view text) {
   TVectorStyle table;
-  const bool lines = text.find('\n') != std::string_view::npos;
-  long long lineNumber = 0;
-  while (!text.empty()) {
-    ++lineNumber;
-    const std::size_t eol = text.find('\n');
-    std::string_view line = WithoutComment(text.substr(0, eol));
-    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
-    auto fail = [&](std::string reason) {
-      TError e = TError::Failure(std::move(reason));
-      if (lines) e.Line = lineNumber;
-      return TResult<TVectorStyle>(std::move(e));
-    };
-    while (!line.empty()) {
-      const std::size_t sep = line.find_first_of(",;");
-      const std::string_view entry = Trimmed(line.substr(0, sep));
-      line = sep == std::string_view::npos ? std::string_view() : line.substr(sep + 1);
-      if (entry.empty()) continue;
-      const std::size_t colon = entry.find(':');
-      if (colon == std::string_view::npos) return fail("\"" + std::string(entry) + "\" is not an entry SELECTOR: STYLE");
-      TStyleEntry e;
-      const std::string_view selector = Trimmed(entry.substr(0, colon));
-      const std::size_t eq = selector.find('=');
-      if (selector == "*") {
-        e.Kind = TStyleEntry::TKind::Any;
-      } else if (selector.starts_with('@') && selector.size() > 1) {
-        e.Kind = TStyleEntry::TKind::Layer;
-        e.Patterns = Alternatives(selector.substr(1));
-      } else if (eq != std::string_view::npos && eq > 0 && eq + 1 < selector.size()) {
-        e.Kind = TStyleEntry::TKind::Field;
-        e.Keys = Alternatives(selector.substr(0, eq));
-        e.Patterns = Alternatives(selector.substr(eq + 1));
-      } else {
-        return fail("\"" + std::string(entry) + "\": the selector is not KEY=VALUE, @LAYER or *");
-      }
-      std::string_view words = entry.substr(colon + 1);
-      while (true) {
-        words = Trimmed(words);
-        if (words.empty()) break;
-        std::size_t end = 0;
-        while (end < words.size() && !std::isspace(static_cast<unsigned char>(words[end]))) ++end;
-        if (auto problem = ReadWord(words.substr(0, end), e.Style)) return fail("\"" + std::string(entry) + "\": " + *problem);
-        words.remove_prefix(end);
-      }
-      table.Entries.push_back(std::move(e));
+  TResult<void> read = ForEachEntry(text, WithoutComment, [&](std::string_view entry) -> TResult<void> {
+    const std::size_t colon = entry.find(':');
+    if (colon == std::string_view::npos)
+      return TError::Failure("\"" + std::string(entry) + "\" is not an entry SELECTOR: STYLE");
+    TStyleEntry e;
+    const std::string_view selector = Trimmed(entry.substr(0, colon));
+    const std::size_t eq = selector.find('=');
+    if (selector == "*") {
+      e.Kind = TStyleEntry::TKind::Any;
+    } else if (selector.starts_with('@') && selector.size() > 1) {
+      e.Kind = TStyleEntry::TKind::Layer;
+      e.Patterns = Alternatives(selector.substr(1));
+    } else if (eq != std::string_view::npos && eq > 0 && eq + 1 < selector.size()) {
+      e.Kind = TStyleEntry::TKind::Field;
+      e.Keys = Alternatives(selector.substr(0, eq));
+      e.Patterns = Alternatives(selector.substr(eq + 1));
+    } else {
+      return TError::Failure("\"" + std::string(entry) + "\": the selector is not KEY=VALUE, @LAYER or *");
     }
-  }
+    std::string_view words = entry.substr(colon + 1);
+    while (true) {
+      words = Trimmed(words);
+      if (words.empty()) break;
+      std::size_t end = 0;
+      while (end < words.size() && !std::isspace(static_cast<unsigned char>(words[end]))) ++end;
+      if (auto problem = ReadWord(words.substr(0, end), e.Style))
+        return TError::Failure("\"" + std::string(entry) + "\": " + *problem);
+      words.remove_prefix(end);
+    }
+    table.Entries.push_back(std::move(e));
+    return {};
+  });
+  if (!read) return read.TakeError();
   if (table.Entries.empty()) return TResult<TVectorStyle>::Fail("the style table has no entries");
   return table;
 }
@@ -228,18 +216,7 @@ std::optional<TFeatureStyle> TVectorStyle::Match(std::string_view layer, const T
 }
 
 TResult<TVectorStyle> LoadVectorStyle(const std::string& fileOrTable) {
-  if (!IsReadableFile(fileOrTable)) {
-    if (fileOrTable.find(':') == std::string::npos) {
-      // Meant as a file name: say why it cannot be read.
-      if (auto input = OpenInputFile(fileOrTable); !input) return input.TakeError();
-    }
-    return TVectorStyle::Parse(fileOrTable);
-  }
-  auto bytes = ReadInputFile(fileOrTable, kMaxStyleFile);
-  if (!bytes) return bytes.TakeError();
-  auto table = TVectorStyle::Parse(std::string_view(reinterpret_cast<const char*>(bytes.Value().data()), bytes.Value().size()));
-  if (!table) return table.TakeError().InFile(fileOrTable);
-  return table;
+  return LoadEntryTable(fileOrTable, ':', kMaxStyleFile, TVectorStyle::Parse);
 }
 
 std::optional<TFeatureStyle> StyleOf(const TVectorStyle* user, std::string_view layer, const TFeatureFields& fields) {
