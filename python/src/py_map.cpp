@@ -56,10 +56,12 @@ std::vector<TFileIdentity> OverlayInputs(const TViewNet& net) {
   return IdentifyInputs({overlay, (fs::path(net.MapDirectory) / overlay).string()});
 }
 
-// Puts the relief the map's companion asks for on the net, and says what could not be: a damaged
-// companion is left out, and so is a colour ramp that cannot be read.
+// Puts the relief and the place labels the map's companion asks for on the net, as the command
+// line draws them, and says what could not be: a damaged companion is left out, and so is a
+// colour ramp that cannot be read.
 std::vector<std::string> StartRelief(TViewNet& net) {
   if (net.Companion.IsDamaged()) return {net.Companion.Damage.Message() + "; the map is used without it"};
+  net.Labels = net.Companion.Content.Labels;
   TReliefSettings relief = ReliefSettingsOf(net.Companion.Content);
   if (TResult<void> set = net.SetRelief(relief); !set) {
     relief.ColourRamp.clear();
