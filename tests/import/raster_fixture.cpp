@@ -57,4 +57,17 @@ std::string WriteRaster(const std::string& path, const TRasterRecipe& r) {
   return path;
 }
 
+std::pair<double, double> LonLatOfUtm33(double x, double y) {
+  OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), wgs = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(utm, 32633);
+  OSRImportFromEPSG(wgs, 4326);
+  OSRSetAxisMappingStrategy(wgs, OAMS_TRADITIONAL_GIS_ORDER);
+  OGRCoordinateTransformationH t = OCTNewCoordinateTransformation(utm, wgs);
+  OCTTransform(t, 1, &x, &y, nullptr);
+  OCTDestroyCoordinateTransformation(t);
+  OSRDestroySpatialReference(utm);
+  OSRDestroySpatialReference(wgs);
+  return {x, y};
+}
+
 }  // namespace moravane::testing

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace moravane::testing {
 
@@ -28,5 +29,8 @@ struct TRasterRecipe {
 
 // Writes the raster at path (replacing what is there) and returns path.
 std::string WriteRaster(const std::string& path, const TRasterRecipe& recipe);
+
+// A point (x, y) of UTM zone 33N (EPSG:32633) as longitude and latitude (WGS 84).
+std::pair<double, double> LonLatOfUtm33(double x, double y);
 
 }  // namespace moravane::testing

@@ -3,8 +3,6 @@
 // refused.
 #include <gtest/gtest.h>
 
-#include <ogr_srs_api.h>
-
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -38,18 +36,9 @@ std::string ImportedMap(const std::string& dir) {
 
 // "lat=... lon=..." of grid place (c, r).
 std::string LatLon(double c, double r) {
-  OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), wgs = OSRNewSpatialReference(nullptr);
-  OSRImportFromEPSG(utm, 32633);
-  OSRImportFromEPSG(wgs, 4326);
-  OSRSetAxisMappingStrategy(wgs, OAMS_TRADITIONAL_GIS_ORDER);
-  OGRCoordinateTransformationH t = OCTNewCoordinateTransformation(utm, wgs);
-  double x = 500015 + 30 * c, y = 5999985 - 30 * r;
-  OCTTransform(t, 1, &x, &y, nullptr);
-  OCTDestroyCoordinateTransformation(t);
-  OSRDestroySpatialReference(utm);
-  OSRDestroySpatialReference(wgs);
+  const auto [lon, lat] = testing::LonLatOfUtm33(500015 + 30 * c, 5999985 - 30 * r);
   char text[96];
-  std::snprintf(text, sizeof text, "lat=\"%.12f\" lon=\"%.12f\"", y, x);
+  std::snprintf(text, sizeof text, "lat=\"%.12f\" lon=\"%.12f\"", lat, lon);
   return text;
 }
 

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ogr_srs_api.h>
-
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -40,18 +38,9 @@ std::string Utm(double c, double r) { return "[" + std::to_string(X(c)) + ", " +
 
 // Longitude and latitude of grid place (c, r).
 std::string LonLat(double c, double r) {
-  OGRSpatialReferenceH utm = OSRNewSpatialReference(nullptr), wgs = OSRNewSpatialReference(nullptr);
-  OSRImportFromEPSG(utm, 32633);
-  OSRImportFromEPSG(wgs, 4326);
-  OSRSetAxisMappingStrategy(wgs, OAMS_TRADITIONAL_GIS_ORDER);
-  OGRCoordinateTransformationH t = OCTNewCoordinateTransformation(utm, wgs);
-  double x = X(c), y = Y(r);
-  OCTTransform(t, 1, &x, &y, nullptr);
-  OCTDestroyCoordinateTransformation(t);
-  OSRDestroySpatialReference(utm);
-  OSRDestroySpatialReference(wgs);
+  const auto [lon, lat] = testing::LonLatOfUtm33(X(c), Y(r));
   char text[64];
-  std::snprintf(text, sizeof text, "[%.12f, %.12f]", x, y);
+  std::snprintf(text, sizeof text, "[%.12f, %.12f]", lon, lat);
   return text;
 }
 
