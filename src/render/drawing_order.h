@@ -55,4 +55,16 @@ bool VisitCells(int order, std::int32_t cols, std::int32_t rows, std::int32_t ce
   }
 }
 
+// Where cell index comes in the order's sequence of VisitCells, from 1.
+inline std::int64_t DrawingStep(int order, std::int32_t cols, std::int32_t rows, std::int32_t cellCount,
+                                std::int32_t index) {
+  const std::int32_t perRow = cols - 1, row = (index - 1) / perRow, column = (index - 1) % perRow + 1;
+  switch (order) {
+    case 0: return std::int64_t{column - 1} * (rows - 1) + row + 1;
+    case 1: return std::int64_t{cellCount} - index + 1;
+    case 2: return std::int64_t{perRow - column} * (rows - 1) + row + 1;
+    default: return index;
+  }
+}
+
 }  // namespace moravane

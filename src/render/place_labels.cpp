@@ -30,17 +30,6 @@ bool PixelInside(const TPoint16* v, int count, int x, int y) {
   return inside;
 }
 
-// Where a cell comes in the drawing order's sequence (VisitCells), from 1.
-std::int64_t StepOf(int order, std::int32_t cols, std::int32_t rows, std::int32_t count, std::int32_t index) {
-  const std::int32_t perRow = cols - 1, row = (index - 1) / perRow, column = (index - 1) % perRow + 1;
-  switch (order) {
-    case 0: return std::int64_t{column - 1} * (rows - 1) + row + 1;
-    case 1: return std::int64_t{count} - index + 1;
-    case 2: return std::int64_t{perRow - column} * (rows - 1) + row + 1;
-    default: return index;
-  }
-}
-
 // The last cell painted over a label's pixel, and where in the sequence.
 struct TCover {
   std::int64_t LastStep = -1;
@@ -53,7 +42,7 @@ std::optional<TGridPoint> LabelPlace(const TNet& net, const TMapLabel& label) {
   const std::optional<TGridPlace> place = PlaceOnGrid(net, label.Column, label.Row);
   if (!place || (!label.Height && !place->Z)) return std::nullopt;
   // A height of -1 is what no height is; a place there is a step lower.
-  std::int16_t z = Held16(label.Height.value_or(*place->Z));
+  std::int16_t z = Held16(label.Height ? *label.Height : *place->Z);
   if (z == kNoHeight) z = -2;
   return TGridPoint{Held16(place->X), Held16(place->Y), z};
 }
@@ -117,7 +106,7 @@ std::vector<TLabelSight> SeenLabels(const TNet& net, const TProjectionFrame& fra
   const std::int32_t perRow = cols - 1;
   for (std::size_t k = 0; k < sights.size(); ++k) {
     const TCover& cover = covers[k];
-    if (cover.LastStep > StepOf(order, cols, rows, net.CellCount(), ownCells[k])) {
+    if (cover.LastStep > DrawingStep(order, cols, rows, net.CellCount(), ownCells[k])) {
       const std::int32_t a = cover.Last - 1, b = ownCells[k] - 1;
       if (std::abs(a / perRow - b / perRow) > 1 || std::abs(a % perRow - b % perRow) > 1) continue;
     }

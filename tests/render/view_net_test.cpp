@@ -74,6 +74,17 @@ TEST(DrawingOrder, FromTheAzimuth) {
   for (auto c : cases) EXPECT_EQ(DrawingOrder(c.Azimuth), c.Order) << static_cast<double>(c.Azimuth);
 }
 
+TEST(DrawingOrder, EachCellsStepIsWhereTheOrderVisitsIt) {
+  for (int order = 0; order < 4; ++order) {
+    std::int64_t step = 0;
+    VisitCells(order, 5, 4, 12, [&](std::int32_t index) {
+      EXPECT_EQ(DrawingStep(order, 5, 4, 12, index), ++step) << "order " << order << ", cell " << index;
+      return true;
+    });
+    EXPECT_EQ(step, 12);
+  }
+}
+
 TEST(DrawingOrder, VisitsAThreeByThreeGridFarSideFirst) {
   const std::vector<std::int32_t> expected[4] = {{1, 3, 2, 4}, {4, 3, 2, 1}, {2, 4, 1, 3}, {1, 2, 3, 4}};
   for (int order = 0; order < 4; ++order) {
