@@ -52,8 +52,9 @@ struct TScene {
     PaintPattern(Image);
     TRegion region;
     for (std::int32_t i = 1; i <= Net.CellCount(); ++i) {
-      const TGridCell& cell = *Net.GetCell(i);
-      region.SetPolygon(cell.Vertices, cell.VertexCount);
+      TPoint16 buffer[kMaxCellVertices];
+      const std::span<const TPoint16> polygon = Net.Polygons().Of(i, buffer);
+      region.SetPolygon(polygon.data(), static_cast<int>(polygon.size()));
       for (const TSpan& s : region.Spans()) CellPixels += s.Right - s.Left;
     }
   }
@@ -78,13 +79,15 @@ void BM_DrawCells(benchmark::State& state, TDrapeKind kind) {
   TDrape drape;
   for (auto _ : state) {
     for (std::int32_t i = 1; i <= net.CellCount(); ++i) {
-      const TGridCell& cell = *net.GetCell(i);
-      if (cell.VertexCount <= 0) continue;
-      canvas.Polygon(cell.Vertices, cell.VertexCount);
+      TPoint16 buffer[kMaxCellVertices];
+      const std::span<const TPoint16> polygon = net.Polygons().Of(i, buffer);
+      const int count = static_cast<int>(polygon.size());
+      if (count <= 0) continue;
+      canvas.Polygon(polygon.data(), count);
       if (kind == kNone) continue;
       const int row = (i - 1) / (cols - 1), column = (i - 1) % (cols - 1);
-      drape.DrapeCell(picture, bitmap, kind == kImageAreaSampling, cols, rows, cell.Vertices, cell.VertexCount, column,
-                      row, picture.Bounds());
+      drape.DrapeCell(picture, bitmap, kind == kImageAreaSampling, cols, rows, polygon.data(), count, column, row,
+                      picture.Bounds());
     }
     benchmark::DoNotOptimize(picture.Data());
     benchmark::ClobberMemory();

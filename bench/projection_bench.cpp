@@ -62,9 +62,11 @@ struct TScene {
     ZScale = ZScaleOf(h);
   }
 
-  double VisibleShare() const {
+  // The share of the cells that have a polygon.
+  double VisibleShare(const TCellPolygons& polygons) const {
     std::int64_t visible = 0;
-    for (std::int32_t i = 1; i <= Net.CellCount(); ++i) visible += Net.GetCell(i)->VertexCount > 0;
+    TPoint16 buffer[kMaxCellVertices];
+    for (std::int32_t i = 1; i <= Net.CellCount(); ++i) visible += !polygons.Of(i, buffer).empty();
     return static_cast<double>(visible) / Net.CellCount();
   }
 };
@@ -84,7 +86,7 @@ void BM_ProjectAllCells(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["cells"] = scene.Net.CellCount();
-  state.counters["visible"] = scene.VisibleShare();
+  state.counters["visible"] = scene.VisibleShare(projector.Polygons());
   state.counters["threads"] = options.Threads;
 }
 BENCHMARK(BM_ProjectAllCells)
@@ -157,7 +159,9 @@ void BM_BaselineProjectCellByCell(benchmark::State& state) {
   TScene& scene = Scene();
   const double distance = static_cast<double>(scene.Angles.Distance);
   for (auto _ : state) {
-    for (std::int32_t i = 1; i <= scene.Net.CellCount(); ++i) ProjectCell(scene.Net, scene.View, distance, scene.ZScale, i);
+    TPoint16 polygon[kMaxCellVertices];
+    for (std::int32_t i = 1; i <= scene.Net.CellCount(); ++i)
+      benchmark::DoNotOptimize(ProjectCell(scene.Net, scene.View, distance, scene.ZScale, i, polygon));
     benchmark::ClobberMemory();
   }
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "gfx/geometry.h"
 
 namespace moravane {
 
@@ -24,15 +23,14 @@ struct TGridCell {
   std::int16_t MeanHeight;   // mean of the corner heights, rounded
   std::int16_t Aspect;       // tilt direction 0..359, -1 for a level cell
   std::int16_t Slope;        // steepness 0..89 degrees
-  std::int16_t VertexCount;  // vertices of the screen polygon; 0: nothing to draw
-  TPoint16* Vertices;        // the screen polygon, owned by the net's vertex storage
 };
+// A cell holds what every picture reads of it; its screen polygon is the picture's own
+// (projection/cell_polygons.h).
+static_assert(sizeof(TGridCell) == 16);
 
 // A cell as the grid is built: the given top-left corner, terrain 0, no gap, mean -1, aspect -1,
-// slope 0 and no polygon.
-constexpr TGridCell EmptyCell(std::int32_t firstPoint) {
-  return TGridCell{firstPoint, 0, 0, -1, -1, 0, 0, nullptr};
-}
+// slope 0.
+constexpr TGridCell EmptyCell(std::int32_t firstPoint) { return TGridCell{firstPoint, 0, 0, -1, -1, 0}; }
 
 // The maximum number of vertices a projected cell polygon can have.
 inline constexpr int kMaxCellVertices = 16;

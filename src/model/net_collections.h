@@ -166,8 +166,6 @@ class TPntCollection : public TRecordCollection<TGridPoint> {
   using TRecordCollection::TRecordCollection;
 };
 
-// A cell's Vertices belong to the net's vertex storage, which the projection renews for every
-// picture, so the collection owns only the records.
 class TPolyCollection : public TRecordCollection<TGridCell> {
  public:
   using TRecordCollection::TRecordCollection;

@@ -19,12 +19,7 @@ bool T3DObject::AddPoint(long double x, long double y, long double z) {
   return Points_.Append({Wrap16(RoundHalfEven(x)), Wrap16(RoundHalfEven(y)), Wrap16(RoundHalfEven(z))});
 }
 
-bool T3DObject::AddCell(const TGridCell& cell) {
-  TGridCell c = cell;
-  c.VertexCount = 0;
-  c.Vertices = nullptr;
-  return Cells_.Append(c);
-}
+bool T3DObject::AddCell(const TGridCell& cell) { return Cells_.Append(cell); }
 
 bool T3DObject::AddQuad(std::int32_t c1, std::int32_t, std::int32_t, std::int32_t) { return AddCell(EmptyCell(c1)); }
 
@@ -45,10 +40,7 @@ bool T3DObject::CopyGrid(const T3DObject& other, const std::function<bool()>& ke
       return false;
     }
     if (i < pointCount) std::copy_n(other.Points_.Data() + i, std::min(kStretch, pointCount - i), points + i);
-    for (std::int32_t k = i; k < std::min(i + kStretch, cellCount); ++k) {
-      cells[k] = other.Cells_.Data()[k];
-      cells[k].VertexCount = 0, cells[k].Vertices = nullptr;  // the other's polygons
-    }
+    if (i < cellCount) std::copy_n(other.Cells_.Data() + i, std::min(kStretch, cellCount - i), cells + i);
   }
   return true;
 }

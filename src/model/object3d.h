@@ -1,19 +1,15 @@
 #pragma once
-// T3DObject: the points and cells of a terrain net and the storage of the cells' screen polygons.
-// The view transform that makes the polygons belongs to whoever projects (TViewTransform, in the
-// projection layer).
+// T3DObject: the points and cells of a terrain net. A picture's view transform and the cells'
+// screen polygons belong to whoever projects (TViewTransform and TCellPolygons, in the projection
+// layer): a picture only reads the net.
 //
 // What holds at all times:
 // - the points are numbered 1..PointCount() and the cells 1..CellCount(), in the order they were
 //   added; a number outside these finds none. The counts are those of the records held: a record
 //   that could not be stored (no memory) is not counted, so every cell counted exists;
-// - a cell's Vertices is none (VertexCount 0) or VertexCount vertices of the net's polygon storage,
-//   handed out since it was last renewed; only a projection of the whole net renews it
-//   (RenewPolygons), and that projection gives every cell a new polygon or none;
 // - records are moved as whole blocks, so a pointer or a span of them stays valid only until the
 //   next record is added.
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,7 +17,6 @@
 
 #include "model/grid_records.h"
 #include "model/net_collections.h"
-#include "model/vertex_arena.h"
 
 namespace moravane {
 
@@ -52,27 +47,12 @@ class T3DObject {
   std::span<TGridCell> CellRecords() { return {Cells_.Data(), static_cast<std::size_t>(Cells_.Count())}; }
   std::span<const TGridCell> CellRecords() const { return {Cells_.Data(), static_cast<std::size_t>(Cells_.Count())}; }
 
-  // The storage of the cells' screen polygons (TGridCell::Vertices). RenewPolygons takes back
-  // every polygon handed out and makes a lane for each of `lanes` threads (at least one); the
-  // caller, a projection of the whole net, then gives every cell a new polygon or none. Not while
-  // a lane is in use.
-  void RenewPolygons(std::size_t lanes) {
-    VertexArena_.Reset();
-    VertexArena_.EnsureLanes(lanes);
-  }
-  // Lane 0..lanes - 1 of the last renewal (lane 0 always exists), one thread's at a time.
-  TVertexArena::TLane& PolygonLane(std::size_t lane) {
-    assert(lane < VertexArena_.LaneCount());
-    return VertexArena_.Lane(lane);
-  }
-  std::size_t PolygonBytesReserved() const { return VertexArena_.BytesReserved(); }
-
   // Frees every point and cell record at once (the collections keep their capacity).
   virtual void ClearNet();
   // Appends a point with each coordinate rounded to the nearest integer, halves to even. False,
   // adding nothing, when there is no room for it (the collection records why).
   virtual bool AddPoint(long double x, long double y, long double z);
-  // Appends a copy of the cell with no polygon; false as AddPoint.
+  // Appends a copy of the cell; false as AddPoint.
   virtual bool AddCell(const TGridCell& cell);
   // Appends a cell with FirstPoint = c1, terrain 0, no gap, mean -1, aspect -1, slope 0.
   virtual bool AddQuad(std::int32_t c1, std::int32_t c2, std::int32_t c3, std::int32_t c4);
@@ -83,7 +63,7 @@ class T3DObject {
   // Drops the records from number count + 1 on (a count beyond the records changes nothing).
   void TruncatePoints(std::int32_t count) { Points_.Truncate(count); }
   void TruncateCells(std::int32_t count) { Cells_.Truncate(count); }
-  // Makes this net's points and cells copies of the other's, the cells without polygons. False,
+  // Makes this net's points and cells copies of the other's. False,
   // with nothing held, when there is no room for them, or when keepGoing (asked between
   // stretches of records, a large map's copy taking a second or more) said no.
   bool CopyGrid(const T3DObject& other, const std::function<bool()>& keepGoing = {});
@@ -103,7 +83,6 @@ class T3DObject {
   friend class TNet;  // which builds its grid in bulk
   TPntCollection Points_{kInitialRecords, kRecordDelta};
   TPolyCollection Cells_{kInitialRecords, kRecordDelta};
-  TVertexArena VertexArena_;
 };
 
 }  // namespace moravane

@@ -94,24 +94,12 @@ int BuildCellPolygon(const TProjectionFrame& frame, const TViewPoint* corners, c
   return CloseAroundCorners(kept, m, clip, out);
 }
 
-bool StoreCellPolygon(TGridCell& cell, const TPoint16* vertices, int count, const TProjectionFrame& frame,
-                      TVertexArena::TLane& lane, bool reuseOld) {
-  TPoint16* target = nullptr;
-  if (count > 0) {
-    if (reuseOld && cell.Vertices != nullptr && count <= cell.VertexCount) target = cell.Vertices;
-    else target = lane.Allocate(static_cast<std::size_t>(count));
-  }
-  cell.VertexCount = 0;
-  cell.Vertices = target;
-  if (count == 0) return true;
-  if (target == nullptr) return false;
+void ShiftByPan(TPoint16* vertices, int count, const TProjectionFrame& frame) {
   const std::int32_t ox = frame.PanX(), oy = frame.PanY();
   for (int i = 0; i < count; ++i) {
-    target[i].X = static_cast<std::int16_t>(Clamp<std::int32_t>(vertices[i].X + ox, -32768, 32767));
-    target[i].Y = static_cast<std::int16_t>(Clamp<std::int32_t>(vertices[i].Y + oy, -32768, 32767));
+    vertices[i].X = static_cast<std::int16_t>(Clamp<std::int32_t>(vertices[i].X + ox, -32768, 32767));
+    vertices[i].Y = static_cast<std::int16_t>(Clamp<std::int32_t>(vertices[i].Y + oy, -32768, 32767));
   }
-  cell.VertexCount = static_cast<std::int16_t>(count);
-  return true;
 }
 
 }  // namespace moravane

@@ -7,7 +7,6 @@
 
 #include "gfx/geometry.h"
 #include "model/grid_records.h"
-#include "model/vertex_arena.h"
 #include "projection/clipping.h"
 #include "projection/projection_frame.h"
 
@@ -28,16 +27,7 @@ struct TCornerPixel {
 int BuildCellPolygon(const TProjectionFrame& frame, const TViewPoint* corners, const std::uint8_t codes[4],
                      const TCornerPixel pixels[4], TPoint16* out);
 
-// Stores count vertices, shifted by the frame's pan and saturated to 16 bits, as the cell's
-// polygon. The array comes from lane, or, when reuseOld is set, is the cell's previous one if that
-// is large enough. False, leaving the cell without a polygon, when no memory was available.
-bool StoreCellPolygon(TGridCell& cell, const TPoint16* vertices, int count, const TProjectionFrame& frame,
-                      TVertexArena::TLane& lane, bool reuseOld);
-
-// Leaves the cell without a polygon.
-inline void ClearCellPolygon(TGridCell& cell) {
-  cell.VertexCount = 0;
-  cell.Vertices = nullptr;
-}
+// Shifts count vertices by the frame's pan, saturated to 16 bits.
+void ShiftByPan(TPoint16* vertices, int count, const TProjectionFrame& frame);
 
 }  // namespace moravane

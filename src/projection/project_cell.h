@@ -3,20 +3,18 @@
 
 #include <cstdint>
 
+#include "gfx/geometry.h"
 #include "model/net.h"
 #include "projection/view_transform.h"
 
 namespace moravane {
 
-// Projects cell index (1-based) of the net for a camera at distance from the target, with the
-// height factor zScale (a Real48 value, see ZScaleOf), and stores the polygon in the cell: up to
-// 16 vertices in picture pixels, pan included; VertexCount 0 when nothing of the cell is visible.
-// - An index outside 1..Cells.Count() changes nothing.
-// - A cell whose corner points do not all exist, or a view that projects nothing (see
-//   TProjectionFrame), leaves the cell without a polygon.
-// Returns false only when no memory was available for the vertices; the cell then has no polygon.
-// The vertex array comes from the net's polygon storage (PolygonLane(0)); the previous one is reused when the
-// new polygon fits in it. Not to be called while a TProjector works on the same net.
-bool ProjectCell(TNet& net, const TViewTransform& view, double distance, long double zScale, std::int32_t index);
+// The polygon of cell index (1-based) of the net for a camera at distance from the target, with
+// the height factor zScale (a Real48 value, see ZScaleOf), into out (room for kMaxCellVertices):
+// up to 16 vertices in picture pixels, pan included. Returns the vertex count, 0 when nothing of
+// the cell is visible, for an index outside 1..CellCount(), for a cell whose corner points do not
+// all exist, and for a view that projects nothing (see TProjectionFrame).
+int ProjectCell(const TNet& net, const TViewTransform& view, double distance, long double zScale, std::int32_t index,
+                TPoint16* out);
 
 }  // namespace moravane

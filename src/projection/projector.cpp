@@ -120,17 +120,15 @@ int ProjectionPercent(std::int64_t i, std::int64_t count) {
 
 struct TProjector::TRun {
   TProjector& Owner;
-  TNet& Net;
+  const TNet& Net;
   const TProjectionFrame Frame;
   const TProjectionOptions& Options;
   const std::int64_t CellCount;   // the net's cells: 1..CellCount
   const std::int64_t PointsHeld;  // records in Points
-  TPointState* States = nullptr;  // none when the working storage could not be had
-  // With one thread the states are a ring that holds the last StateRing points made ready (each
-  // point's state at its number masked by StateMask): a stage's points and the row before them,
-  // all that its cells read. 0: the states of every point, as with several threads.
-  std::int64_t StateRing = 0;
-  std::int64_t StateMask = -1;
+  // Where the cells' polygons go, with the states of every point (none when the working storage
+  // could not be had), which the polygons of the cells inside the view are made from.
+  TCellPolygons& Polygons;
+  TPointState* States = nullptr;
   bool StatesWanted = false;  // the stages ready points for the cells' shared states
   bool UseTables = false;
   std::vector<TReport> Reports;
@@ -152,14 +150,15 @@ struct TProjector::TRun {
   std::size_t NextReport = 0;              // thread 0's
   std::exception_ptr ReportError;
 
-  TRun(TProjector& owner, TNet& net, const TViewTransform& view, double distance, long double zScale,
+  TRun(TProjector& owner, const TNet& net, const TViewTransform& view, double distance, long double zScale,
        const TProjectionOptions& options)
       : Owner(owner),
         Net(net),
         Frame(net, view, distance, zScale),
         Options(options),
         CellCount(net.CellCount()),
-        PointsHeld(net.PointCount()) {}
+        PointsHeld(net.PointCount()),
+        Polygons(owner.Polygons_) {}
 
   const TGridPoint& Point(std::int64_t i) const { return Net.PointRecords()[i]; }
 
@@ -171,9 +170,7 @@ struct TProjector::TRun {
     return std::min(PointsHeld, row * cols + col + 1 + cols + 1);
   }
 
-  TPointState& State(std::int64_t point) const { return States[point & StateMask]; }  // 0-based
-  // The first point (0-based) whose state is still held once points 0..ready - 1 are ready.
-  std::int64_t HeldFrom(std::int64_t ready) const { return StateRing > 0 ? ready - StateRing : 0; }
+  const TPointState& State(std::int64_t point) const { return States[point]; }  // 0-based
 
   // With one thread a stage ends after each report's cell, so that the reports come exactly where
   // a loop over the cells would give them and a stop leaves the rest untouched. With several
@@ -253,13 +250,7 @@ struct TProjector::TRun {
   // points.
   template <bool Tables>
   void ComputePoints(std::int64_t from, std::int64_t to) {
-    // In stretches that do not pass the end of the ring.
-    for (std::int64_t at = from; at < to;) {
-      const std::int64_t slot = at & StateMask;
-      const std::int64_t end = StateRing > 0 ? std::min(to, at + (StateRing - slot)) : to;
-      ComputeStretch<Tables>(at, end, States + slot);
-      at = end;
-    }
+    ComputeStretch<Tables>(from, to, States + from);
   }
   template <bool Tables>
   void ComputeStretch(std::int64_t from, std::int64_t to, TPointState* out) {
@@ -281,10 +272,9 @@ struct TProjector::TRun {
 
   // The polygons of cells first..last (1-based), as ProjectOne makes them; returns how many could
   // not be stored. Cells side by side in a grid row share two corners, so along a row each cell
-  // takes the right-hand corners of the one before as its left-hand ones, and the inside cells of a
-  // stretch of the row go into one array of the arena, taken at once, each cell's vertices straight
-  // after those of the cell before (as one allocation per cell would place them too).
-  std::int64_t ProjectCells(std::int64_t first, std::int64_t last, std::int64_t ready, TVertexArena::TLane& lane) {
+  // takes the right-hand corners of the one before as its left-hand ones. A cell wholly inside the
+  // view is only marked: its polygon is its corners' pixels.
+  std::int64_t ProjectCells(std::int64_t first, std::int64_t last, std::int64_t ready, std::size_t lane) {
     std::int64_t failed = 0;
     const std::int64_t cols = Frame.GridCols(), perRow = cols - 1;
     if (States == nullptr || !Frame.Usable() || !Frame.PanFits() || perRow < 1) {
@@ -295,12 +285,10 @@ struct TProjector::TRun {
     const std::uint32_t width = static_cast<std::uint32_t>(clip.Right - clip.Left - 1);
     const std::uint32_t height = static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
     const int clipLeft = clip.Left + 1, clipTop = clip.Top + 1;
-    const std::int16_t ox = static_cast<std::int16_t>(Frame.PanX()), oy = static_cast<std::int16_t>(Frame.PanY());
-    TGridCell* const cells = Net.CellRecords().data();
+    const TGridCell* const cells = Net.CellRecords().data();
     const TPointState* const states = States;
-    const std::int64_t mask = StateMask;
-    // Points whose state may be read: heldFrom .. held - 1.
-    const std::int64_t held = std::min(ready, PointsHeld), heldFrom = HeldFrom(ready);
+    // Points whose state may be read: 0 .. held - 1.
+    const std::int64_t held = std::min(ready, PointsHeld);
 
     // One corner as the cells need it: its pixel, whether it is inside the view and placed, and
     // whether it lies strictly inside the clip rectangle.
@@ -310,33 +298,23 @@ struct TProjector::TRun {
       bool Inside;
     };
     auto corner = [&](std::int64_t point) {  // 0-based
-      const TPointState& s = states[point & mask];
+      const TPointState& s = states[point];
       const bool placed = (s.Code == 0) & (s.Placed != 0);
       const bool inside = (static_cast<std::uint32_t>(s.Pixel.X - clipLeft) < width) &
                           (static_cast<std::uint32_t>(s.Pixel.Y - clipTop) < height);
       return TCorner{s.Pixel, placed, inside};
     };
-    constexpr std::int64_t kStretch = 1024;  // cells per array: 4096 vertices at most
     for (std::int64_t i = first; i <= last;) {
       const std::int64_t row = (i - 1) / perRow, column = (i - 1) % perRow;
-      // As many cells as the lane's block has room for, so that blocks are filled to the end.
-      const std::int64_t room = static_cast<std::int64_t>(lane.Room()) / 4;
-      const std::int64_t end =
-          std::min({last, i + (perRow - 1 - column), i + (room > 0 ? std::min(room, kStretch) : kStretch) - 1});
-      TPoint16* target = lane.Allocate(static_cast<std::size_t>(4 * (end - i + 1)));
-      if (target == nullptr) {
-        for (; i <= end; ++i) failed += !ProjectOne(i, ready, lane);
-        continue;
-      }
-      std::size_t unused = static_cast<std::size_t>(4 * (end - i + 1));
+      const std::int64_t end = std::min(last, i + (perRow - 1 - column));  // to the end of the row
       std::int64_t point = row * cols + column;  // the cell's first corner, 0-based
       TCorner top{}, bottom{};                   // its left-hand corners, once known
       const std::int64_t start = i;
       bool general = false;  // cell i is to be done the general way
       for (; i <= end; ++i, ++point) {
-        TGridCell& cell = cells[i - 1];
+        const TGridCell& cell = cells[i - 1];
         // Where a grid built row by row puts it, with every corner ready.
-        if (cell.FirstPoint != point + 1 || point + cols + 1 >= held || point < heldFrom) {
+        if (cell.FirstPoint != point + 1 || point + cols + 1 >= held) {
           general = true;
           break;
         }
@@ -360,51 +338,35 @@ struct TProjector::TRun {
           general = true;
           break;
         }
-        auto shifted = [&](TPoint16 p) {
-          return TPoint16{static_cast<std::int16_t>(p.X + ox), static_cast<std::int16_t>(p.Y + oy)};
-        };
-        int m = 0;
-        target[m] = shifted(p2.Pixel);
-        m += keep2;
-        target[m] = shifted(p3.Pixel);
-        m += keep3;
-        target[m] = shifted(p4.Pixel);
-        m += keep4;
-        target[m] = shifted(p1.Pixel);
-        m += keep1;
-        cell.Vertices = m > 0 ? target : nullptr;
-        cell.VertexCount = static_cast<std::int16_t>(m);
-        target += m;
-        unused -= static_cast<std::size_t>(m);
+        Polygons.MarkCorners(i);
       }
-      lane.GiveBack(unused);
       if (general) failed += !ProjectOne(i++, ready, lane);
     }
     return failed;
   }
 
   // The polygon of one cell, as ProjectCell makes it. Points 0..ready - 1 have their state.
-  bool ProjectOne(std::int64_t index, std::int64_t ready, TVertexArena::TLane& lane) {
-    TGridCell& cell = Net.CellRecords()[index - 1];
+  bool ProjectOne(std::int64_t index, std::int64_t ready, std::size_t lane) {
+    const TGridCell& cell = Net.CellRecords()[index - 1];
     const std::int64_t cols = Frame.GridCols();
     const std::int64_t first = cell.FirstPoint;
     const std::int64_t number[4] = {first, first + 1, first + cols + 1, first + cols};
     const std::int64_t lowest = std::min(first, first + cols), highest = std::max(first + 1, first + cols + 1);
     if (!Frame.Usable() || lowest < 1 || highest > PointsHeld) {
-      ClearCellPolygon(cell);
+      Polygons.MarkNone(index);
       return true;
     }
-    return ProjectGeneral(cell, number, ready, lane);
+    return ProjectGeneral(index, number, ready, lane);
   }
 
   // Through BuildCellPolygon, with the shared states where they are ready and held.
-  [[gnu::noinline]] bool ProjectGeneral(TGridCell& cell, const std::int64_t number[4], std::int64_t ready,
-                                        TVertexArena::TLane& lane) {
+  [[gnu::noinline]] bool ProjectGeneral(std::int64_t index, const std::int64_t number[4], std::int64_t ready,
+                                        std::size_t lane) {
     TViewPoint corners[4];
     std::uint8_t codes[4];
     TCornerPixel pixels[4];
     bool haveCorners = false;
-    if (std::max(number[1], number[2]) <= ready && std::min(number[0], number[3]) - 1 >= HeldFrom(ready)) {
+    if (std::max(number[1], number[2]) <= ready) {
       for (int k = 0; k < 4; ++k) {
         const TPointState& state = State(number[k] - 1);
         codes[k] = state.Code;
@@ -427,7 +389,8 @@ struct TProjector::TRun {
     }
     TPoint16 polygon[kMaxCellVertices];
     const int count = BuildCellPolygon(Frame, haveCorners ? corners : nullptr, codes, pixels, polygon);
-    return StoreCellPolygon(cell, polygon, count, Frame, lane, /*reuseOld=*/false);
+    ShiftByPan(polygon, count, Frame);
+    return Polygons.Store(index, polygon, count, lane);
   }
 
   static void AwaitCount(const std::atomic<std::int64_t>& counter, std::int64_t count) {
@@ -437,9 +400,7 @@ struct TProjector::TRun {
   // Everything one thread does; thread 0 is the caller's.
   void Work(int thread) {
     if (States != nullptr) MakeTables(thread);
-    TVertexArena::TLane& lane = Net.PolygonLane(static_cast<std::size_t>(thread));
-    const TVertexArena::TLane::TInUse inUse(lane);  // debug builds: nothing resets the arena meanwhile
-    Failed[static_cast<std::size_t>(thread)] = ProjectStages(thread, lane);
+    Failed[static_cast<std::size_t>(thread)] = ProjectStages(thread, static_cast<std::size_t>(thread));
   }
 
   // The coordinate ranges of the points, then the tables of terms for every value in them (thread
@@ -477,7 +438,7 @@ struct TProjector::TRun {
 
   // Stage after stage: its points made ready, then its cells projected, thread 0 reporting as the
   // cells get done. Returns how many cells could not be stored.
-  std::int64_t ProjectStages(int thread, TVertexArena::TLane& lane) {
+  std::int64_t ProjectStages(int thread, std::size_t lane) {
     std::int64_t from, to, k, failed = 0;
     for (TStage& stage : Stages) {
       while (stage.Points.Take(from, to)) {
@@ -508,37 +469,16 @@ struct TProjector::TRun {
     return failed;
   }
 
-  // The stages, and the states of the points that the cells share: with one thread a ring of the
-  // states a stage's cells read when that is fewer than every point's. Without room for them every
-  // cell computes its own corners: slower, the same polygons.
+  // The stages, and whether the points' states are made for the cells to share. Without room for
+  // them every cell computes its own corners: slower, the same polygons.
   void PlanWork(int threads) {
-    if (Frame.Usable() && PointsHeld > 0) {
+    if (Frame.Usable() && PointsHeld > 0 && States != nullptr) {
       StatesWanted = true;
       PlanStages(threads);
-      std::int64_t size = PointsHeld;
-      if (threads == 1) {
-        std::int64_t span = 0;
-        for (const TStage& stage : Stages) span = std::max(span, stage.PointsTo - stage.PointsFrom);
-        const std::int64_t ring = static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(span + Frame.GridCols() + 1)));
-        if (ring < PointsHeld) {
-          size = ring;
-          StateRing = ring;
-          StateMask = ring - 1;
-        }
-      }
-      try {
-        States = Owner.PointStates_.Reserve(static_cast<std::size_t>(size));
-      } catch (const std::bad_alloc&) {
-        States = nullptr;
-        StateRing = 0;
-        StateMask = -1;
-      }
-      if (States == nullptr) {
-        StatesWanted = false;
-        Stages.clear();
-      }
+    } else {
+      States = nullptr;
+      PlanStages(threads);
     }
-    if (Stages.empty()) PlanStages(threads);
     // A quarter of the picture: far more than the helpers get ahead of a caller that keeps up, and
     // more than the gap between two reports, so that the reports can always come.
     Lead = std::max<std::int64_t>(CellCount / 4, kCellChunk);
@@ -555,19 +495,22 @@ struct TProjector::TRun {
         if (stage.Done[static_cast<std::size_t>(k)]) continue;
         std::int64_t from, to;
         stage.Cells.Range(k, from, to);
-        for (std::int64_t i = from; i < to; ++i) ClearCellPolygon(Net.CellRecords()[i - 1]);
+        for (std::int64_t i = from; i < to; ++i) Polygons.MarkNone(i);
       }
     }
   }
 
   bool Run(TWorkerPool& pool, int threads) {
-    // Every array handed out for the last picture is taken back; every cell below gets a new
-    // polygon or none.
-    Net.RenewPolygons(static_cast<std::size_t>(threads));
+    // Every polygon of the last picture is taken back; every cell below gets a new one or none.
+    const bool panFits = Frame.Usable() && Frame.PanFits();
+    Polygons.Renew(CellCount, PointsHeld, Frame.GridCols(), panFits ? static_cast<std::int16_t>(Frame.PanX()) : 0,
+                   panFits ? static_cast<std::int16_t>(Frame.PanY()) : 0, static_cast<std::size_t>(threads));
+    States = Polygons.States();
     PlanWork(threads);
     pool.RunJoined(threads - 1, [this](int thread) { Work(thread); });
     const bool stopped = Stop.load();
     if (stopped) ClearUnreached();
+    Polygons.Finish();
     Owner.FailedCells_ = 0;
     for (std::int64_t f : Failed) Owner.FailedCells_ += f;
     if (ReportError) std::rethrow_exception(ReportError);
@@ -595,12 +538,6 @@ bool TProjector::Project(TNet& net, const TViewTransform& view, double distance,
   TWorkerPool& pool = net.PoolOf(useful > 1 ? threads : 1);
   TRun run(*this, net, view, distance, zScale, options);
   return run.Run(pool, static_cast<int>(std::min<std::int64_t>(pool.Threads(), useful)));
-}
-
-bool ProjectAllCells(TNet& net, const TViewTransform& view, double distance, long double zScale,
-                     const TProjectionOptions& options) {
-  TProjector projector;
-  return projector.Project(net, view, distance, zScale, options);
 }
 
 }  // namespace moravane

@@ -1,11 +1,11 @@
 #pragma once
 // TProjector: projects every cell of a net for one picture. It gives each cell the polygon that
-// ProjectCell would give it, faster:
+// ProjectCell would give it, faster, and keeps them (TCellPolygons) apart from the net:
 // - each grid point is moved into view space and onto the screen once per picture, and the four
 //   cells around it share the result (only the few cells that cross the edge of the view compute
-//   their corners again to clip them, which gives the same values);
-// - intermediate points live in fixed working storage that the projector keeps between pictures,
-//   and vertex arrays come from the net's polygon storage, which each picture renews and reuses;
+//   their corners again to clip them, which gives the same values); a cell inside the view keeps
+//   no vertices of its own, its polygon being made from its corners' states when it is drawn;
+// - intermediate points live in fixed working storage that the projector keeps between pictures;
 // - the cells can be shared out among several threads; the polygons do not depend on how many.
 //   The threads are the net's own (TNet::PoolOf), which its loading and drawing use as well.
 //
@@ -29,6 +29,7 @@
 
 #include "gfx/geometry.h"
 #include "model/net.h"
+#include "projection/cell_polygons.h"
 #include "projection/point_batch.h"
 #include "projection/scratch_array.h"
 #include "projection/view_tables.h"
@@ -52,38 +53,37 @@ class TProjector {
   TProjector& operator=(const TProjector&) = delete;
 
   // Projects cells 1..CellCount of the net for a picture's view transform (SetupView), a camera
-  // at distance from the target and the height factor zScale (see ProjectCell). Renews the net's
-  // polygon storage first (T3DObject::RenewPolygons). Returns false when OnPercent stopped it; the
-  // cells not reached by then have no polygon, so that no cell keeps one from an earlier picture.
-  // An exception thrown by OnPercent stops the projection the same way and is then passed on. Must
-  // not run twice at once on one net or one projector; debug builds stop the program when it does
-  // (a report that starts another projection, two threads on one projector, another projector on
-  // the same net).
+  // at distance from the target and the height factor zScale (see ProjectCell), into Polygons().
+  // The net's records are only read (and its threads used), so several projectors may project one
+  // net at once. Returns false when OnPercent stopped it; the cells not reached by then have no
+  // polygon, so that no cell keeps one from an earlier picture. An exception thrown by OnPercent
+  // stops the projection the same way and is then passed on; so does a lack of memory for the
+  // cells' polygons (std::bad_alloc). Must not run twice at once on one projector; debug builds
+  // stop the program when it does (a report that starts another projection, two threads on one
+  // projector).
   bool Project(TNet& net, const TViewTransform& view, double distance, long double zScale,
                const TProjectionOptions& options = {});
+  // The polygons of the last projection.
+  const TCellPolygons& Polygons() const { return Polygons_; }
 
   // Cells of the last projection left without a polygon because no memory was available.
   std::int64_t FailedCells() const { return FailedCells_; }
-  // Gives back the points' working storage held between pictures (the next projection takes it
-  // anew).
-  void ReleaseWorkingStorage() { PointStates_.Release(); }
-  // Bytes of working storage held between pictures.
-  std::size_t WorkingBytes() const { return PointStates_.Capacity() * sizeof(TPointState) + Tables_.BytesReserved(); }
+  // Gives back the working storage held between pictures, the polygons included (the next
+  // projection takes it anew).
+  void ReleaseWorkingStorage() { Polygons_.Release(); }
+  // Bytes of working storage held between pictures, the polygons included.
+  std::size_t WorkingBytes() const { return Polygons_.BytesReserved() + Tables_.BytesReserved(); }
 
  private:
   struct TRun;  // one call of Project
 
-  TScratchArray<TPointState> PointStates_;
+  TCellPolygons Polygons_;
   TViewTables Tables_;
   std::int64_t FailedCells_ = 0;
 #ifndef NDEBUG
   std::atomic<bool> Busy_{false};  // a projection runs
 #endif
 };
-
-// Projects every cell with a projector made for the occasion. False when OnPercent stopped it.
-bool ProjectAllCells(TNet& net, const TViewTransform& view, double distance, long double zScale,
-                     const TProjectionOptions& options = {});
 
 // The percentage the projection reports after cell i of count: nearest(i / count x 100).
 int ProjectionPercent(std::int64_t i, std::int64_t count);

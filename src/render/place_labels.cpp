@@ -47,8 +47,8 @@ std::optional<TGridPoint> LabelPlace(const TNet& net, const TMapLabel& label) {
   return TGridPoint{Held16(place->X), Held16(place->Y), z};
 }
 
-std::vector<TLabelSight> SeenLabels(const TNet& net, const TProjectionFrame& frame, int order, TSize picture,
-                                    const std::vector<TMapLabel>& labels, int fewest) {
+std::vector<TLabelSight> SeenLabels(const TNet& net, const TCellPolygons& polygons, const TProjectionFrame& frame,
+                                    int order, TSize picture, const std::vector<TMapLabel>& labels, int fewest) {
   std::vector<TLabelSight> sights;
   std::vector<std::int32_t> ownCells;
   if (!frame.Usable() || picture.Width <= 0 || picture.Height <= 0) return sights;
@@ -84,8 +84,11 @@ std::vector<TLabelSight> SeenLabels(const TNet& net, const TProjectionFrame& fra
   VisitCells(order, cols, rows, net.CellCount(), [&](std::int32_t index) {
     const TGridCell& cell = cells[static_cast<std::size_t>(index - 1)];
     ++step;
-    if (cell.VertexCount < std::max(fewest, 3) || cell.Terrain < 0) return true;
-    const TVertexBounds box = BoundsOf(cell.Vertices, cell.VertexCount);
+    TPoint16 buffer[kMaxCellVertices];
+    const std::span<const TPoint16> polygon = polygons.Of(index, buffer);
+    const int count = static_cast<int>(polygon.size());
+    if (count < std::max(fewest, 3) || cell.Terrain < 0) return true;
+    const TVertexBounds box = BoundsOf(polygon.data(), count);
     if (!box.Meets({0, 0, picture.Width, picture.Height})) return true;
     const int bx0 = std::max(box.MinX, 0) / kBlock, bx1 = std::min(box.MaxX, picture.Width - 1) / kBlock;
     const int by0 = std::max(box.MinY, 0) / kBlock, by1 = std::min(box.MaxY, picture.Height - 1) / kBlock;
@@ -94,7 +97,7 @@ std::vector<TLabelSight> SeenLabels(const TNet& net, const TProjectionFrame& fra
         for (std::size_t k : blocks[static_cast<std::size_t>(by) * blocksX + bx]) {
           const TPoint at = sights[k].At;
           if (at.X < box.MinX || at.X > box.MaxX || at.Y < box.MinY || at.Y > box.MaxY) continue;
-          if (!PixelInside(cell.Vertices, cell.VertexCount, at.X, at.Y)) continue;
+          if (!PixelInside(polygon.data(), count, at.X, at.Y)) continue;
           covers[k].LastStep = step;
           covers[k].Last = index;
         }

@@ -26,6 +26,7 @@
 #include "gfx/log_font.h"
 #include "model/companion.h"
 #include "model/net.h"
+#include "projection/cell_polygons.h"
 #include "projection/projection_frame.h"
 
 namespace moravane {
@@ -42,11 +43,11 @@ struct TLabelSight {
 // points without a height left out). None when the place lies off the grid or has no height.
 std::optional<TGridPoint> LabelPlace(const TNet& net, const TMapLabel& label);
 
-// The labels whose places the picture shows, in the order of the labels: the net's cells hold the
-// polygons of the picture drawn with the frame, painted in the drawing order (0..3) on a picture
-// of the given size. Cells of fewer than fewest vertices were not painted.
-std::vector<TLabelSight> SeenLabels(const TNet& net, const TProjectionFrame& frame, int order, TSize picture,
-                                    const std::vector<TMapLabel>& labels, int fewest = 3);
+// The labels whose places the picture shows, in the order of the labels: the polygons are those of
+// the net's cells in the picture drawn with the frame, painted in the drawing order (0..3) on a
+// picture of the given size. Cells of fewer than fewest vertices were not painted.
+std::vector<TLabelSight> SeenLabels(const TNet& net, const TCellPolygons& polygons, const TProjectionFrame& frame,
+                                    int order, TSize picture, const std::vector<TMapLabel>& labels, int fewest = 3);
 
 // Where a label is drawn: its mark, a small square centred on its place, and its text to the right
 // of the mark, centred on it.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "projection/camera_angles.h"
-#include "projection/projector.h"
 #include "projection/view_transform.h"
 #include "render/drawing_order.h"
 
@@ -45,7 +44,7 @@ void TPreviewNet::Paint(TCanvas& canvas) {
   const TViewTransform view = SetupView(side(control.Width()), side(control.Height()), kViewDistance, angles.Azimuth,
                                         angles.Polar, MagFactorOf(Header));
   // The height factor includes the unit factor (100 for MapUnits 2).
-  (void)ProjectAllCells(*this, view, static_cast<double>(angles.Distance), ZScaleOf(Header));
+  (void)Projector_.Project(*this, view, static_cast<double>(angles.Distance), ZScaleOf(Header));
 
   const int order = DrawingOrder(angles.Azimuth);
   TCanvasGuard guard(canvas);
@@ -53,15 +52,16 @@ void TPreviewNet::Paint(TCanvas& canvas) {
   canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
   canvas.SetMixMode(TMixMode::CopyPen);
   VisitCells(order, Header.GridCols, Header.GridRows, CellCount(), [&](std::int32_t index) {
-    DrawPreviewCell(canvas, index);
+    TPoint16 buffer[kMaxCellVertices];
+    DrawPreviewCell(canvas, index, Projector_.Polygons().Of(index, buffer));
     return true;
   });
 }
 
-void TPreviewNet::DrawPreviewCell(TCanvas& canvas, std::int32_t index) {
+void TPreviewNet::DrawPreviewCell(TCanvas& canvas, std::int32_t index, std::span<const TPoint16> polygon) {
   const TGridCell* cell = GetCell(index);
-  if (cell == nullptr || cell->VertexCount <= 0 || cell->Terrain < 0 || cell->Vertices == nullptr) return;
-  canvas.Polygon(cell->Vertices, cell->VertexCount);
+  if (cell == nullptr || polygon.empty() || cell->Terrain < 0) return;
+  canvas.Polygon(polygon.data(), static_cast<int>(polygon.size()));
 }
 
 }  // namespace moravane

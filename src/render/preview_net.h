@@ -7,9 +7,11 @@
 // no background, no palette, no text and no overlay: only the canvas it is given.
 
 #include <cstdint>
+#include <span>
 
 #include "gfx/canvas.h"
 #include "model/net.h"
+#include "projection/projector.h"
 
 namespace moravane {
 
@@ -36,9 +38,12 @@ class TPreviewNet : public TNet {
   // Nothing is drawn when camera and target coincide. The canvas's pen, brush and mix mode are put
   // back afterwards.
   virtual void Paint(TCanvas& canvas);
-  // Paints one projected cell with the canvas's pen and brush, all its vertices; a cell without a
-  // polygon or with a negative terrain code is skipped.
-  virtual void DrawPreviewCell(TCanvas& canvas, std::int32_t index);
+  // Paints cell index's polygon with the canvas's pen and brush, all its vertices; an empty polygon,
+  // a cell with a negative terrain code and a number outside the cells are skipped.
+  virtual void DrawPreviewCell(TCanvas& canvas, std::int32_t index, std::span<const TPoint16> polygon);
+
+ private:
+  TProjector Projector_;  // the polygons of the last paint
 };
 
 }  // namespace moravane

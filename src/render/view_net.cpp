@@ -313,7 +313,6 @@ TResult<void> TViewNet::Render() {
   const TError cancelled = TError::Cancel("rendering was cancelled");
   CameraDistance_ = static_cast<double>(angles.Distance);
   if (!Projector_.Project(*this, View_, CameraDistance_, ZScaleOf(Header), options)) return cancelled;
-  if (!KeepWorkingStorage) Projector_.ReleaseWorkingStorage();
 
   const int order = DrawingOrder(angles.Azimuth);
 
@@ -347,6 +346,7 @@ TResult<void> TViewNet::Render() {
 
   const bool drawn = DrawView(order, parts, colourer, *status, fonts);
   if (!KeepWorkingStorage) {
+    Projector_.ReleaseWorkingStorage();
     PartCells_.Release();
     PartCellsByColumn_.Release();
     OverlayPlan_.SetSize(0, 0);
@@ -382,20 +382,24 @@ TViewNet::TParts TViewNet::PlanParts(int threads) const {
 
 namespace {
 
-bool IsDrawn(const TGridCell& cell) { return cell.VertexCount > 0 && cell.Terrain >= 0; }
+bool IsDrawn(const TGridCell& cell, std::span<const TPoint16> polygon) { return !polygon.empty() && cell.Terrain >= 0; }
+
+int CountOf(std::span<const TPoint16> polygon) { return static_cast<int>(polygon.size()); }
 
 // Whether a cell is drawn and its polygon's box, widened by margin, meets the picture: what
 // TouchedParts finds of a picture in one part, without looking up the parts.
-bool OnPicture(const TGridCell& cell, int margin, const TRect& picture) {
-  return IsDrawn(cell) && !picture.IsEmpty() && BoundsOf(cell.Vertices, cell.VertexCount).Meets(picture, margin);
+bool OnPicture(const TGridCell& cell, std::span<const TPoint16> polygon, int margin, const TRect& picture) {
+  return IsDrawn(cell, polygon) && !picture.IsEmpty() &&
+         BoundsOf(polygon.data(), CountOf(polygon)).Meets(picture, margin);
 }
 
 }  // namespace
 
-TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, const TParts& parts) const {
+TViewNet::TCellParts TViewNet::TouchedParts(const TGridCell& cell, std::span<const TPoint16> polygon,
+                                            const TParts& parts) const {
   constexpr TCellParts none{1, 0, 1, 0};
-  if (!IsDrawn(cell) || Picture_.IsEmpty()) return none;
-  const TVertexBounds box = BoundsOf(cell.Vertices, cell.VertexCount);
+  if (!IsDrawn(cell, polygon) || Picture_.IsEmpty()) return none;
+  const TVertexBounds box = BoundsOf(polygon.data(), CountOf(polygon));
   if (!box.Meets(Picture_.Bounds(), parts.Margin)) return none;
   const int width = Picture_.Width(), height = Picture_.Height();
   return {parts.RowPart[static_cast<std::size_t>(std::max(box.MinY - parts.Margin, 0))],
@@ -461,6 +465,7 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
                          TStatus& status) {
   TGaugeTracker gauge(status);
   TDrape drape;
+  const TCellPolygons& polygons = Projector_.Polygons();
   const std::int64_t count = CellCount();
   std::int64_t visited = 0, nextPercent = 0;  // the gauge moves when visited reaches nextPercent
   const TRect picture = Picture_.Bounds();
@@ -472,7 +477,10 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
       nextPercent = count > 0 ? ((visited * 100 / count + 1) * count + 99) / 100 : INT64_MAX;
     }
     const TGridCell& cell = CellRecords()[index - 1];
-    if (cell.VertexCount >= fewest && OnPicture(cell, parts.Margin, picture)) DrawCell(Canvas, drape, picture, colourer, index);
+    TPoint16 buffer[kMaxCellVertices];
+    const std::span<const TPoint16> polygon = polygons.Of(index, buffer);
+    if (CountOf(polygon) >= fewest && OnPicture(cell, polygon, parts.Margin, picture))
+      DrawCell(Canvas, drape, picture, colourer, index, polygon);
     status.ProcessMessages();
     return status.Continue();
   });
@@ -491,11 +499,13 @@ std::int64_t TViewNet::SortCellsIntoParts(const TParts& parts, int fewest) {
   auto at = [&](std::int64_t s, int part) -> std::int64_t& {
     return PartStarts_[static_cast<std::size_t>(part * stretches + s)];
   };
+  const TCellPolygons& polygons = Projector_.Polygons();
   auto eachCell = [&](std::int64_t s, auto visit) {
+    TPoint16 buffer[kMaxCellVertices];
     for (std::int64_t i = s * stretch; i < std::min(cells, (s + 1) * stretch); ++i) {
-      const TGridCell& cell = CellRecords()[i];
-      if (cell.VertexCount < fewest) continue;
-      const TCellParts touched = TouchedParts(cell, parts);
+      const std::span<const TPoint16> polygon = polygons.Of(i + 1, buffer);
+      if (CountOf(polygon) < fewest) continue;
+      const TCellParts touched = TouchedParts(CellRecords()[i], polygon, parts);
       for (int row = touched.FirstRow; row <= touched.LastRow; ++row)
         for (int column = touched.FirstColumn; column <= touched.LastColumn; ++column)
           visit(row * parts.Columns + column, static_cast<std::uint32_t>(i + 1));
@@ -575,13 +585,15 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
                          (row + 1) * parts.PartHeight};
         canvas.SetClipRect(clip);
         TDrape drape;
+        const TCellPolygons& polygons = Projector_.Polygons();
         const bool onCaller = std::this_thread::get_id() == caller;
         std::int64_t done = 0;
         for (std::int64_t k = 0; k < end - begin; ++k) {
           if (stopped.load(std::memory_order_relaxed)) return;
           // Order 1 runs the numbers backwards.
           const std::uint32_t index = order == 1 ? sequence[end - begin - 1 - k] : sequence[k];
-          DrawCell(canvas, drape, clip, colourer, static_cast<std::int32_t>(index));
+          TPoint16 buffer[kMaxCellVertices];
+          DrawCell(canvas, drape, clip, colourer, static_cast<std::int32_t>(index), polygons.Of(index, buffer));
           ++done;
           if (onCaller && !keepGoing(done)) return;
         }
@@ -591,8 +603,10 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
 }
 
 void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer,
-                        std::int32_t index) {
+                        std::int32_t index, std::span<const TPoint16> polygon) {
   const TGridCell& cell = CellRecords()[index - 1];
+  const TPoint16* vertices = polygon.data();
+  const int count = CountOf(polygon);
   if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(colourer.CellColour(cell));
 
   if (cell.HasGap) {
@@ -600,10 +614,10 @@ void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const
     // that one gap does not change the outlines of every cell drawn after it.
     const TPen gridPen = canvas.Pen();
     canvas.SetPenColour(Rgb(0, 0, 0));
-    canvas.Polygon(cell.Vertices, cell.VertexCount);
+    canvas.Polygon(vertices, count);
     canvas.SetPenColour(gridPen.Colour);
   } else {
-    canvas.Polygon(cell.Vertices, cell.VertexCount);
+    canvas.Polygon(vertices, count);
   }
 
   // The overlay image under "BMP Overlay" and "Virtual Summer", then the plan of overlay objects.
@@ -611,13 +625,13 @@ void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const
   const int row = (index - 1) / perRow;
   const int column = (index - 1) - perRow * row;
   const bool drapeImage = Header.ColourScheme == kSchemeBmpOverlay || Header.ColourScheme == kSchemeVirtualSummer;
-  if (drapeImage && cell.VertexCount >= 3 &&
-      drape.DrapeCell(Picture_, OverlayImage, Header.AreaSampling != 0, Header.GridCols, Header.GridRows,
-                      cell.Vertices, cell.VertexCount, column, row, clip))
+  if (drapeImage && count >= 3 &&
+      drape.DrapeCell(Picture_, OverlayImage, Header.AreaSampling != 0, Header.GridCols, Header.GridRows, vertices,
+                      count, column, row, clip))
     DrapedImage_.store(true, std::memory_order_relaxed);
   if (DrawsOverlays(Header))
-    drape.DrapeCell(Picture_, OverlayPlan_, false, Header.GridCols, Header.GridRows, cell.Vertices, cell.VertexCount,
-                    column, row, clip);
+    drape.DrapeCell(Picture_, OverlayPlan_, false, Header.GridCols, Header.GridRows, vertices, count, column, row,
+                    clip);
 }
 
 void TViewNet::DrawTexts() {
@@ -635,7 +649,8 @@ void TViewNet::DrawTexts() {
 
 void TViewNet::DrawLabels(int order, int fewest) {
   const TProjectionFrame frame(*this, View_, CameraDistance_, ZScaleOf(Header));
-  LabelsSeen_ = SeenLabels(*this, frame, order, {Picture_.Width(), Picture_.Height()}, Labels, fewest);
+  LabelsSeen_ =
+      SeenLabels(*this, Projector_.Polygons(), frame, order, {Picture_.Width(), Picture_.Height()}, Labels, fewest);
   const std::vector<TLabelSight>& seen = LabelsSeen_;
   if (seen.empty()) return;
   // The fonts and texts of the labels seen, each made once.

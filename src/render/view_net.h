@@ -164,6 +164,9 @@ class TViewNet : public TNet {
   bool SetPictureSize(int x, int y);
   // The picture becomes the size of the desktop.
   bool SetScreenPictureSize();
+  // The cells' screen polygons of the last render (none after a render that kept no working
+  // storage, KeepWorkingStorage).
+  const TCellPolygons& Polygons() const { return Projector_.Polygons(); }
   // The viewing distance of the last SetupView (500 after a render).
   std::int16_t GetViewDistance() const { return View_.ViewDistance; }
 
@@ -192,7 +195,7 @@ class TViewNet : public TNet {
   };
   TParts PlanParts(int threads) const;
   // The parts a projected cell touches; none for a cell that is not drawn or lies off the picture.
-  TCellParts TouchedParts(const TGridCell& cell, const TParts& parts) const;
+  TCellParts TouchedParts(const TGridCell& cell, std::span<const TPoint16> polygon, const TParts& parts) const;
   // Draws the cells in the order's sequence, then the texts (once the fonts being made beside the
   // drawing are ready). False when cancelled.
   bool DrawView(int order, const TParts& parts, const TCellColourer& colourer, TStatus& status,
@@ -208,9 +211,10 @@ class TViewNet : public TNet {
   // The count cells sorted by column into sorted: rising columns for order 0, falling for order 2,
   // each column's cells in the order they were given.
   void SortByColumn(int order, const std::uint32_t* cells, std::int64_t count, std::uint32_t* sorted) const;
-  // Fills (in the colourer's colour), outlines and drapes one cell on a canvas that draws one part
-  // of the picture (clip).
-  void DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer, std::int32_t index);
+  // Fills (in the colourer's colour), outlines and drapes one cell, whose polygon is given, on a
+  // canvas that draws one part of the picture (clip).
+  void DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const TCellColourer& colourer, std::int32_t index,
+                std::span<const TPoint16> polygon);
   // Draws every text item onto the picture, with the reference size.
   void DrawTexts();
   // Draws the labels whose places the picture just drawn in the order shows (its cells of fewer

@@ -34,8 +34,7 @@ void ExpectSameNet(const TNet& expected, const TNet& actual) {
     const TGridCell& e = expected.CellRecords()[i];
     const TGridCell& a = actual.CellRecords()[i];
     ASSERT_TRUE(e.FirstPoint == a.FirstPoint && e.Terrain == a.Terrain && e.HasGap == a.HasGap &&
-                e.MeanHeight == a.MeanHeight && e.Aspect == a.Aspect && e.Slope == a.Slope &&
-                e.VertexCount == a.VertexCount && e.Vertices == a.Vertices)
+                e.MeanHeight == a.MeanHeight && e.Aspect == a.Aspect && e.Slope == a.Slope)
         << "cell " << i + 1 << ": terrain " << a.Terrain << " / " << e.Terrain << ", mean " << a.MeanHeight << " / "
         << e.MeanHeight << ", aspect " << a.Aspect << " / " << e.Aspect << ", slope " << a.Slope << " / " << e.Slope;
   }

@@ -19,7 +19,6 @@ TEST(Net, BuildGridMakesCellsRowByRowFromTheirTopLeftCorner) {
   EXPECT_EQ(c.Terrain, 0);
   EXPECT_EQ(c.MeanHeight, -1);
   EXPECT_EQ(c.Aspect, -1);
-  EXPECT_EQ(c.VertexCount, 0);
   const std::int32_t corners[] = {TNet::CornerIndex(1, 2, c), TNet::CornerIndex(2, 2, c), TNet::CornerIndex(3, 2, c),
                                   TNet::CornerIndex(4, 2, c), TNet::CornerIndex(9, 2, c)};
   EXPECT_EQ(std::vector<std::int32_t>(std::begin(corners), std::end(corners)),

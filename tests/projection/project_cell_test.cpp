@@ -13,7 +13,7 @@ namespace {
 using testing::ApplyView;
 using testing::TAppliedView;
 using testing::PixelOf;
-using testing::Polygon;
+using testing::CellPolygon;
 using testing::QuadNet;
 using testing::TViewRecipe;
 
@@ -87,8 +87,7 @@ std::unique_ptr<TNet> FacingQuad(int y0, int y1, int z0, int z1) {
 
 std::vector<TPoint16> ProjectOnly(TNet& net, const TViewRecipe& view = {}) {
   const TAppliedView applied = ApplyView(net, view);
-  EXPECT_TRUE(ProjectCell(net, applied.View, static_cast<double>(applied.Distance), 1, 1));
-  return Polygon(*net.GetCell(1));
+  return CellPolygon(net, applied.View, static_cast<double>(applied.Distance), 1, 1);
 }
 
 TEST(ProjectCell, AnInsideCellGivesItsCornersFromTheSecond) {
@@ -111,7 +110,6 @@ TEST(ProjectCell, InvisibleCellsHaveNoVertices) {
   for (const auto& c : cases) {
     auto net = QuadNet(c.Corners);
     EXPECT_TRUE(ProjectOnly(*net).empty()) << c.What;
-    EXPECT_EQ(net->GetCell(1)->VertexCount, 0) << c.What;
   }
 }
 
@@ -173,8 +171,7 @@ TEST(ProjectCell, HalfMagnificationFillsTheUpperLeftQuarter) {
   const TAppliedView applied = ApplyView(*net, view);
   int widest = 0, lowest = 0;
   for (std::int32_t i = 1; i <= net->CellCount(); ++i) {
-    ASSERT_TRUE(ProjectCell(*net, applied.View, static_cast<double>(applied.Distance), 1, i));
-    for (const TPoint16& p : Polygon(*net->GetCell(i))) {
+    for (const TPoint16& p : CellPolygon(*net, applied.View, static_cast<double>(applied.Distance), 1, i)) {
       ASSERT_GE(p.X, 0);
       ASSERT_LE(p.X, 400);
       ASSERT_GE(p.Y, 0);
@@ -187,22 +184,12 @@ TEST(ProjectCell, HalfMagnificationFillsTheUpperLeftQuarter) {
   EXPECT_EQ(lowest, 300);
 }
 
-TEST(ProjectCell, ReplacesThePolygonAndIgnoresOtherIndexes) {
+TEST(ProjectCell, NumbersOutsideTheCellsGiveNoPolygon) {
   auto net = FacingQuad(-100, 100, 0, 100);
   const TAppliedView applied = ApplyView(*net, {});
   const double d = static_cast<double>(applied.Distance);
-  ASSERT_TRUE(ProjectCell(*net, applied.View, d, 1, 1));
-  TGridCell& cell = *net->GetCell(1);
-  const TPoint16* first = cell.Vertices;
-  // Projected again the same size: the array is reused.
-  ASSERT_TRUE(ProjectCell(*net, applied.View, d, 1, 1));
-  EXPECT_EQ(cell.Vertices, first);
-  EXPECT_EQ(cell.VertexCount, 4);
-  // Numbers outside 1..count change nothing.
-  EXPECT_TRUE(ProjectCell(*net, applied.View, d, 1, 0));
-  EXPECT_TRUE(ProjectCell(*net, applied.View, d, 1, 2));
-  EXPECT_TRUE(ProjectCell(*net, applied.View, d, 1, -7));
-  EXPECT_EQ(cell.VertexCount, 4);
+  EXPECT_EQ(CellPolygon(*net, applied.View, d, 1, 1).size(), 4u);
+  for (std::int32_t index : {0, 2, -7}) EXPECT_TRUE(CellPolygon(*net, applied.View, d, 1, index).empty()) << index;
 }
 
 TEST(ProjectCell, UnusableInputGivesNoPolygonAndNoFault) {
@@ -226,12 +213,9 @@ TEST(ProjectCell, UnusableInputGivesNoPolygonAndNoFault) {
     TAppliedView applied = ApplyView(*net, {});
     double d = static_cast<double>(applied.Distance);
     long double zScale = 1;
-    ASSERT_TRUE(ProjectCell(*net, applied.View, d, zScale, 1));
-    ASSERT_EQ(net->GetCell(1)->VertexCount, 4);
+    ASSERT_EQ(CellPolygon(*net, applied.View, d, zScale, 1).size(), 4u);
     c.Spoil(*net, applied.View, d, zScale);
-    EXPECT_TRUE(ProjectCell(*net, applied.View, d, zScale, 1)) << c.What;
-    EXPECT_EQ(net->GetCell(1)->VertexCount, 0) << c.What;
-    EXPECT_EQ(net->GetCell(1)->Vertices, nullptr) << c.What;
+    EXPECT_TRUE(CellPolygon(*net, applied.View, d, zScale, 1).empty()) << c.What;
   }
 }
 
@@ -239,8 +223,7 @@ TEST(ProjectCell, APointAtTheCameraIsDropped) {
   // Corner 1 is the camera itself, exactly: it has no pixel, the other three make the polygon.
   auto net = QuadNet({TGridPoint{1000, 0, 0}, {0, 100, 0}, {0, 100, 100}, {0, -100, 100}});
   const TViewTransform view = HandMadeView(*net);
-  ASSERT_TRUE(ProjectCell(*net, view, 1000, 1, 1));
-  EXPECT_EQ(Polygon(*net->GetCell(1)), (std::vector<TPoint16>{{500, 300}, {500, 240}, {300, 240}}));
+  EXPECT_EQ(CellPolygon(*net, view, 1000, 1, 1), (std::vector<TPoint16>{{500, 300}, {500, 240}, {300, 240}}));
 }
 
 }  // namespace

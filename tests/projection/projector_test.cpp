@@ -18,7 +18,7 @@ namespace {
 using testing::ApplyView;
 using testing::TAppliedView;
 using testing::HillNet;
-using testing::Polygon;
+using testing::CellPolygon;
 using testing::Polygons;
 using testing::TViewRecipe;
 
@@ -59,8 +59,17 @@ std::vector<TNamedView> Views() {
 
 // Every cell projected on its own, as a picture would without the projector.
 std::vector<std::vector<TPoint16>> CellByCell(TNet& net, const TViewTransform& view, double distance, long double zScale) {
-  for (std::int32_t i = 1; i <= net.CellCount(); ++i) ProjectCell(net, view, distance, zScale, i);
-  return Polygons(net);
+  std::vector<std::vector<TPoint16>> all;
+  for (std::int32_t i = 1; i <= net.CellCount(); ++i) all.push_back(CellPolygon(net, view, distance, zScale, i));
+  return all;
+}
+
+// Every cell's polygon as a projector made for the occasion gives it.
+std::vector<std::vector<TPoint16>> Projected(TNet& net, const TViewTransform& view, double distance, long double zScale,
+                                             const TProjectionOptions& options = {}) {
+  TProjector projector;
+  EXPECT_TRUE(projector.Project(net, view, distance, zScale, options));
+  return Polygons(projector.Polygons());
 }
 
 TEST(TProjector, PolygonsAreThoseOfProjectCellOnAnyNumberOfThreads) {
@@ -81,7 +90,7 @@ TEST(TProjector, PolygonsAreThoseOfProjectCellOnAnyNumberOfThreads) {
       options.Threads = threads;
       ASSERT_TRUE(projector.Project(*net, applied.View, distance, v.ZScale, options));
       EXPECT_EQ(projector.FailedCells(), 0);
-      EXPECT_TRUE(Polygons(*net) == expected) << threads << " threads";
+      EXPECT_TRUE(Polygons(projector.Polygons()) == expected) << threads << " threads";
     }
   }
   // The views do what they are here for: some cells vanish, some are cut.
@@ -255,8 +264,9 @@ TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
       TProjectionOptions options;
       options.Threads = threads;
       ASSERT_TRUE(projector.Project(*net, applied.View, distance, v.ZScale, options));
+      const auto projected = Polygons(projector.Polygons());
       for (std::int32_t i = 1; i <= net->CellCount(); ++i)
-        ASSERT_EQ(Polygon(*net->GetCell(i)), expected[static_cast<std::size_t>(i - 1)])
+        ASSERT_EQ(projected[static_cast<std::size_t>(i - 1)], expected[static_cast<std::size_t>(i - 1)])
             << "view " << view << ", cell " << i << ", " << threads << " threads";
     }
   }
@@ -279,14 +289,12 @@ TEST(TProjector, CellsNotBuiltRowByRow) {
   const TAppliedView applied = ApplyView(net, view);
   const double distance = static_cast<double>(applied.Distance);
   const auto expected = CellByCell(net, applied.View, distance, 1);
-  ASSERT_TRUE(ProjectAllCells(net, applied.View, distance, 1));
-  EXPECT_TRUE(Polygons(net) == expected);
-  // Reports make stages of a few cells on one thread, whose cells read the points' states from a
-  // ring of the few points made ready last: these cells need states it no longer holds.
+  EXPECT_TRUE(Projected(net, applied.View, distance, 1) == expected);
+  // Reports make stages of a few cells on one thread, each stage making ready the points its
+  // cells need if built row by row: these cells need points of stages still to come.
   TProjectionOptions reporting;
   reporting.OnPercent = [](int) { return true; };
-  ASSERT_TRUE(ProjectAllCells(net, applied.View, distance, 1, reporting));
-  EXPECT_TRUE(Polygons(net) == expected);
+  EXPECT_TRUE(Projected(net, applied.View, distance, 1, reporting) == expected);
 }
 
 TEST(TProjector, ProgressMatchesAOneThreadLoopOverTheCells) {
@@ -322,7 +330,7 @@ TEST(TProjector, ProgressMatchesAOneThreadLoopOverTheCells) {
       seen.push_back(p);
       return true;
     };
-    ASSERT_TRUE(ProjectAllCells(*net, applied.View, static_cast<double>(applied.Distance), 1, options));
+    Projected(*net, applied.View, static_cast<double>(applied.Distance), 1, options);
     EXPECT_EQ(seen, c.Expected) << n << " cells";
   }
 }
@@ -336,7 +344,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
   const TAppliedView applied = ApplyView(*net, view);
   const double distance = static_cast<double>(applied.Distance);
   ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1));
-  const auto complete = Polygons(*net);
+  const auto complete = Polygons(projector.Polygons());
 
   // Before each stopped picture an earlier one, from elsewhere, leaves its polygons in the cells.
   auto earlierPicture = [&] {
@@ -349,7 +357,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
   };
   // Every cell has this picture's polygon or none, and some have one.
   auto onlyThisPicture = [&] {
-    const auto now = Polygons(*net);
+    const auto now = Polygons(projector.Polygons());
     std::size_t projected = 0;
     for (std::size_t i = 0; i < now.size(); ++i) {
       if (now[i].empty()) continue;
@@ -373,7 +381,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
   EXPECT_EQ(seen.back(), 40);
   std::int64_t reached = 1;
   while (ProjectionPercent(reached, net->CellCount()) < 40) ++reached;
-  const auto partial = Polygons(*net);
+  const auto partial = Polygons(projector.Polygons());
   for (std::int64_t i = 0; i < net->CellCount(); ++i) {
     if (i < reached) ASSERT_EQ(partial[i], complete[i]) << "cell " << i + 1;
     else ASSERT_TRUE(partial[i].empty()) << "cell " << i + 1;
@@ -394,7 +402,7 @@ TEST(TProjector, StoppingLeavesNoPolygonFromAnEarlierPicture) {
   EXPECT_TRUE(onlyThisPicture());
   reached = 1;
   while (ProjectionPercent(reached, net->CellCount()) < 10) ++reached;
-  const auto stopped = Polygons(*net);
+  const auto stopped = Polygons(projector.Polygons());
   for (std::int64_t i = 0; i < reached; ++i) ASSERT_EQ(stopped[i], complete[i]) << "cell " << i + 1;
   for (std::int64_t i = net->CellCount() * 6 / 10; i < net->CellCount(); ++i)
     ASSERT_TRUE(stopped[i].empty()) << "cell " << i + 1;
@@ -422,38 +430,39 @@ TEST(TProjector, PicturesReuseTheArena) {
   TProjectionOptions options;
   options.Threads = 4;
   ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1, options));
-  const std::size_t arenaBytes = net->PolygonBytesReserved();
   const std::size_t workingBytes = projector.WorkingBytes();
-  EXPECT_GT(arenaBytes, 0u);
-  // However the cells fall to the threads, each picture needs about the same blocks: at most one
-  // partly filled block more per thread.
+  // The points' states and a mark per cell at least.
+  EXPECT_GE(workingBytes, static_cast<std::size_t>(net->PointCount()) * sizeof(TPointState) +
+                              static_cast<std::size_t>(net->CellCount()));
+  // However the cells fall to the threads, each picture needs about the same storage: at most one
+  // partly filled block of stored polygons more per thread.
   const std::size_t blockBytes = TVertexArena::kBlockVertices * sizeof(TPoint16);
   for (int picture = 0; picture < 5; ++picture) {
     ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1, options));
-    EXPECT_LE(net->PolygonBytesReserved(), arenaBytes + options.Threads * blockBytes);
+    EXPECT_LE(projector.WorkingBytes(), workingBytes + options.Threads * blockBytes);
   }
-  EXPECT_EQ(projector.WorkingBytes(), workingBytes);
 
   // A second view on the same projector gives what a fresh projector gives.
   view.Camera = {800, -200, 300};
   view.Target = {-500, 300, 50};
   const double other = static_cast<double>(ApplyView(*net, view).Distance);
   ASSERT_TRUE(projector.Project(*net, applied.View, other, 1.3L, options));
-  const auto reused = Polygons(*net);
+  const auto reused = Polygons(projector.Polygons());
   TProjector fresh;
   ASSERT_TRUE(fresh.Project(*net, applied.View, other, 1.3L));
-  EXPECT_TRUE(Polygons(*net) == reused);
+  EXPECT_TRUE(Polygons(fresh.Polygons()) == reused);
 }
 
 TEST(TProjector, AnUnusableViewLeavesNoPolygonFromAnEarlierPicture) {
   auto net = HillNet(30, 30, 1000, 200);
   const TAppliedView applied = ApplyView(*net, {});
   const double distance = static_cast<double>(applied.Distance);
-  ASSERT_TRUE(ProjectAllCells(*net, applied.View, distance, 1));
-  ASSERT_FALSE(Polygon(*net->GetCell(1)).empty());
+  TProjector projector;
+  ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1));
+  ASSERT_FALSE(Polygons(projector.Polygons())[0].empty());
   net->Header.Perspective = Real48{};
-  ASSERT_TRUE(ProjectAllCells(*net, applied.View, distance, 1));
-  for (const auto& p : Polygons(*net)) ASSERT_TRUE(p.empty());
+  ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1));
+  for (const auto& p : Polygons(projector.Polygons())) ASSERT_TRUE(p.empty());
 }
 
 TEST(TProjectorDeathTest, DebugBuildsStopASecondProjectionAtOnce) {
@@ -466,11 +475,9 @@ TEST(TProjectorDeathTest, DebugBuildsStopASecondProjectionAtOnce) {
   const double distance = static_cast<double>(applied.Distance);
   TProjector projector, other;
   TProjectionOptions options;
-  // A report that starts another projection on the same projector, or on the same net.
+  // A report that starts another projection on the same projector.
   options.OnPercent = [&](int) { return projector.Project(*net, applied.View, distance, 1); };
   EXPECT_DEATH(projector.Project(*net, applied.View, distance, 1, options), "one projection at a time");
-  options.OnPercent = [&](int) { return other.Project(*net, applied.View, distance, 1); };
-  EXPECT_DEATH(projector.Project(*net, applied.View, distance, 1, options), "not reset or added while a lane is in use");
   // One after the other is fine.
   EXPECT_TRUE(projector.Project(*net, applied.View, distance, 1));
   EXPECT_TRUE(other.Project(*net, applied.View, distance, 1));

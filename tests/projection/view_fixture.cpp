@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "projection/project_cell.h"
 #include "projection/projection_frame.h"
 #include "projection/view_transform.h"
 
@@ -68,14 +69,20 @@ std::optional<TPoint16> PixelOf(const TNet& net, const TViewTransform& view, dou
   return pixel;
 }
 
-std::vector<TPoint16> Polygon(const TGridCell& cell) {
-  if (cell.VertexCount <= 0 || cell.Vertices == nullptr) return {};
-  return std::vector<TPoint16>(cell.Vertices, cell.Vertices + cell.VertexCount);
+std::vector<TPoint16> CellPolygon(const TNet& net, const TViewTransform& view, double distance, long double zScale,
+                                  std::int32_t index) {
+  TPoint16 polygon[kMaxCellVertices];
+  const int count = ProjectCell(net, view, distance, zScale, index, polygon);
+  return std::vector<TPoint16>(polygon, polygon + count);
 }
 
-std::vector<std::vector<TPoint16>> Polygons(const TNet& net) {
+std::vector<std::vector<TPoint16>> Polygons(const TCellPolygons& polygons) {
   std::vector<std::vector<TPoint16>> all;
-  for (std::int32_t i = 1; i <= net.CellCount(); ++i) all.push_back(Polygon(*net.GetCell(i)));
+  TPoint16 buffer[kMaxCellVertices];
+  for (std::int64_t i = 1; i <= polygons.CellCount(); ++i) {
+    const std::span<const TPoint16> p = polygons.Of(i, buffer);
+    all.emplace_back(p.begin(), p.end());
+  }
   return all;
 }
 

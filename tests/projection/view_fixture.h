@@ -10,6 +10,7 @@
 
 #include "model/net.h"
 #include "projection/camera_angles.h"
+#include "projection/cell_polygons.h"
 #include "projection/vector3.h"
 #include "projection/view_transform.h"
 
@@ -53,11 +54,12 @@ std::unique_ptr<TNet> HillNet(std::int16_t rows, std::int16_t cols, int extent, 
 std::optional<TPoint16> PixelOf(const TNet& net, const TViewTransform& view, double distance, long double zScale,
                                 const TGridPoint& point);
 
-// A cell's polygon as a list of vertices.
-std::vector<TPoint16> Polygon(const TGridCell& cell);
+// Cell index's polygon as ProjectCell makes it, as a list of vertices.
+std::vector<TPoint16> CellPolygon(const TNet& net, const TViewTransform& view, double distance, long double zScale,
+                                  std::int32_t index);
 
-// Every cell's polygon.
-std::vector<std::vector<TPoint16>> Polygons(const TNet& net);
+// Every cell's polygon of a projection.
+std::vector<std::vector<TPoint16>> Polygons(const TCellPolygons& polygons);
 
 }  // namespace testing
 }  // namespace moravane

@@ -30,9 +30,9 @@ constexpr int kHeight = 169;
 // Remembers the cells in the order Paint visits them.
 class TRecordingPreview : public TPreviewNet {
  public:
-  void DrawPreviewCell(TCanvas& canvas, std::int32_t index) override {
+  void DrawPreviewCell(TCanvas& canvas, std::int32_t index, std::span<const TPoint16> polygon) override {
     Visited.push_back(index);
-    TPreviewNet::DrawPreviewCell(canvas, index);
+    TPreviewNet::DrawPreviewCell(canvas, index, polygon);
   }
   std::vector<std::int32_t> Visited;
 };
@@ -268,13 +268,11 @@ TEST(PreviewNet, SkipsCellsWithoutPolygonOrWithNegativeTerrainAndDrawsEveryVerte
   }
   TGridCell* cell = net.GetCell(7);
   cell->Terrain = 3;
-  cell->Vertices = star;
-  cell->VertexCount = 16;
   TBitmap drawn(kWidth, kHeight), expected(kWidth, kHeight);
   TCanvas canvas(drawn), direct(expected);
   canvas.SetBrushColour(kGrey);
   direct.SetBrushColour(kGrey);
-  net.DrawPreviewCell(canvas, 7);
+  net.DrawPreviewCell(canvas, 7, star);
   direct.Polygon(star, 16);
   int differences = 0;
   for (int y = 0; y < kHeight; ++y)
@@ -282,14 +280,14 @@ TEST(PreviewNet, SkipsCellsWithoutPolygonOrWithNegativeTerrainAndDrawsEveryVerte
   EXPECT_EQ(differences, 0);
   EXPECT_GT(CountColour(drawn, kGrey), 3000) << "the whole star is filled";
 
-  cell->VertexCount = 0;
   TBitmap none(kWidth, kHeight);
   TCanvas noneCanvas(none);
-  net.DrawPreviewCell(noneCanvas, 7);
-  net.DrawPreviewCell(noneCanvas, 0);
-  net.DrawPreviewCell(noneCanvas, 401);
+  net.DrawPreviewCell(noneCanvas, 7, {});
+  net.DrawPreviewCell(noneCanvas, 0, star);
+  net.DrawPreviewCell(noneCanvas, 401, star);
+  cell->Terrain = -1;
+  net.DrawPreviewCell(noneCanvas, 7, star);
   EXPECT_EQ(CountColour(none, kWhite), kWidth * kHeight);
-  cell->Vertices = nullptr;  // the test's own array goes out of scope before the net
 }
 
 }  // namespace

@@ -271,9 +271,10 @@ TEST(ViewNet, CellsShrunkToAPointOrALineDrawWhatTheirPolygonsDraw) {
       const TCameraAngles angles = ViewAngles(CameraOf(net.Header), TargetOf(net.Header)).Value();
       VisitCells(DrawingOrder(angles.Azimuth), net.Header.GridCols, net.Header.GridRows, net.CellCount(),
                  [&](std::int32_t index) {
-                   const TGridCell& cell = *net.GetCell(index);
-                   shrunk += cell.VertexCount == 1 || cell.VertexCount == 2;
-                   canvas.Polygon(cell.Vertices, cell.VertexCount);
+                   TPoint16 buffer[kMaxCellVertices];
+                   const std::span<const TPoint16> polygon = net.Polygons().Of(index, buffer);
+                   shrunk += polygon.size() == 1 || polygon.size() == 2;
+                   canvas.Polygon(polygon.data(), static_cast<int>(polygon.size()));
                    return true;
                  });
       EXPECT_GT(shrunk, 1000);
