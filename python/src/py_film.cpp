@@ -244,13 +244,7 @@ std::vector<std::string> WriteFilm(TPyMap& map, TScript script, const TRenderOpt
     // No picture may replace what the film reads: the map, its overlay bitmap, its companion and
     // colour ramp, the script.
     run.Output.Inputs = net->InputFiles();
-    std::vector<std::string> inputs{script.Path};
-    if (!net->Source.Path.empty()) inputs.push_back(CompanionPathFor(net->Source.Path));
-    if (const std::string& ramp = net->Relief().ColourRamp; !ramp.empty()) {
-      inputs.push_back(ramp);
-      inputs.push_back((fs::path(net->MapDirectory) / ramp).string());
-    }
-    for (const TFileIdentity& id : IdentifyInputs(inputs)) run.Output.Inputs.push_back(id);
+    for (const TFileIdentity& id : IdentifyInputs({script.Path})) run.Output.Inputs.push_back(id);
     report = RunScript(*net, *script.Frames, run, interrupt.Statuses());
   }
   interrupt.Close();

@@ -212,21 +212,13 @@ int RunRelief(const TReliefCommandArgs& a, const TGeoTiffWriter& geoTiff) {
   net.Threads = a.Threads;
   net.ProjectionThreads = a.Threads;
   if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
-  net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();
-  TReliefSettings relief;
-  try {
-    ApplyShadingOptions(a.Shading, net.Header);
-    relief = ReliefOfRun(a.Relief, net);
-  } catch (const TUsageError& e) {
-    return Fail(e.Message, kExitUsage);
-  }
-  if (TResult<void> set = net.SetRelief(relief); !set) return Fail(set.Error());
+  if (int set = SetReliefOfRun(net, a.Map, a.Relief, [&a](TMapHeader& h) { ApplyShadingOptions(a.Shading, h); });
+      set != kExitOk)
+    return set;
 
   // Every name is checked before the work; none may be a file the run reads.
   const TReliefFiles files = ReliefFilesOf(a.Output, net, a.Map);
-  std::vector<std::string> inputs = ReliefInputs(relief, net, a.Map);
-  inputs.push_back(a.Map);
-  outputs.Inputs = IdentifyInputs(inputs);
+  outputs.Inputs = net.InputFiles();
   if (TResult<void> checked = CheckOutputFiles(files.Written(), outputs); !checked) return Fail(checked.Error());
 
   TResult<TBitmap> made = MakeReliefLayer(net, layer);

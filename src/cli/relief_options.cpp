@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
+#include "cli/commands.h"
 #include "cli/option_numbers.h"
 #include "params/relief_view.h"
 #include "render/colour_ramp.h"
@@ -41,13 +42,18 @@ TReliefSettings ReliefOfRun(const TReliefArgs& a, const TViewNet& net) {
   return settings;
 }
 
-std::vector<std::string> ReliefInputs(const TReliefSettings& settings, const TViewNet& net, const std::string& mapPath) {
-  std::vector<std::string> inputs{CompanionPathFor(mapPath)};
-  if (!settings.ColourRamp.empty() && !TColourRamp::Bundled(settings.ColourRamp)) {
-    inputs.push_back(settings.ColourRamp);
-    inputs.push_back((std::filesystem::path(net.MapDirectory) / settings.ColourRamp).string());
+int SetReliefOfRun(TViewNet& net, const std::string& mapPath, const TReliefArgs& args,
+                   const std::function<void(TMapHeader&)>& overrides) {
+  net.MapDirectory = std::filesystem::path(mapPath).parent_path().string();
+  TReliefSettings relief;
+  try {
+    if (overrides) overrides(net.Header);
+    relief = ReliefOfRun(args, net);
+  } catch (const TUsageError& e) {
+    return Fail(e.Message, kExitUsage);
   }
-  return inputs;
+  if (TResult<void> set = net.SetRelief(relief); !set) return Fail(set.Error());
+  return kExitOk;
 }
 
 }  // namespace moravane::cli

@@ -2,9 +2,9 @@
 // The relief options of the commands that draw (render, run-script, relief): shadows, sky view
 // and colour ramp, each on or off for one run over what the map's companion file asks for.
 
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "render/view_net.h"
 
@@ -31,8 +31,12 @@ void AddReliefOptions(CLI::App& command, TReliefArgs& args);
 // MapDirectory), as the companion names it. A value that is no good throws a TUsageError.
 TReliefSettings ReliefOfRun(const TReliefArgs& args, const TViewNet& net);
 
-// The files a run with this relief reads besides the map (its companion, the ramp file), which no
-// output of the run may replace.
-std::vector<std::string> ReliefInputs(const TReliefSettings& settings, const TViewNet& net, const std::string& mapPath);
+// Readies a net loaded from mapPath for a run's pictures: the map's folder recorded (MapDirectory,
+// which the companion names its ramp file from), the command's own view options put over the
+// map's settings (overrides, which throw a TUsageError for a value that is no good), then the
+// relief of ReliefOfRun set and its ramp loaded. What stops it is told; returns kExitOk, or the
+// exit status to end the command with (kExitUsage for a value that is no good).
+int SetReliefOfRun(TViewNet& net, const std::string& mapPath, const TReliefArgs& args,
+                   const std::function<void(TMapHeader&)>& overrides = {});
 
 }  // namespace moravane::cli

@@ -128,14 +128,8 @@ int RunRender(const TRenderArgs& a) {
   }
   if (!loaded) return ExitStatusOf(loaded.Error());
 
-  net.MapDirectory = std::filesystem::path(a.Map).parent_path().string();
-  TReliefSettings relief;
-  try {
-    ApplyOverrides(a, net.Header);
-    relief = ReliefOfRun(a.Relief, net);
-  } catch (const TUsageError& e) {
-    return Fail(e.Message, kExitUsage);
-  }
+  if (int set = SetReliefOfRun(net, a.Map, a.Relief, [&a](TMapHeader& h) { ApplyOverrides(a, h); }); set != kExitOk)
+    return set;
   // Whether the view may be stored is known before the work: the map and its companion are
   // written together or not at all.
   if (a.SaveView && IsReadOnlyFile(a.Map))
@@ -143,7 +137,6 @@ int RunRender(const TRenderArgs& a) {
   if (a.SaveView && net.Companion.IsDamaged())
     return Fail("the view cannot be saved: " + EscapeControls(CompanionPathFor(a.Map)) +
                 " could not be read and is left as it is; mend or remove it (nothing rendered)");
-  if (TResult<void> set = net.SetRelief(relief); !set) return Fail(set.Error());
   if (!a.NoLabels) net.Labels = net.Companion.Content.Labels;
   ProposeHeights(net.Header);
   net.SkySeed = a.Seed;
@@ -162,10 +155,8 @@ int RunRender(const TRenderArgs& a) {
   }
   // A Ctrl+C after drawing's last check still stops the command before anything is written.
   if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("rendering was cancelled; no picture written"));
-  TOutputOptions outputs;
-  outputs.Inputs = IdentifyInputs(ReliefInputs(relief, net, a.Map));
   const TResult<void> saved =
-      WithMemory([&] { return "write " + picture; }, [&] { return net.SavePicture(a.Output, outputs); });
+      WithMemory([&] { return "write " + picture; }, [&] { return net.SavePicture(a.Output); });
   if (!saved) return Fail(saved.Error());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "

@@ -250,16 +250,9 @@ int RunRunScript(const TRunScriptArgs& a) {
 
   TViewNet net;
   if (TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet); !loaded) return ExitStatusOf(loaded.Error());
-  net.MapDirectory = fs::path(a.Map).parent_path().string();
-  TReliefSettings relief;
-  try {
-    relief = ReliefOfRun(a.Relief, net);
-  } catch (const TUsageError& e) {
-    return Fail(e.Message, kExitUsage);
-  }
   // Shadows and sky view depend on the light and the heights, not the camera: the frames share
   // what this net works out once.
-  if (TResult<void> set = net.SetRelief(relief); !set) return Fail(set.Error());
+  if (int set = SetReliefOfRun(net, a.Map, a.Relief); set != kExitOk) return set;
   if (!a.NoLabels) net.Labels = net.Companion.Content.Labels;
   net.ProjectionThreads = 0;
   net.StatusFactory = TTerminalStatus::Factory(true);  // a frame's own drawing shows nothing; Ctrl+C stops it
@@ -275,10 +268,8 @@ int RunRunScript(const TRunScriptArgs& a) {
   run.Jobs = std::min(ThreadsOrCores(a.Jobs), last - run.First + 1);
   if (a.Jobs == 0) run.Jobs = JobsThatFit(run.Jobs, JobMemory(net), a.Quiet);
   // No picture may replace the map, the script, the overlay image or what the relief reads.
-  std::vector<std::string> inputs = ReliefInputs(relief, net, a.Map);
-  inputs.push_back(a.Script);
   run.Output.Inputs = net.InputFiles();
-  for (const TFileIdentity& id : IdentifyInputs(inputs)) run.Output.Inputs.push_back(id);
+  for (const TFileIdentity& id : IdentifyInputs({a.Script})) run.Output.Inputs.push_back(id);
 
   const TRunReport report =
       WithMemory([&] { return "draw pictures of " + a.Size + " pixels of " + GridText(net.Header); },

@@ -75,7 +75,13 @@ std::vector<std::string> TViewNet::OverlayBitmapNames() const {
 }
 
 std::vector<TFileIdentity> TViewNet::InputFiles() const {
-  std::vector<TFileIdentity> inputs = IdentifyInputs(OverlayBitmapNames());
+  std::vector<std::string> names = OverlayBitmapNames();
+  if (!Source.Path.empty()) names.push_back(CompanionPathFor(Source.Path));
+  if (!Relief_.ColourRamp.empty() && !TColourRamp::Bundled(Relief_.ColourRamp)) {
+    names.push_back(Relief_.ColourRamp);
+    names.push_back((std::filesystem::path(MapDirectory) / Relief_.ColourRamp).string());
+  }
+  std::vector<TFileIdentity> inputs = IdentifyInputs(names);
   if (!Source.Path.empty()) inputs.push_back(Source.Identity);
   return inputs;
 }

@@ -154,9 +154,9 @@ class TViewNet : public TNet {
   // loaded from is never replaced. A status from StatusFactory ("Saving Picture") shows the rows
   // written; a Cancel stops the saving (an error of kind Cancelled) and leaves no file behind.
   TResult<void> SavePicture(const std::string& path, TOutputOptions options = {});
-  // The files a render reads that no output of it may replace: the map the net was loaded from
-  // and the overlay bitmap the header names (as given and beside the map), those of them that
-  // exist. SavePicture adds them to its options' Inputs.
+  // The files a render reads that no output of it may replace: the map the net was loaded from,
+  // its companion, the overlay bitmap the header names and the relief's ramp file (each as given
+  // and beside the map), those of them that exist. SavePicture adds them to its options' Inputs.
   std::vector<TFileIdentity> InputFiles() const;
   // The picture with its palette, for the clipboard.
   const TBitmap& CopyPicture() const { return Picture_; }

@@ -21,6 +21,7 @@
 #include "render/palette.h"
 #include "support/map_fixture.h"
 #include "support/pixels.h"
+#include "support/test_files.h"
 
 namespace moravane {
 namespace {
@@ -535,6 +536,35 @@ TEST(ViewNet, ACancelledSaveLeavesNothing) {
     EXPECT_GT(shown->Gauge.size(), 3u);
     fs::remove(dir / name);
   }
+}
+
+// What a render reads besides the map (its companion, the ramp file the relief names, as given and
+// beside the map) is never replaced by a picture, as the map itself is not.
+TEST(ViewNet, APictureNeverReplacesWhatTheRenderReads) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TestOutputDir()) / "picture_over_inputs";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string map = (dir / "hill.lem").string();
+  const std::vector<std::uint8_t> bytes = testing::MakeMapBytes(testing::FlatMapRecipe());
+  std::ofstream(map, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(CompanionPathFor(map)) << R"({"format": "moravane-companion", "version": 1})";
+  std::ofstream(dir / "ramp.txt") << "0 0 90 0\n1000 250 250 250\n";
+  TViewNet net;
+  ASSERT_TRUE(LoadMapFile(net, map));
+  net.MapDirectory = dir.string();
+  TReliefSettings relief;
+  relief.ColourRamp = "ramp.txt";  // named from the map's folder, as a companion names it
+  ASSERT_TRUE(net.SetRelief(relief));
+  ASSERT_TRUE(net.SetPictureSize(40, 30));
+  for (const fs::path& input : {fs::path(map), fs::path(CompanionPathFor(map)), dir / "ramp.txt"}) {
+    const std::string before = testing::FileText(input.string());
+    const TResult<void> saved = net.SavePicture(input.string());
+    ASSERT_FALSE(saved) << input;
+    EXPECT_NE(saved.Error().Message().find("is a file this run reads from"), std::string::npos) << saved.Error().Message();
+    EXPECT_EQ(testing::FileText(input.string()), before) << input;
+  }
+  EXPECT_TRUE(net.SavePicture((dir / "picture.bmp").string()));
 }
 
 TEST(ViewNet, AnOverlayBitmapThatIsNoFileIsAWarningNamingItOnce) {
