@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -52,9 +53,12 @@ class TBesideTask {
   template <typename F>
   explicit TBesideTask(F work) {
     try {
-      std::packaged_task<T()> task(std::move(work));
-      std::future<T> result = task.get_future();
-      if (std::optional<std::thread> thread = TryStartThread([task = std::move(task)]() mutable { task(); })) {
+      // The thread shares the task. When none can be had, the result goes before the task, so
+      // that the task that never ran goes without breaking its promise: a broken promise makes
+      // an exception, which takes memory that may be what ran out, in a destructor.
+      auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
+      std::future<T> result = task->get_future();
+      if (std::optional<std::thread> thread = TryStartThread([task] { (*task)(); })) {
         Thread_ = std::move(*thread);
         Result_ = std::move(result);
       }
