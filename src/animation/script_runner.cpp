@@ -204,7 +204,7 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
 
   // The jobs share the font library, whose fonts are made here while no job takes memory beside
   // it: fontconfig does not survive running short.
-  if (net.Header.DrawMapText) net.MakeTextFonts();
+  net.MakeTextFonts();
   // As many jobs as the system gives threads for; none at all, and the frames are drawn here.
   std::vector<std::thread> workers;
   workers.reserve(static_cast<std::size_t>(jobs));

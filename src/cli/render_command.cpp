@@ -17,6 +17,7 @@
 #include "cli/shading_options.h"
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
+#include "gfx/font_engine.h"
 #include "params/propose_heights.h"
 #include "params/relief_view.h"
 #include "params/view_settings.h"
@@ -117,12 +118,13 @@ int RunRender(const TRenderArgs& a) {
   TInterruptGuard interrupt;  // from the load to the end of the save
   net.Threads = a.Threads;    // the load keeps to --threads as the picture does
   net.ProjectionThreads = a.Threads;
-  // With cores to spare, the font library starts beside the load (or, without a thread for it,
-  // at the first text drawn).
+  // With cores to spare, the font library starts beside the load (or, without a thread for it or
+  // under a limit on memory, in the render).
   TResult<void> loaded;
   {
     TBesideTask<void> started;
-    if (ThreadsOrCores(a.Threads) > 1) started = TBesideTask<void>([&net] { net.StartFonts(); });
+    if (ThreadsOrCores(a.Threads) > 1 && TFontEngine::MayWorkBesideOthers())
+      started = TBesideTask<void>([&net] { net.StartFonts(); });
     loaded = LoadMapForCommand(net, a.Map, a.Quiet);
     if (started.Started()) started.Get();
   }

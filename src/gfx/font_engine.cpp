@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include "gfx/code_page.h"
 #include "gfx/font_library.h"
@@ -127,6 +128,19 @@ void TFontEngine::StartLocked() const {
 void TFontEngine::Start() const {
   std::lock_guard<std::recursive_mutex> lock(Shared_->Mutex);
   StartLocked();
+}
+
+bool TFontEngine::Started() const {
+  std::lock_guard<std::recursive_mutex> lock(Shared_->Mutex);
+  return Shared_->Initialised;
+}
+
+bool TFontEngine::MayWorkBesideOthers() {
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return false;
+  }
+  return true;
 }
 
 TResult<std::shared_ptr<const TFont>> TFontEngine::Create(const TLogFont& logFont) const {

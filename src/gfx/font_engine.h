@@ -40,6 +40,14 @@ class TFontEngine {
   // Starts FreeType and fontconfig (which reads its configuration and its cache of faces) ahead
   // of the first Create, which would otherwise do it.
   void Start() const;
+  // Whether the libraries have been started (by Start or a Create), well or not.
+  bool Started() const;
+
+  // Whether fonts may be made (and the libraries started) while other threads take memory: not
+  // under a limit on address space or data (ulimit -v, ulimit -d). There the headroom looked at
+  // before fontconfig is called can be taken by the others meanwhile, and fontconfig does not
+  // survive an allocation that fails; fonts are then made while nothing else runs.
+  static bool MayWorkBesideOthers();
 
   struct TShared;
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gfx/code_page.h"
+#include "gfx/font_engine.h"
 #include "model/codes.h"
 #include "platform/file_input.h"
 #include "platform/picture_file.h"
@@ -202,11 +203,13 @@ TResult<TCellColourer> TViewNet::CellColourer(TStatus& status) {
 }
 
 void TViewNet::MakeTextFonts() const {
-  for (const auto& text : Texts) {
-    TLogFont font = text->LogFont;
-    font.Height = static_cast<std::int16_t>(std::clamp(Display_.PixelsPerInch() * text->PointSize / 72, -32768, 32767));
-    (void)Display_.Fonts().Create(font);
-  }
+  if (Header.DrawMapText)
+    for (const auto& text : Texts) {
+      TLogFont font = text->LogFont;
+      font.Height = static_cast<std::int16_t>(std::clamp(Display_.PixelsPerInch() * text->PointSize / 72, -32768, 32767));
+      (void)Display_.Fonts().Create(font);
+    }
+  for (const TMapLabel& label : Labels) (void)Display_.Fonts().Create(LabelLogFont(label, Display_.PixelsPerInch()));
 }
 
 void TViewNet::Warn(std::string warning) {
@@ -274,10 +277,14 @@ TResult<void> TViewNet::Render() {
 
   status->SetLine2("Calculating Transformation");
   // Starting the font library takes a while (it reads its configuration and its cache of faces): it
-  // does so beside the projection, making the texts' fonts at the sizes they are drawn at.
-  // Without a thread for it, the fonts are made as the texts are drawn.
+  // does so beside the projection, making the fonts at the sizes they are drawn at. Without a
+  // thread for it, the fonts are made as the texts are drawn; under a limit on memory, here, before
+  // the projection's threads take any.
   TBesideTask<void> fonts;
-  if (Header.DrawMapText && !Texts.empty()) fonts = TBesideTask<void>([this] { MakeTextFonts(); });
+  if ((Header.DrawMapText && !Texts.empty()) || !Labels.empty()) {
+    if (TFontEngine::MayWorkBesideOthers()) fonts = TBesideTask<void>([this] { MakeTextFonts(); });
+    else MakeTextFonts();
+  }
   View_ = SetupView(static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
                     kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
@@ -452,6 +459,7 @@ bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& col
   Canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
   Canvas.SetBrushColour(Rgb(128, 128, 128));
 
+  if (fonts.Started()) fonts.Get();  // what failed there (no memory) fails the render here
   LabelsSeen_.clear();
   if (!Labels.empty()) {
     status.SetLine2("Adding Labels");
@@ -461,7 +469,6 @@ bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& col
   if (Header.DrawMapText) {
     status.SetLine2("Adding Text");
     status.Refresh();
-    if (fonts.Started()) fonts.Get();  // what failed there (no memory) fails the render here
     DrawTexts();
   }
   return true;

@@ -140,8 +140,9 @@ class TViewNet : public TNet {
   // render that draws texts would otherwise start itself: a process that loads a map and renders
   // it once can do so beside the load. Not while a render runs.
   void StartFonts() { Display_.Fonts().Start(); }
-  // Makes the fonts of the texts at the sizes a render draws them at, as a render does beside its
-  // projection: those that render later find them made (the display's font library keeps them).
+  // Makes the fonts of the texts (when the map draws them) and of the labels at the sizes a render
+  // draws them at, as a render does beside its projection: those that render later find them made
+  // (the display's font library keeps them).
   void MakeTextFonts() const;
   // What the last render could not do as asked and went on without, each once: an overlay image
   // that could not be read, a font drawn in another face, a text whose font could not be made.

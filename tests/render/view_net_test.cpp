@@ -9,9 +9,11 @@
 #include <limits>
 #include <random>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <fstream>
 
+#include "gfx/font_engine.h"
 #include "platform/picture_file.h"
 #include "projection/camera_angles.h"
 #include "model/codes.h"
@@ -22,6 +24,7 @@
 #include "support/map_fixture.h"
 #include "support/pixels.h"
 #include "support/test_files.h"
+#include "util/thread_start.h"
 
 namespace moravane {
 namespace {
@@ -468,6 +471,67 @@ TEST(ViewNet, TextsInFontsThatAreNotThereAreWarningsOfTheirRender) {
   net.Texts.resize(1);
   ASSERT_TRUE(net.Render());
   EXPECT_TRUE(net.Warnings().empty());
+}
+
+// A status that notes whether the net's font library had started when the projection first
+// looked at it.
+struct TFontsSeen {
+  bool Seen = false, Started = false;
+};
+class TFontsAtProjection final : public TStatus {
+ public:
+  TFontsAtProjection(const TFontEngine& fonts, TFontsSeen& seen) : Fonts_(fonts), Seen_(seen) {}
+  void SetCaption(std::string_view) override {}
+  void SetLine1(std::string_view) override {}
+  void SetLine2(std::string_view text) override { Line2_ = text; }
+  void SetGauge(int) override {}
+  void ProcessMessages() override {
+    if (!Seen_.Seen && Line2_ == "Calculating Transformation") Seen_ = {true, Fonts_.Started()};
+  }
+
+ private:
+  const TFontEngine& Fonts_;
+  TFontsSeen& Seen_;
+  std::string Line2_;
+};
+
+TEST(ViewNet, UnderALimitOnMemoryTheFontsAreMadeBeforeAnyOtherWork) {
+  // Fontconfig does not survive an allocation that fails, and under a limit on address space or
+  // data (ulimit -v, -d) the room it was given can be taken by the projection's threads: the fonts
+  // are then made before the projection. Without a thread for them (as here) and without a limit,
+  // they are made only when the texts are drawn.
+  for (const int resource : {int{RLIMIT_AS}, int{RLIMIT_DATA}, -1}) {
+    SCOPED_TRACE(resource == RLIMIT_AS ? "address space" : resource == RLIMIT_DATA ? "data" : "no limit");
+    rlimit before{};
+    if (resource >= 0) {
+      ASSERT_EQ(getrlimit(resource, &before), 0);
+      if (before.rlim_max != RLIM_INFINITY) GTEST_SKIP() << "the limits are set from outside";
+      rlimit limit = before;
+      limit.rlim_cur = rlim_t{1} << 62;  // far beyond what any process takes, the sanitizers' too
+      ASSERT_EQ(setrlimit(resource, &limit), 0);
+    }
+    TViewNet net;
+    MakeScene(net);
+    net.Header.DrawMapText = 1;
+    auto text = std::make_unique<TEnhString>();
+    text->LogFont.SetFace("Arial");
+    text->PointSize = 10;
+    text->Text = "Glen";
+    net.Texts.push_back(std::move(text));
+    net.ProjectionThreads = 1;
+    TFontsSeen seen;
+    net.StatusFactory = [&] { return std::make_unique<TFontsAtProjection>(net.Display.Fonts(), seen); };
+    LimitThreadStarts(0);
+    const TResult<void> drawn = net.Render();
+    LimitThreadStarts(-1);
+    if (resource >= 0) {
+      ASSERT_EQ(setrlimit(resource, &before), 0);
+    }
+    ASSERT_TRUE(drawn) << drawn.Error().Message();
+    ASSERT_TRUE(seen.Seen);
+    EXPECT_EQ(seen.Started, resource >= 0);
+    EXPECT_TRUE(net.Warnings().empty());
+  }
 }
 
 TEST(ViewNet, CancelWorksWithinTheOverlayObjects) {
