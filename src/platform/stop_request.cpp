@@ -44,6 +44,11 @@ bool StopRequested() { return gGuards.load(std::memory_order_relaxed) > 0 && gSi
 
 int StopSignal() { return gSignal.load(std::memory_order_relaxed); }
 
+void LetWritesFailInsteadOfEndingTheProcess() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 int StopExitStatus() {
   const int signal = StopSignal();
   return 128 + (signal != 0 ? signal : SIGINT);

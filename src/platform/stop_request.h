@@ -29,4 +29,10 @@ int StopSignal();
 // that the signal ended (130 for Ctrl+C, 143 for SIGTERM, 129 for SIGHUP); 130 when none came.
 int StopExitStatus();
 
+// For a program's main: a write beyond the limit on file size (ulimit -f) or into a pipe whose
+// reader has ended fails with its error (EFBIG, EPIPE) instead of ending the process (SIGXFSZ,
+// SIGPIPE), so that the work stops as on a full disk, with its reason and nothing half made left
+// behind. Programs started from it inherit this; the child processes' own start sets SIGPIPE back.
+void LetWritesFailInsteadOfEndingTheProcess();
+
 }  // namespace moravane

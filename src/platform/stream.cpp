@@ -27,7 +27,12 @@ bool TMemoryStream::Write(const void* src, std::size_t n) {
   return true;
 }
 
-std::string SystemErrorText(int error) { return std::generic_category().message(error); }
+std::string SystemErrorText(int error) {
+  std::string text = std::generic_category().message(error);
+  if (error == EFBIG) text += ": beyond the limit on the size of files (ulimit -f) or the file system's largest file";
+  if (error == EPIPE) text += ": the program reading it has ended";
+  return text;
+}
 std::string SystemErrorText() { return SystemErrorText(errno); }
 
 namespace {

@@ -99,7 +99,9 @@ class TFileStream final : public TStream {
   int Errno_ = 0;
 };
 
-// The system's message for an errno value, for error texts.
+// The system's message for an errno value, for error texts; for the failures of a write that a
+// user may not know the system's words for, what caused it as well ("File too large: beyond the
+// limit on the size of files (ulimit -f) or the file system's largest file").
 std::string SystemErrorText(int error);
 // The system's message for the last failed call (errno).
 std::string SystemErrorText();

@@ -28,14 +28,15 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& args) {
 
 int ExitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-// Runs argv (argv[0] a program's path) in folder, collecting what it prints.
-TCliRun Run(std::vector<char*> argv, const std::string& folder) {
+// Runs argv (argv[0] a program's path) in folder, collecting what it prints (on standard error
+// alone when its standard output is given).
+TCliRun Run(std::vector<char*> argv, const std::string& folder, int standardOutput = -1) {
   TCliRun run{-1, {}};
   int out[2];
   if (pipe(out) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, standardOutput >= 0 ? standardOutput : out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
@@ -62,14 +63,23 @@ TCliRun Run(std::vector<char*> argv, const std::string& folder) {
 
 TCliRun Cli(const std::vector<std::string>& args, const std::string& folder) { return Run(ArgvOf(args), folder); }
 
-TCliRun CliWithin(long long addressSpaceKiB, const std::vector<std::string>& args) {
+TCliRun CliUnderLimit(const std::string& ulimitOption, long long value, const std::vector<std::string>& args) {
   // The shell sets the limit and becomes the tool: its arguments pass through untouched.
-  const std::string limit = std::to_string(addressSpaceKiB);
-  std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
-                          const_cast<char*>("ulimit -v \"$0\" && exec \"$@\""), const_cast<char*>(limit.c_str())};
+  const std::string script = "ulimit " + ulimitOption + " \"$0\" && exec \"$@\"", limit = std::to_string(value);
+  std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()),
+                          const_cast<char*>(limit.c_str())};
   const std::vector<char*> tool = ArgvOf(args);
   argv.insert(argv.end(), tool.begin(), tool.end());  // its closing null included
   return Run(argv, {});
+}
+
+TCliRun CliIntoClosedPipe(const std::vector<std::string>& args) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return {-1, {}};
+  close(ends[0]);
+  TCliRun run = Run(ArgvOf(args), {}, ends[1]);
+  close(ends[1]);
+  return run;
 }
 
 std::string Joined(const std::vector<std::string>& args) {

@@ -20,9 +20,14 @@ struct TCliRun {
 // quotes them: any path works), and collects what it prints; in the folder given, if any.
 TCliRun Cli(const std::vector<std::string>& args, const std::string& folder = {});
 
-// Runs moravane-cli as Cli does under a limit on its address space (ulimit -v), as a batch system
-// or a careful user sets one.
-TCliRun CliWithin(long long addressSpaceKiB, const std::vector<std::string>& args);
+// Runs moravane-cli as Cli does under a limit that the shell's ulimit sets, as a batch system or a
+// careful user sets one: "-v" on its address space (KiB), "-f" on the size of the files it writes
+// (blocks of 512 bytes).
+TCliRun CliUnderLimit(const std::string& ulimitOption, long long value, const std::vector<std::string>& args);
+
+// Runs moravane-cli as Cli does with its standard output a pipe that no one reads any more (its
+// reading end closed, as when `| head -c 1` has its byte); Out is what it printed on standard error.
+TCliRun CliIntoClosedPipe(const std::vector<std::string>& args);
 
 // The arguments joined by spaces, for a test's messages.
 std::string Joined(const std::vector<std::string>& args);

@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,23 +272,6 @@ TEST(ImportCommand, CtrlCOrAStopSignalLeavesNothing) {
   fs::remove_all(dir);
 }
 
-// Runs the tool with its files limited to a size, as on a disk that fills up: writing past it
-// fails (SIGXFSZ, which would end the tool instead, is ignored as the tool inherits it).
-testing::TCliRun CliOnAFullDisk(const std::vector<std::string>& args, rlim_t bytes) {
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = bytes;
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &previous);
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  testing::TCliRun run = Cli(args);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  ::sigaction(SIGXFSZ, &previous, nullptr);
-  return run;
-}
-
 TEST(ImportCommand, TheMapItsCompanionAndItsOverlayAreOneResult) {
   namespace fs = std::filesystem;
   const std::string dir = testing::FreshFolder("one-result");
@@ -313,7 +295,7 @@ TEST(ImportCommand, TheMapItsCompanionAndItsOverlayAreOneResult) {
     const char* What;
     std::vector<std::string> Args;
     std::string Says;
-    rlim_t FileSizeLimit = RLIM_INFINITY;
+    long long FileSizeLimit = 0;  // ulimit -f, in blocks of 512 bytes; 0: none
   } cases[] = {
       {"the map is a folder", {"import", dem, "-o", at("maps"), "--overlay", png}, "maps: is a folder, not a file"},
       {"the outputs are looked at before the model",
@@ -323,15 +305,16 @@ TEST(ImportCommand, TheMapItsCompanionAndItsOverlayAreOneResult) {
       {"the overlay bitmap is the image",
        {"import", dem, "-o", at("photo.lem"), "--overlay", bmp},
        "photo.bmp: is a file this run reads from"},
+      // A limit on file size, as a disk that fills up: the write past it fails.
       {"the disk fills up while the map is written",
        {"import", dem, "-o", at("map.lem"), "--overlay", png},
        "map.lem: File too large",
-       64 * 1024},
+       128},
   };
   const std::set<std::string> before = testing::FileNames(dir);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    const auto run = c.FileSizeLimit == RLIM_INFINITY ? Cli(c.Args) : CliOnAFullDisk(c.Args, c.FileSizeLimit);
+    const auto run = c.FileSizeLimit == 0 ? Cli(c.Args) : testing::CliUnderLimit("-f", c.FileSizeLimit, c.Args);
     EXPECT_EQ(run.Exit, 1) << run.Out;
     EXPECT_NE(run.Out.find(c.Says), std::string::npos) << run.Out;
     EXPECT_EQ(testing::FileNames(dir), before);  // nothing new, no temporary file

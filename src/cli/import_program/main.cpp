@@ -13,10 +13,12 @@
 #include "cli/option_numbers.h"
 #include "cli/relief_command.h"
 #include "import/geotiff_file.h"
+#include "platform/stop_request.h"
 
 int main(int argc, char** argv) {
   using namespace moravane;
   using namespace moravane::cli;
+  LetWritesFailInsteadOfEndingTheProcess();
   CLI::App app{"Moravane: landscape maps from digital elevation models, relief rasters as GeoTIFF", "moravane-cli"};
   app.require_subcommand(1);
   TellUsageMistakesOurWay(app);
