@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/file_input.h"
+#include "platform/file_output.h"
 #include "util/text.h"
 
 namespace moravane {
@@ -174,23 +175,6 @@ void CPL_STDCALL TrapFailure(CPLErr level, CPLErrorNum, const char* message) {
   if (trap != nullptr && level >= CE_Failure && message != nullptr) trap->Failed(message);
 }
 
-}  // namespace
-
-TGdalErrorTrap::TGdalErrorTrap() { CPLPushErrorHandlerEx(&TrapFailure, this); }
-TGdalErrorTrap::~TGdalErrorTrap() { CPLPopErrorHandler(); }
-
-TGdalConfinement::TGdalConfinement() {
-  TGdalState& state = State();
-  std::lock_guard lock(state.Mutex);
-  if (state.Confinements++ == 0) Confine(state);
-}
-
-TGdalConfinement::~TGdalConfinement() {
-  TGdalState& state = State();
-  std::lock_guard lock(state.Mutex);
-  if (--state.Confinements == 0) Release(state);
-}
-
 const char* const* ImportDriverNames() {
   static const std::vector<const char*> names = NamesOf(kImportDrivers);
   return names.data();
@@ -200,7 +184,6 @@ const char* const* VectorDriverNames() {
   static const std::vector<const char*> names = NamesOf(kVectorDrivers);
   return names.data();
 }
-
 
 TError UnreadableRaster(const std::string& path, const std::string& detail) {
   const std::string formats = DescriptionsOf(kImportDrivers);
@@ -263,6 +246,76 @@ TResult<void> CheckDatasetFiles(const std::string& path, const std::vector<std::
       return TError::Failure("has a side file " + shown + " that is not a regular file", path);
   }
   return {};
+}
+
+}  // namespace
+
+TGdalErrorTrap::TGdalErrorTrap() { CPLPushErrorHandlerEx(&TrapFailure, this); }
+TGdalErrorTrap::~TGdalErrorTrap() { CPLPopErrorHandler(); }
+
+TGdalConfinement::TGdalConfinement() {
+  TGdalState& state = State();
+  std::lock_guard lock(state.Mutex);
+  if (state.Confinements++ == 0) Confine(state);
+}
+
+TGdalConfinement::~TGdalConfinement() {
+  TGdalState& state = State();
+  std::lock_guard lock(state.Mutex);
+  if (--state.Confinements == 0) Release(state);
+}
+
+TResult<TGdalDataset> TGdalDataset::Open(const std::string& path, TKind kind) {
+  auto name = GdalNameFor(path);
+  if (!name) return name.TakeError();
+  auto confinement = std::make_unique<TGdalConfinement>();
+  TGdalErrorTrap trap;
+  const bool raster = kind == TKind::Raster;
+  GDALDatasetH handle = GDALOpenEx(name.Value().c_str(), (raster ? GDAL_OF_RASTER : GDAL_OF_VECTOR) | GDAL_OF_READONLY,
+                                   raster ? ImportDriverNames() : VectorDriverNames(), nullptr, nullptr);
+  if (handle == nullptr) return raster ? UnreadableRaster(path, trap.Detail()) : UnreadableVectors(path, trap.Detail());
+  TGdalDataset dataset;
+  dataset.Confinement_ = std::move(confinement);
+  dataset.Handle_ = handle;
+  dataset.Path_ = path;
+  if (TResult<void> own = CheckDatasetFiles(path, dataset.FileList()); !own) return own.TakeError();
+  return dataset;
+}
+
+TGdalDataset::TGdalDataset(TGdalDataset&& o) noexcept { *this = std::move(o); }
+
+TGdalDataset& TGdalDataset::operator=(TGdalDataset&& o) noexcept {
+  if (this != &o) {
+    Close();
+    Handle_ = std::exchange(o.Handle_, nullptr);
+    Confinement_ = std::move(o.Confinement_);
+    Path_ = std::move(o.Path_);
+  }
+  return *this;
+}
+
+TGdalDataset::~TGdalDataset() { Close(); }
+
+void TGdalDataset::Close() {
+  if (Handle_ != nullptr) {
+    TGdalErrorTrap trap;
+    GDALClose(static_cast<GDALDatasetH>(Handle_));
+    Handle_ = nullptr;
+  }
+}
+
+std::vector<std::string> TGdalDataset::FileList() const {
+  std::vector<std::string> paths;
+  char** files = GDALGetFileList(static_cast<GDALDatasetH>(Handle_));
+  for (char** f = files; f != nullptr && *f != nullptr; ++f) paths.emplace_back(*f);
+  CSLDestroy(files);
+  return paths;
+}
+
+std::vector<TFileIdentity> TGdalDataset::FileIdentities() const {
+  std::vector<std::string> paths = FileList();
+  paths.push_back(Path_);
+  return IdentifyInputs(paths);
 }
 
 }  // namespace moravane

@@ -16,9 +16,11 @@
 // shares its process (and GDAL) with its user's own code: GDAL is held to these rules while a
 // raster of the import is open (a TGdalConfinement lives) and given back as it was afterwards.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/file_input.h"
 #include "util/result.h"
 
 namespace moravane {
@@ -82,20 +84,34 @@ class TGdalErrorTrap {
   std::string Last_;
 };
 
-// The null-terminated lists of kImportDrivers' and kVectorDrivers' names, for GDALOpenEx.
-const char* const* ImportDriverNames();
-const char* const* VectorDriverNames();
+// A file the user named, opened by GDAL under these rules as a raster or as vectors in one of the
+// import's formats: the name handed over safely, GDAL confined while it is open, and its file
+// list (what GDAL says the dataset is made of) nothing but the file and its side files. Closed,
+// and the confinement given back, when it goes.
+class TGdalDataset {
+ public:
+  enum class TKind { Raster, Vectors };
+  // Fails, naming the file, for a name GDAL may not see, a file in no format of the kind, and a
+  // dataset made of other files too.
+  static TResult<TGdalDataset> Open(const std::string& path, TKind kind);
 
-// The name to give GDAL for a file the user named, or why it is refused. Before opening, the
-// side files must be regular files.
-TResult<std::string> GdalNameFor(const std::string& path);
+  TGdalDataset(TGdalDataset&&) noexcept;
+  TGdalDataset& operator=(TGdalDataset&&) noexcept;
+  ~TGdalDataset();
 
-// Why GDAL could not open a file as one of the import's formats (detail: GDAL's own words).
-TError UnreadableRaster(const std::string& path, const std::string& detail);
-TError UnreadableVectors(const std::string& path, const std::string& detail);
+  void* Handle() const { return Handle_; }  // GDALDatasetH
+  const std::string& Path() const { return Path_; }
+  // The files GDAL says the dataset consists of, and their identities with the named file's own.
+  std::vector<std::string> FileList() const;
+  std::vector<TFileIdentity> FileIdentities() const;
 
-// Refuses a dataset opened from path whose file list names anything beyond the file and its side
-// files.
-TResult<void> CheckDatasetFiles(const std::string& path, const std::vector<std::string>& files);
+ private:
+  TGdalDataset() = default;
+  void Close();
+
+  std::unique_ptr<TGdalConfinement> Confinement_;
+  void* Handle_ = nullptr;
+  std::string Path_;
+};
 
 }  // namespace moravane

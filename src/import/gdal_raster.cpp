@@ -60,22 +60,14 @@ bool TReadProgress::Step(long long done, long long total) {
 }
 
 TResult<TGdalRaster> TGdalRaster::Open(const std::string& path) {
-  auto name = GdalNameFor(path);
-  if (!name) return name.TakeError();
-  auto confinement = std::make_unique<TGdalConfinement>();
-  TGdalErrorTrap trap;
-  GDALDatasetH dataset =
-      GDALOpenEx(name.Value().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, ImportDriverNames(), nullptr, nullptr);
-  if (dataset == nullptr) return UnreadableRaster(path, trap.Detail());
-  TGdalRaster raster;
-  raster.Confinement_ = std::move(confinement);
-  raster.Dataset_ = dataset;
-  raster.Path_ = path;
+  auto opened = TGdalDataset::Open(path, TGdalDataset::TKind::Raster);
+  if (!opened) return opened.TakeError();
+  TGdalRaster raster(std::move(opened.Value()));
+  GDALDatasetH dataset = static_cast<GDALDatasetH>(raster.Dataset_.Handle());
   raster.Width_ = GDALGetRasterXSize(dataset);
   raster.Height_ = GDALGetRasterYSize(dataset);
   raster.BandCount_ = GDALGetRasterCount(dataset);
   if (raster.BandCount_ < 1) return TError::Failure("holds no raster band", path);
-  if (TResult<void> own = CheckDatasetFiles(path, raster.FileList()); !own) return own.TakeError();
   double gt[6];
   if (GDALGetGeoTransform(dataset, gt) == CE_None && gt[1] * gt[5] - gt[2] * gt[4] != 0) {
     raster.HasGeoTransform_ = true;
@@ -84,37 +76,12 @@ TResult<TGdalRaster> TGdalRaster::Open(const std::string& path) {
   return raster;
 }
 
-TGdalRaster::TGdalRaster(TGdalRaster&& o) noexcept { *this = std::move(o); }
-
-TGdalRaster& TGdalRaster::operator=(TGdalRaster&& o) noexcept {
-  if (this != &o) {
-    Close();
-    Dataset_ = std::exchange(o.Dataset_, nullptr);
-    Confinement_ = std::move(o.Confinement_);
-    Path_ = std::move(o.Path_);
-    Width_ = o.Width_, Height_ = o.Height_, BandCount_ = o.BandCount_;
-    HasGeoTransform_ = o.HasGeoTransform_;
-    GeoTransform_ = o.GeoTransform_;
-  }
-  return *this;
-}
-
-TGdalRaster::~TGdalRaster() { Close(); }
-
-void TGdalRaster::Close() {
-  if (Dataset_ != nullptr) {
-    TGdalErrorTrap trap;
-    GDALClose(static_cast<GDALDatasetH>(Dataset_));
-    Dataset_ = nullptr;
-  }
-}
-
 TResult<TRasterReference> TGdalRaster::Reference() const {
   TRasterReference r;
-  OGRSpatialReferenceH srs = GDALGetSpatialRef(static_cast<GDALDatasetH>(Dataset_));
+  OGRSpatialReferenceH srs = GDALGetSpatialRef(static_cast<GDALDatasetH>(Dataset_.Handle()));
   if (srs == nullptr || !HasGeoTransform_) return r;
   if (OSRIsGeocentric(srs))
-    return TError::Failure("is in a geocentric reference system, not a map's", Path_);
+    return TError::Failure("is in a geocentric reference system, not a map's", Dataset_.Path());
   if (OSRIsGeographic(srs)) {
     r.Kind = TReferenceKind::Geographic;
     r.AngularUnit = OSRGetAngularUnits(srs, nullptr);
@@ -122,58 +89,44 @@ TResult<TRasterReference> TGdalRaster::Reference() const {
     r.SemiMajor = OSRGetSemiMajor(srs, &err);
     if (err == OGRERR_NONE) r.InverseFlattening = OSRGetInvFlattening(srs, &err);
     if (err != OGRERR_NONE || !(r.SemiMajor > 0) || !(r.AngularUnit > 0))
-      return TError::Failure("has a geographic reference system without a usable ellipsoid", Path_);
+      return TError::Failure("has a geographic reference system without a usable ellipsoid", Dataset_.Path());
     return r;
   }
   r.Kind = TReferenceKind::Projected;
   r.LinearUnit = OSRGetLinearUnits(srs, nullptr);
-  if (!(r.LinearUnit > 0)) return TError::Failure("has a reference system without a usable length unit", Path_);
+  if (!(r.LinearUnit > 0)) return TError::Failure("has a reference system without a usable length unit", Dataset_.Path());
   return r;
 }
 
 std::string TGdalRaster::Wkt() const {
-  const char* wkt = GDALGetProjectionRef(static_cast<GDALDatasetH>(Dataset_));
+  const char* wkt = GDALGetProjectionRef(static_cast<GDALDatasetH>(Dataset_.Handle()));
   return wkt == nullptr ? std::string() : std::string(wkt);
 }
 
 bool TGdalRaster::SameReference(const TGdalRaster& other) const {
-  OGRSpatialReferenceH a = GDALGetSpatialRef(static_cast<GDALDatasetH>(Dataset_));
-  OGRSpatialReferenceH b = GDALGetSpatialRef(static_cast<GDALDatasetH>(other.Dataset_));
+  OGRSpatialReferenceH a = GDALGetSpatialRef(static_cast<GDALDatasetH>(Dataset_.Handle()));
+  OGRSpatialReferenceH b = GDALGetSpatialRef(static_cast<GDALDatasetH>(other.Dataset_.Handle()));
   return a != nullptr && b != nullptr && HasGeoTransform_ && other.HasGeoTransform_ && OSRIsSame(a, b);
 }
 
 std::string TGdalRaster::HeightUnitName() const {
-  const char* unit = GDALGetRasterUnitType(GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset_), 1));
+  const char* unit = GDALGetRasterUnitType(GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset_.Handle()), 1));
   return unit != nullptr ? unit : "";
 }
 
 double TGdalRaster::VerticalSystemUnit() const {
-  OGRSpatialReferenceH srs = GDALGetSpatialRef(static_cast<GDALDatasetH>(Dataset_));
+  OGRSpatialReferenceH srs = GDALGetSpatialRef(static_cast<GDALDatasetH>(Dataset_.Handle()));
   if (srs == nullptr || !OSRIsCompound(srs)) return 0;
   return OSRGetTargetLinearUnits(srs, "VERT_CS", nullptr);
 }
 
-std::vector<std::string> TGdalRaster::FileList() const {
-  std::vector<std::string> paths;
-  char** files = GDALGetFileList(static_cast<GDALDatasetH>(Dataset_));
-  for (char** f = files; f != nullptr && *f != nullptr; ++f) paths.emplace_back(*f);
-  CSLDestroy(files);
-  return paths;
-}
-
-std::vector<TFileIdentity> TGdalRaster::FileIdentities() const {
-  std::vector<std::string> paths = FileList();
-  paths.push_back(Path_);
-  return IdentifyInputs(paths);
-}
-
 bool TGdalRaster::IsByteBand(int band) const {
-  return GDALGetRasterDataType(GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset_), band)) == GDT_Byte;
+  return GDALGetRasterDataType(GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset_.Handle()), band)) == GDT_Byte;
 }
 
 std::vector<std::uint32_t> TGdalRaster::ColourTable(int band) const {
   std::vector<std::uint32_t> colours;
-  GDALColorTableH table = GDALGetRasterColorTable(GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset_), band));
+  GDALColorTableH table = GDALGetRasterColorTable(GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset_.Handle()), band));
   if (table == nullptr) return colours;
   const int count = GDALGetColorEntryCount(table);
   for (int i = 0; i < count; ++i) {
@@ -224,8 +177,8 @@ TResult<std::vector<float>> TGdalRaster::Read(int bandIndex, const TSourceWindow
   const float none = std::numeric_limits<float>::quiet_NaN();
   std::vector<float> out(static_cast<std::size_t>(outWidth) * outHeight, none);
   TGdalErrorTrap trap;
-  GDALRasterBandH band = GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset_), bandIndex);
-  if (band == nullptr) return TError::Failure("has no band " + std::to_string(bandIndex), Path_);
+  GDALRasterBandH band = GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset_.Handle()), bandIndex);
+  if (band == nullptr) return TError::Failure("has no band " + std::to_string(bandIndex), Dataset_.Path());
 
   // Read the window the right way round and mirror the result where it runs backwards.
   const bool mirrorX = window.X0 > window.X1, mirrorY = window.Y0 > window.Y1;
@@ -257,7 +210,7 @@ TResult<std::vector<float>> TGdalRaster::Read(int bandIndex, const TSourceWindow
     const double y0 = std::max(0.0, wy0 + r * stepY), y1 = std::min<double>(Height_, wy0 + (r + rows) * stepY);
     if (!ReadRect(band, x0, y0, x1, y1, cols, rows, GDT_Float32, values.data(), resampling) ||
         (mask != nullptr && !ReadRect(mask, x0, y0, x1, y1, cols, rows, GDT_Byte, valid.data(), resampling)))
-      return TError::Failure("cannot be read" + trap.Detail(), Path_);
+      return TError::Failure("cannot be read" + trap.Detail(), Dataset_.Path());
     for (int i = 0; i < rows; ++i) {
       const int row = mirrorY ? outHeight - 1 - (r + i) : r + i;
       for (int j = 0; j < cols; ++j) {
@@ -267,7 +220,7 @@ TResult<std::vector<float>> TGdalRaster::Read(int bandIndex, const TSourceWindow
         out[static_cast<std::size_t>(row) * outWidth + col] = static_cast<float>(values[k] * scale + offset);
       }
     }
-    if (!progress.Step(r + rows - r0, r1 - r0)) return TError::Cancel("the import was cancelled", Path_);
+    if (!progress.Step(r + rows - r0, r1 - r0)) return TError::Cancel("the import was cancelled", Dataset_.Path());
   }
   return out;
 }

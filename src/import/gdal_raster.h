@@ -55,11 +55,7 @@ class TGdalRaster {
   // of the import's formats, made of nothing but itself and its side files.
   static TResult<TGdalRaster> Open(const std::string& path);
 
-  TGdalRaster(TGdalRaster&&) noexcept;
-  TGdalRaster& operator=(TGdalRaster&&) noexcept;
-  ~TGdalRaster();
-
-  const std::string& Path() const { return Path_; }
+  const std::string& Path() const { return Dataset_.Path(); }
   int Width() const { return Width_; }
   int Height() const { return Height_; }
   int BandCount() const { return BandCount_; }
@@ -82,9 +78,8 @@ class TGdalRaster {
   std::string HeightUnitName() const;
   double VerticalSystemUnit() const;
 
-  // The files GDAL says the raster consists of, and their identities with the file's own.
-  std::vector<std::string> FileList() const;
-  std::vector<TFileIdentity> FileIdentities() const;
+  // The identities of the files GDAL says the raster consists of, the file's own with them.
+  std::vector<TFileIdentity> FileIdentities() const { return Dataset_.FileIdentities(); }
 
   // Whether a band holds 8-bit samples, and its colour table as 0x00BBGGRR colours (none empty).
   bool IsByteBand(int band) const;
@@ -103,12 +98,9 @@ class TGdalRaster {
                                    TResampling resampling, TReadProgress& progress) const;
 
  private:
-  TGdalRaster() = default;
-  void Close();
+  explicit TGdalRaster(TGdalDataset dataset) : Dataset_(std::move(dataset)) {}
 
-  std::unique_ptr<TGdalConfinement> Confinement_;  // held while the dataset is open
-  void* Dataset_ = nullptr;                        // GDALDatasetH
-  std::string Path_;
+  TGdalDataset Dataset_;
   int Width_ = 0, Height_ = 0, BandCount_ = 0;
   bool HasGeoTransform_ = false;
   std::array<double, 6> GeoTransform_{0, 1, 0, 0, 0, 1};

@@ -108,82 +108,38 @@ TVectorSource ParseVectorSource(const std::string& name) {
 }
 
 TResult<TGdalVectors> TGdalVectors::Open(const std::string& path) {
-  auto name = GdalNameFor(path);
-  if (!name) return name.TakeError();
-  auto confinement = std::make_unique<TGdalConfinement>();
-  TGdalErrorTrap trap;
-  GDALDatasetH dataset =
-      GDALOpenEx(name.Value().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, VectorDriverNames(), nullptr, nullptr);
-  if (dataset == nullptr) return UnreadableVectors(path, trap.Detail());
-  TGdalVectors vectors;
-  vectors.Confinement_ = std::move(confinement);
-  vectors.Dataset_ = dataset;
-  vectors.Path_ = path;
-  std::vector<std::string> files;
-  char** list = GDALGetFileList(dataset);
-  for (char** f = list; f != nullptr && *f != nullptr; ++f) files.emplace_back(*f);
-  CSLDestroy(list);
-  if (TResult<void> own = CheckDatasetFiles(path, files); !own) return own.TakeError();
-  if (GDALDatasetGetLayerCount(dataset) < 1) return TError::Failure("holds no vector layer", path);
-  return vectors;
-}
-
-TGdalVectors::TGdalVectors(TGdalVectors&& o) noexcept { *this = std::move(o); }
-
-TGdalVectors& TGdalVectors::operator=(TGdalVectors&& o) noexcept {
-  if (this != &o) {
-    Close();
-    Dataset_ = std::exchange(o.Dataset_, nullptr);
-    Confinement_ = std::move(o.Confinement_);
-    Path_ = std::move(o.Path_);
-  }
-  return *this;
-}
-
-TGdalVectors::~TGdalVectors() { Close(); }
-
-void TGdalVectors::Close() {
-  if (Dataset_ != nullptr) {
-    TGdalErrorTrap trap;
-    GDALClose(static_cast<GDALDatasetH>(Dataset_));
-    Dataset_ = nullptr;
-  }
+  auto opened = TGdalDataset::Open(path, TGdalDataset::TKind::Vectors);
+  if (!opened) return opened.TakeError();
+  if (GDALDatasetGetLayerCount(static_cast<GDALDatasetH>(opened.Value().Handle())) < 1)
+    return TError::Failure("holds no vector layer", path);
+  return TGdalVectors(std::move(opened.Value()));
 }
 
 std::vector<std::string> TGdalVectors::LayerNames() const {
   std::vector<std::string> names;
-  GDALDatasetH dataset = static_cast<GDALDatasetH>(Dataset_);
+  GDALDatasetH dataset = static_cast<GDALDatasetH>(Dataset_.Handle());
   for (int i = 0; i < GDALDatasetGetLayerCount(dataset); ++i) names.emplace_back(OGR_L_GetName(GDALDatasetGetLayer(dataset, i)));
   return names;
 }
 
 std::vector<std::string> TGdalVectors::DefaultLayers() const {
-  const bool gpx = LowerCase(GDALGetDriverShortName(GDALGetDatasetDriver(static_cast<GDALDatasetH>(Dataset_)))) == "gpx";
+  const bool gpx = LowerCase(GDALGetDriverShortName(GDALGetDatasetDriver(static_cast<GDALDatasetH>(Dataset_.Handle())))) == "gpx";
   std::vector<std::string> layers;
   for (const std::string& name : LayerNames())
     if (!gpx || (name != "route_points" && name != "track_points")) layers.push_back(name);
   return layers;
 }
 
-std::vector<TFileIdentity> TGdalVectors::FileIdentities() const {
-  std::vector<std::string> paths;
-  char** files = GDALGetFileList(static_cast<GDALDatasetH>(Dataset_));
-  for (char** f = files; f != nullptr && *f != nullptr; ++f) paths.emplace_back(*f);
-  CSLDestroy(files);
-  paths.push_back(Path_);
-  return IdentifyInputs(paths);
-}
-
 TResult<void> TGdalVectors::ReadLayer(const std::string& layerName, const std::string& targetWkt, const TToGrid& toGrid,
                                       const std::function<void(TVectorFeature)>& take, TReadProgress& progress,
                                       std::vector<std::string>& notes) const {
   TGdalErrorTrap trap;
-  OGRLayerH layer = GDALDatasetGetLayerByName(static_cast<GDALDatasetH>(Dataset_), layerName.c_str());
-  const std::string shown = Path_ + ":" + layerName;
+  OGRLayerH layer = GDALDatasetGetLayerByName(static_cast<GDALDatasetH>(Dataset_.Handle()), layerName.c_str());
+  const std::string shown = Dataset_.Path() + ":" + layerName;
   if (layer == nullptr) {
     std::string names;
     for (const std::string& n : LayerNames()) names += (names.empty() ? "" : ", ") + n;
-    return TError::Failure("has no layer \"" + layerName + "\" (its layers: " + names + ")", Path_);
+    return TError::Failure("has no layer \"" + layerName + "\" (its layers: " + names + ")", Dataset_.Path());
   }
 
   // From the layer's reference system into the map's, in the order of x east and y north.
@@ -208,7 +164,7 @@ TResult<void> TGdalVectors::ReadLayer(const std::string& layerName, const std::s
       if (!transform)
         return TError::Failure("layer " + layerName + " is in " + NameOf(own) +
                                    ", which cannot be reprojected into the map's reference system" + trap.Detail(),
-                               Path_);
+                               Dataset_.Path());
       notes.push_back(shown + " is in " + NameOf(own) + ": reprojected into the map's " + NameOf(target.get()) + ".");
     }
   }
@@ -237,7 +193,7 @@ TResult<void> TGdalVectors::ReadLayer(const std::string& layerName, const std::s
         if (!part->Parts.empty()) take(std::move(*part));
     }
     if (read % 256 == 0 && !progress.Step(read, total > 0 ? total : read + 1))
-      return TError::Cancel("the import was cancelled", Path_);
+      return TError::Cancel("the import was cancelled", Dataset_.Path());
   }
   if (reader.Unplaced > 0)
     notes.push_back(shown + ": " + std::to_string(reader.Unplaced) +

@@ -35,17 +35,13 @@ class TGdalVectors {
   // .shx, .dbf, .prj, .cpg).
   static TResult<TGdalVectors> Open(const std::string& path);
 
-  TGdalVectors(TGdalVectors&&) noexcept;
-  TGdalVectors& operator=(TGdalVectors&&) noexcept;
-  ~TGdalVectors();
-
-  const std::string& Path() const { return Path_; }
+  const std::string& Path() const { return Dataset_.Path(); }
   // The layers' names, in the file's order.
   std::vector<std::string> LayerNames() const;
   // The layers read when none is named: all but a GPX file's route_points and track_points, which
   // repeat its routes and tracks point by point.
   std::vector<std::string> DefaultLayers() const;
-  std::vector<TFileIdentity> FileIdentities() const;
+  std::vector<TFileIdentity> FileIdentities() const { return Dataset_.FileIdentities(); }
 
   // Reads every feature of the layer with a geometry, reprojected from the layer's reference
   // system into the one targetWkt describes (empty, or a layer without one: the coordinates as
@@ -58,12 +54,9 @@ class TGdalVectors {
                           std::vector<std::string>& notes) const;
 
  private:
-  TGdalVectors() = default;
-  void Close();
+  explicit TGdalVectors(TGdalDataset dataset) : Dataset_(std::move(dataset)) {}
 
-  std::unique_ptr<TGdalConfinement> Confinement_;
-  void* Dataset_ = nullptr;  // GDALDatasetH
-  std::string Path_;
+  TGdalDataset Dataset_;
 };
 
 }  // namespace moravane
