@@ -59,46 +59,6 @@ std::string Film(const TFilmRecipe& r) {
   return ftyp + moov(chunk) + (r.LargeMedia ? LargeBox("mdat", data) : Box("mdat", data));
 }
 
-TEST(FilmFile, AWholeFilmPassesAndEveryBrokenOneIsTold) {
-  const std::string whole = Film({});
-  const std::string ftyp = whole.substr(0, 32);
-  struct TCase {
-    const char* What;
-    std::string Bytes;
-    std::string Says;  // empty: the film passes
-  } cases[] = {
-      {"a whole film", whole, ""},
-      {"a whole film with 64-bit media size", Film({.LargeMedia = true}), ""},
-      {"a whole film with compact sample sizes", Film({.Compact = true}), ""},
-      {"cut in half", whole.substr(0, whole.size() / 2), "is cut short: its mdat box runs past the end"},
-      {"cut in its index", whole.substr(0, 60), "is cut short: its moov box runs past the end"},
-      {"cut in a box's header", whole + std::string(3, '\0'), "a box's header runs past the end"},
-      // What ffmpeg leaves when it cannot write the index at its end (a full disk).
-      {"no index", ftyp + Box("free", "") + U32(0) + "mdat" + std::string(2000, 'x'), "has no index"},
-      {"fewer frames", Film({.Frames = 19, .DataFrames = 19}), "holds 19 of the 20 frames"},
-      {"more frames", Film({.Frames = 21, .DataFrames = 21}), "holds 21 of the 20 frames"},
-      {"no video", Film({.Handler = "soun"}), "has no video track"},
-      {"a chunk beyond the end", Film({.ChunkShift = 5000}), "frames' data lies beyond the end"},
-      {"less data than the frames", Film({.DataFrames = 10}), "frames' data lies beyond the end"},
-      {"a box smaller than its header", ftyp + U32(4) + "free", "is smaller than its header"},
-      {"a picture", "BM" + std::string(100, '\0'), "is not an MP4 film"},
-      {"nothing", "", "is not an MP4 film"},
-  };
-  const std::string path = testing::TestOutputDir() + "/film_check.mp4";
-  for (const TCase& c : cases) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.Bytes;
-    const TResult<void> checked = CheckFilmFile(path, 20);
-    if (c.Says.empty()) {
-      EXPECT_TRUE(checked) << c.What << ": " << checked.Error().Message();
-    } else {
-      ASSERT_FALSE(checked) << c.What;
-      EXPECT_EQ(checked.Error().File, path) << c.What;
-      EXPECT_NE(checked.Error().Message().find(c.Says), std::string::npos) << c.What << ": " << checked.Error().Message();
-    }
-  }
-  EXPECT_FALSE(CheckFilmFile(testing::TestOutputDir(), 20));  // a folder is no film
-}
-
 // The cases of one format: a made-up film's bytes and what the check says of them (nothing: it
 // passes), checked for 20 frames.
 struct TFilmCase {
@@ -120,6 +80,30 @@ void ExpectChecks(const std::vector<TFilmCase>& cases, TFilmFormat format, const
       EXPECT_NE(checked.Error().Message().find(c.Says), std::string::npos) << c.What << ": " << checked.Error().Message();
     }
   }
+}
+
+TEST(FilmFile, AWholeFilmPassesAndEveryBrokenOneIsTold) {
+  const std::string whole = Film({});
+  const std::string ftyp = whole.substr(0, 32);
+  ExpectChecks({
+      {"a whole film", whole, ""},
+      {"a whole film with 64-bit media size", Film({.LargeMedia = true}), ""},
+      {"a whole film with compact sample sizes", Film({.Compact = true}), ""},
+      {"cut in half", whole.substr(0, whole.size() / 2), "is cut short: its mdat box runs past the end"},
+      {"cut in its index", whole.substr(0, 60), "is cut short: its moov box runs past the end"},
+      {"cut in a box's header", whole + std::string(3, '\0'), "a box's header runs past the end"},
+      // What ffmpeg leaves when it cannot write the index at its end (a full disk).
+      {"no index", ftyp + Box("free", "") + U32(0) + "mdat" + std::string(2000, 'x'), "has no index"},
+      {"fewer frames", Film({.Frames = 19, .DataFrames = 19}), "holds 19 of the 20 frames"},
+      {"more frames", Film({.Frames = 21, .DataFrames = 21}), "holds 21 of the 20 frames"},
+      {"no video", Film({.Handler = "soun"}), "has no video track"},
+      {"a chunk beyond the end", Film({.ChunkShift = 5000}), "frames' data lies beyond the end"},
+      {"less data than the frames", Film({.DataFrames = 10}), "frames' data lies beyond the end"},
+      {"a box smaller than its header", ftyp + U32(4) + "free", "is smaller than its header"},
+      {"a picture", "BM" + std::string(100, '\0'), "is not an MP4 film"},
+      {"nothing", "", "is not an MP4 film"},
+  }, TFilmFormat::Mp4, "film_check.mp4");
+  EXPECT_FALSE(CheckFilmFile(testing::TestOutputDir(), 20));  // a folder is no film
 }
 
 // A GIF of `images` images of 2 x 2 pixels, each after a graphic control extension; a global

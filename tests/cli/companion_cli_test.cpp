@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 
 using testing::Cli;
 using testing::FileText;
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using testing::WriteFileText;
 
 class CompanionCli : public ::testing::Test {
  protected:
@@ -38,7 +37,7 @@ TEST_F(CompanionCli, InfoShowsTheCompanion) {
   ASSERT_EQ(r.Exit, 0) << r.Out;
   EXPECT_NE(r.Out.find("Companion:       none"), std::string::npos) << r.Out;
 
-  WriteText(Map + ".json", R"({"format": "moravane-companion", "version": 1,
+  WriteFileText(Map + ".json", R"({"format": "moravane-companion", "version": 1,
     "georeference": {"wkt": "PROJCRS[\"WGS 84 / UTM zone 30N\"]", "transform": [400000, 25, 0, 6300000, 0, -25], "heightUnit": "m"},
     "relief": {"shadows": true, "skyView": 0.5, "colourRamp": "land"},
     "labels": [{"text": "Ben", "column": 3, "row": 4}]})");
@@ -53,7 +52,7 @@ TEST_F(CompanionCli, InfoShowsTheCompanion) {
     EXPECT_NE(r.Out.find(shown), std::string::npos) << shown << " in\n" << r.Out;
 
   // A damaged companion is told, with its line and column, and the map is used without it.
-  WriteText(Map + ".json", "{\"format\": \"moravane-companion\",\n \"version\": 1,\n \"relief\": {\"skyView\": 7}}");
+  WriteFileText(Map + ".json", "{\"format\": \"moravane-companion\",\n \"version\": 1,\n \"relief\": {\"skyView\": 7}}");
   r = Cli({"info", Map});
   ASSERT_EQ(r.Exit, 0) << r.Out;
   EXPECT_NE(r.Out.find("warning: " + Map + ".json: relief.skyView must be a number from 0 to 1 (line 3, column 24); "
@@ -79,7 +78,7 @@ TEST_F(CompanionCli, RenderAndRunScriptDrawTheLabelsUnlessToldNot) {
     for (int column = 2; column <= 14; column += 4)
       labels += std::string(labels.empty() ? "" : ", ") + "{\"text\": \"Ben\", \"column\": " + std::to_string(column) +
                 ", \"row\": " + std::to_string(row) + ", \"colour\": \"#FF0000\"}";
-  WriteText(Map + ".json", R"({"format": "moravane-companion", "version": 1, "labels": [)" + labels + "]}");
+  WriteFileText(Map + ".json", R"({"format": "moravane-companion", "version": 1, "labels": [)" + labels + "]}");
   EXPECT_TRUE(render("labelled.bmp") != plain);
   EXPECT_TRUE(render("without.bmp", {"--no-labels"}) == plain);
 
@@ -186,14 +185,14 @@ TEST_F(CompanionCli, SaveViewStoresTheRunsViewInTheMapAndItsCompanion) {
   // What the companion holds that this program does not know stays; a --no-... saved is off.
   std::string text = FileText(Map + ".json");
   text.insert(text.rfind('}'), ", \"fromTheFuture\": [1, 2, 3]");
-  WriteText(Map + ".json", text);
+  WriteFileText(Map + ".json", text);
   r = Cli({"render", Map, "-o", picture, "--size", "80x60", "--no-shadows", "--save-view", "-q"});
   ASSERT_EQ(r.Exit, 0) << r.Out;
   EXPECT_NE(FileText(Map + ".json").find("\"fromTheFuture\""), std::string::npos);
   EXPECT_NE(Cli({"info", Map}).Out.find("relief: shadows off, sky view 0.4, colour ramp grey"), std::string::npos);
 
   // A damaged companion is never written over: the view is not saved, nothing is drawn.
-  WriteText(Map + ".json", "{\"format\": \"moravane-companion\", \"version\": 1,");
+  WriteFileText(Map + ".json", "{\"format\": \"moravane-companion\", \"version\": 1,");
   const std::string mapBefore = FileText(Map);
   fs::remove(picture);
   r = Cli({"render", Map, "-o", picture, "--size", "80x60", "--shadows", "--save-view"});

@@ -30,8 +30,7 @@ namespace fs = std::filesystem;
 using testing::Cli;
 using testing::FileNames;
 using testing::FileText;
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using testing::WriteFileText;
 
 constexpr const char* kWkt = "PROJCS[\"WGS 84 / UTM zone 30N\",GEOGCS[\"WGS 84\"],UNIT[\"metre\",1]]";
 
@@ -60,7 +59,7 @@ class ReliefCommand : public ::testing::Test {
 };
 
 TEST_F(ReliefCommand, EachLayerIsTheCoresWithTheRunsSettings) {
-  WriteText(Map + ".json", Companion(kSkewed, kLitRelief));
+  WriteFileText(Map + ".json", Companion(kSkewed, kLitRelief));
   struct TCase {
     const char* Layer;
     std::vector<std::string> Args;
@@ -118,7 +117,7 @@ TEST_F(ReliefCommand, EachLayerIsTheCoresWithTheRunsSettings) {
 }
 
 TEST_F(ReliefCommand, TheWorldFileAndPrjPlaceEveryPixelOnItsGridPoint) {
-  WriteText(Map + ".json", Companion(kSkewed, ""));
+  WriteFileText(Map + ".json", Companion(kSkewed, ""));
   const testing::TCliRun run = Cli({"relief", Map, "-o", At("glen.png"), "--layer", "shade"});
   ASSERT_EQ(run.Exit, 0) << run.Out;
   EXPECT_NE(run.Out.find("Wrote " + At("glen.png") + " (33 x 33 points, shade), its world file " + At("glen.pgw") +
@@ -164,7 +163,7 @@ TEST_F(ReliefCommand, WithoutAGeoreferenceThePngComesAloneAndTheRunSaysWhy) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     fs::remove(Map + ".json");
-    if (!c.CompanionText.empty()) WriteText(Map + ".json", c.CompanionText);
+    if (!c.CompanionText.empty()) WriteFileText(Map + ".json", c.CompanionText);
     std::set<std::string> before = FileNames(Folder);
     const testing::TCliRun run = Cli({"relief", Map, "-o", At("out.png")});
     ASSERT_EQ(run.Exit, 0) << run.Out;
@@ -176,8 +175,8 @@ TEST_F(ReliefCommand, WithoutAGeoreferenceThePngComesAloneAndTheRunSaysWhy) {
 
   // Side files of an earlier raster are not this one's: left as they were, and said so.
   fs::remove(Map + ".json");
-  WriteText(At("old.pgw"), "1\n0\n0\n-1\n0\n0\n");
-  WriteText(At("old.prj"), "old");
+  WriteFileText(At("old.pgw"), "1\n0\n0\n-1\n0\n0\n");
+  WriteFileText(At("old.prj"), "old");
   const testing::TCliRun run = Cli({"relief", Map, "-o", At("old.png"), "-q"});
   ASSERT_EQ(run.Exit, 0) << run.Out;
   for (const char* side : {"old.pgw", "old.prj"})
@@ -188,9 +187,9 @@ TEST_F(ReliefCommand, WithoutAGeoreferenceThePngComesAloneAndTheRunSaysWhy) {
 }
 
 TEST_F(ReliefCommand, RefusesWithClearMessagesAndWritesNothing) {
-  WriteText(Map + ".json", Companion(kSkewed, kLitRelief));
+  WriteFileText(Map + ".json", Companion(kSkewed, kLitRelief));
   // A ramp file with a picture's name: an input, which no output may replace.
-  WriteText(At("ramp.png"), "0 0 0 255\n100% 255 255 255\n");
+  WriteFileText(At("ramp.png"), "0 0 0 255\n100% 255 255 255\n");
   fs::create_symlink("glen.lem", At("map-link.png"));
   fs::create_directory(At("taken.pgw"));
   struct TCase {

@@ -32,8 +32,7 @@ namespace fs = std::filesystem;
 
 using testing::Cli;
 using testing::FileNames;
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using testing::WriteFileText;
 
 // A raster opened with GDAL for a test to look at.
 class TOpened {
@@ -147,7 +146,7 @@ TEST_F(ReliefGeoTiff, EveryPixelsCentreIsOnItsGridPoint) {
   std::string wkt = WktOf("EPSG:32630");
   std::string escaped;
   for (char c : wkt) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
-  WriteText(map + ".json", R"({"format": "moravane-companion", "version": 1, "georeference": {"wkt": ")" + escaped +
+  WriteFileText(map + ".json", R"({"format": "moravane-companion", "version": 1, "georeference": {"wkt": ")" + escaped +
                                R"(", "transform": [401000.5, 25, 3, 6300000.25, -2, -25]}})");
   const testing::TCliRun run = Cli({"relief", map, "-o", At("glen.tif"), "-q"});
   ASSERT_EQ(run.Exit, 0) << run.Out;
@@ -188,7 +187,7 @@ TEST_F(ReliefGeoTiff, WhatTheFileCarriesWithoutAFullGeoreference) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     fs::remove(map + ".json");
-    if (!c.CompanionText.empty()) WriteText(map + ".json", c.CompanionText);
+    if (!c.CompanionText.empty()) WriteFileText(map + ".json", c.CompanionText);
     const std::string tif = At("out.tif");
     const testing::TCliRun run = Cli({"relief", map, "-o", tif, "--layer", "shade"});
     EXPECT_EQ(run.Exit, c.Exit) << run.Out;

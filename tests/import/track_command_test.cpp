@@ -49,11 +49,6 @@ std::string Gpx(const std::vector<std::pair<double, double>>& places) {
   return text + "</trkseg></trk></gpx>";
 }
 
-std::string Write(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  return path;
-}
-
 // A script's frames: camera X, Y, Z, target X, Y and, where the line has one, the target's height.
 struct TFrame {
   double CameraX = 0, CameraY = 0, CameraZ = 0, TargetX = 0, TargetY = 0;
@@ -76,7 +71,7 @@ std::vector<TFrame> Script(const std::string& path) {
 
 TEST(TrackCommand, AGpsTrackInAnotherReferenceSystemIsFlownWhereItLies) {
   const std::string dir = Folder(), map = ImportedMap(dir);
-  const std::string gpx = Write(dir + "/walk.gpx", Gpx({{4, 5}, {30, 5}, {30, 20}}));
+  const std::string gpx = testing::WriteFileText(dir + "/walk.gpx", Gpx({{4, 5}, {30, 5}, {30, 20}}));
   const std::string script = dir + "/fly.srp";
   auto run = Cli({"make-path", map, "-o", script, "--track", gpx, "--frames", "5", "--height", "0"});
   ASSERT_EQ(run.Exit, 0) << run.Out;
@@ -132,9 +127,9 @@ TEST(TrackCommand, WhatCannotBeFlownIsRefused) {
   const std::string dir = Folder(), map = ImportedMap(dir), script = dir + "/fly.srp";
   const std::string generated = dir + "/generated.lem";
   ASSERT_EQ(Cli({"generate", "-o", generated, "--size", "17"}).Exit, 0);
-  const std::string gpx = Write(dir + "/walk.gpx", Gpx({{4, 5}, {30, 5}}));
-  const std::string far = Write(dir + "/far.gpx", Gpx({{400, 5}, {430, 5}}));
-  const std::string points = Write(dir + "/points.geojson",
+  const std::string gpx = testing::WriteFileText(dir + "/walk.gpx", Gpx({{4, 5}, {30, 5}}));
+  const std::string far = testing::WriteFileText(dir + "/far.gpx", Gpx({{400, 5}, {430, 5}}));
+  const std::string points = testing::WriteFileText(dir + "/points.geojson",
                                    R"({"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {},)"
                                    R"( "geometry": {"type": "Point", "coordinates": [15, 54]}}]})");
   struct TCase {
@@ -163,7 +158,7 @@ TEST(TrackCommand, WhatCannotBeFlownIsRefused) {
     EXPECT_NE(run.Out.find(c.Says), std::string::npos) << testing::Joined(args) << "\n" << run.Out;
   }
   // A track longer than a script holds is cut, with a warning.
-  const std::string zigzag = Write(dir + "/zigzag.gpx", Gpx({{1, 1}, {38, 1}, {38, 28}, {1, 28}, {1, 2}, {37, 2}}));
+  const std::string zigzag = testing::WriteFileText(dir + "/zigzag.gpx", Gpx({{1, 1}, {38, 1}, {38, 28}, {1, 28}, {1, 2}, {37, 2}}));
   const auto run = Cli({"make-path", map, "-o", script, "--track", zigzag, "--speed", "Very Slow"});
   ASSERT_EQ(run.Exit, 0) << run.Out;
   EXPECT_NE(run.Out.find("warning: the track needs"), std::string::npos) << run.Out;

@@ -14,6 +14,7 @@
 #include "model/codes.h"
 #include "support/map_fixture.h"
 #include "support/scripted_status.h"
+#include "support/test_files.h"
 
 namespace moravane {
 namespace {
@@ -44,11 +45,7 @@ std::string LonLat(double c, double r) {
   return text;
 }
 
-std::string Write(const std::string& name, const std::string& text) {
-  const std::string path = Out(name);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  return path;
-}
+std::string Write(const std::string& name, const std::string& text) { return testing::WriteFileText(Out(name), text); }
 
 std::string Feature(const std::string& properties, const std::string& type, const std::string& coordinates) {
   return R"({"type": "Feature", "properties": {)" + properties + R"(}, "geometry": {"type": ")" + type +

@@ -14,12 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileText;
 using testing::FreshFolder;
+using testing::WriteFileText;
 
 const std::string kHead = R"({"format": "moravane-companion", "version": 1)";
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 TEST(Companion, ReadsEverySection) {
   const std::string text = kHead + R"(,
@@ -127,7 +124,7 @@ TEST(CompanionFile, FoundAbsentReadOrDamaged) {
   EXPECT_EQ(ReadCompanionFile(map).State, TCompanionFile::TState::Absent);
   EXPECT_FALSE(ReadCompanionFile(map).Changed());
 
-  WriteText(map + ".json", kHead + R"(, "relief": {"shadows": true}})");
+  WriteFileText(map + ".json", kHead + R"(, "relief": {"shadows": true}})");
   TCompanionFile read = ReadCompanionFile(map);
   ASSERT_EQ(read.State, TCompanionFile::TState::Read) << read.Damage.Message();
   EXPECT_TRUE(read.Content.Relief->Shadows);
@@ -135,7 +132,7 @@ TEST(CompanionFile, FoundAbsentReadOrDamaged) {
   read.Content.Relief->Shadows = false;
   EXPECT_TRUE(read.Changed());
 
-  WriteText(map + ".json", "{\n  oops");
+  WriteFileText(map + ".json", "{\n  oops");
   TCompanionFile damaged = ReadCompanionFile(map);
   EXPECT_TRUE(damaged.IsDamaged());
   EXPECT_EQ(damaged.Damage.File, map + ".json");
@@ -171,10 +168,10 @@ TEST(CompanionFile, WrittenOnlyOverWhatWasRead) {
   };
   for (const TCase& k : cases) {
     fs::remove(map + ".json");
-    if (k.Before) WriteText(map + ".json", *k.Before);
+    if (k.Before) WriteFileText(map + ".json", *k.Before);
     const TCompanionFile found = ReadCompanionFile(map);
     fs::remove(map + ".json");
-    if (k.Now) WriteText(map + ".json", *k.Now);
+    if (k.Now) WriteFileText(map + ".json", *k.Now);
     TResult<void> writable = CheckCompanionWritable(found, map);
     EXPECT_EQ(writable.Ok(), k.Written) << k.Name << ": " << writable.Error().Message();
     if (!writable) {
@@ -198,12 +195,12 @@ TEST(CompanionFile, ComesWithTheMap) {
   ASSERT_TRUE(LoadMapFile(plain, map));
   EXPECT_EQ(plain.Companion.State, TCompanionFile::TState::Absent);
 
-  WriteText(map + ".json", "not json");
+  WriteFileText(map + ".json", "not json");
   TNet damaged;
   ASSERT_TRUE(LoadMapFile(damaged, map)) << "a damaged companion never stops the map";
   EXPECT_TRUE(damaged.Companion.IsDamaged());
 
-  WriteText(map + ".json", kHead + R"(, "relief": {"skyView": 0.3}})");
+  WriteFileText(map + ".json", kHead + R"(, "relief": {"skyView": 0.3}})");
   ASSERT_TRUE(LoadMapFile(damaged, map));
   ASSERT_EQ(damaged.Companion.State, TCompanionFile::TState::Read);
   EXPECT_DOUBLE_EQ(damaged.Companion.Content.Relief->SkyView, 0.3);
@@ -239,7 +236,7 @@ TEST(CompanionFile, TheViewGoesBackWithItsCompanionOrNotAtAll) {
     fs::remove_all(companion);
     auto made = testing::MakeNet({});
     ASSERT_TRUE(WriteMapFile(*made, map));
-    if (c.Companion) WriteText(companion, *c.Companion);
+    if (c.Companion) WriteFileText(companion, *c.Companion);
     const std::string mapBefore = FileText(map);
 
     TNet net;
