@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "projection/camera_angles.h"
 #include "projection/view_transform.h"
 #include "render/view_net.h"
 
@@ -26,14 +27,9 @@ TGridSteps StepsOf(const TMapHeader& h) {
 
 }  // namespace
 
-TViewPose PoseOf(const TMapHeader& h) {
-  return {{h.CameraX, h.CameraY, h.CameraZ}, {h.TargetX, h.TargetY, h.TargetZ}};
-}
+TViewPose PoseOf(const TMapHeader& h) { return {CameraOf(h), TargetOf(h)}; }
 
-void SetPose(TMapHeader& h, const TViewPose& pose) {
-  h.CameraX = pose.Camera.X, h.CameraY = pose.Camera.Y, h.CameraZ = pose.Camera.Z;
-  h.TargetX = pose.Target.X, h.TargetY = pose.Target.Y, h.TargetZ = pose.Target.Z;
-}
+void SetPose(TMapHeader& h, const TViewPose& pose) { SetCameraAndTarget(h, pose.Camera, pose.Target); }
 
 TOrbit OrbitOf(const TViewPose& pose) {
   const double x = pose.Camera.X - pose.Target.X, y = pose.Camera.Y - pose.Target.Y, z = pose.Camera.Z - pose.Target.Z;

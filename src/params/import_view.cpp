@@ -99,12 +99,7 @@ void SetImportView(TNet& net, bool overlay) {
               std::max(std::round(target.Z + reach * std::tan(kCameraElevation)), std::ceil(top) + 1)};
     if (SeesWholeMap(net, camera, target, zScale)) break;
   }
-  h.TargetX = target.X;
-  h.TargetY = target.Y;
-  h.TargetZ = target.Z;
-  h.CameraX = camera.X;
-  h.CameraY = camera.Y;
-  h.CameraZ = camera.Z;
+  SetCameraAndTarget(h, camera, target);
 }
 
 }  // namespace moravane

@@ -9,6 +9,7 @@
 #include "params/integer_text.h"
 #include "params/propose_heights.h"
 #include "params/relief_view.h"
+#include "projection/camera_angles.h"
 #include "render/colour_ramp.h"
 #include "platform/file_input.h"
 #include "util/numeric.h"
@@ -48,14 +49,7 @@ bool OverlayExists(const std::string& name, const std::string& mapDirectory) {
 }
 
 // Camera and target, all six coordinates.
-void CopyPositions(const TMapHeader& from, TMapHeader& to) {
-  to.TargetX = from.TargetX;
-  to.TargetY = from.TargetY;
-  to.TargetZ = from.TargetZ;
-  to.CameraX = from.CameraX;
-  to.CameraY = from.CameraY;
-  to.CameraZ = from.CameraZ;
-}
+void CopyPositions(const TMapHeader& from, TMapHeader& to) { SetCameraAndTarget(to, CameraOf(from), TargetOf(from)); }
 
 }  // namespace
 

@@ -100,4 +100,9 @@ TVector3 CameraOf(const TMapHeader& header) { return {header.CameraX, header.Cam
 
 TVector3 TargetOf(const TMapHeader& header) { return {header.TargetX, header.TargetY, header.TargetZ}; }
 
+void SetCameraAndTarget(TMapHeader& header, const TVector3& camera, const TVector3& target) {
+  header.CameraX = camera.X, header.CameraY = camera.Y, header.CameraZ = camera.Z;
+  header.TargetX = target.X, header.TargetY = target.Y, header.TargetZ = target.Z;
+}
+
 }  // namespace moravane

@@ -33,9 +33,10 @@ inline constexpr double kLargestViewCoordinate = 1e30;
 // "the camera (5, 5, 5) is at the target: there is nothing to see".
 TResult<TCameraAngles> ViewAngles(const TVector3& camera, const TVector3& target);
 
-// The header's camera and target positions.
+// The header's camera and target positions, and both set at once.
 TVector3 CameraOf(const TMapHeader& header);
 TVector3 TargetOf(const TMapHeader& header);
+void SetCameraAndTarget(TMapHeader& header, const TVector3& camera, const TVector3& target);
 
 // arcsin of x held as a Real48: pi/2 for |x| = 1 (for -1 as well), otherwise
 // arctan(x / sqrt(1 - s)) with s = x^2 held as a Real48. When s rounds to 1 or more although |x|
