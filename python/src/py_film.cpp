@@ -240,7 +240,7 @@ std::vector<std::string> WriteFilm(TPyMap& map, TScript script, const TRenderOpt
     net->ProjectionThreads = 0;
     net->SkySeed = o.Seed ? *o.Seed : SeedFromTime(CurrentTimeOfDay());
     // As many jobs as the memory holds, as the command line runs them.
-    if (jobs == 0) run.Jobs = JobsForMemory(run.Jobs, JobMemory(*net), AvailableMemory());
+    if (jobs == 0) run.Jobs = JobsForNet(*net, run.Jobs, AvailableMemory());
     // No picture may replace what the film reads: the map, its overlay bitmap, its companion and
     // colour ramp, the script.
     run.Output.Inputs = net->InputFiles();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "animation/view_net_copy.h"
+#include "render/overlay_plan.h"
 #include "util/thread_start.h"
 #include "util/usable_cores.h"
 
@@ -145,8 +146,7 @@ TRunReport RunOnNet(TViewNet& net, const TFrameBuffer& script, const TScriptRun&
 
 TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, int first, int last,
                        int jobs, TRunProgress& progress) {
-  const int cores = UsableCores();
-  const int threadsPerJob = std::max(1, cores / jobs);
+  const int threadsPerJob = ThreadsPerJob(jobs);
 
   std::atomic<int> next{first};
   std::atomic<bool> stop{false};
@@ -188,8 +188,9 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
   };
   auto work = [&] {
     try {
-      // A copy is left unfinished only when the run stops: then there is nothing to draw.
-      if (std::unique_ptr<TViewNet> copy = CopyViewNet(net, net.Display, keepGoing)) drawFrames(*copy);
+      // The job's own net holds the map's records shared with the run's net: a job costs the
+      // storage of its pictures alone.
+      if (!stop) drawFrames(*ShareViewNet(net, net.Display));
     } catch (...) {
       // Told by the calling thread once the jobs are done: a message made here could find no
       // memory, and nothing may leave the thread.
@@ -320,19 +321,42 @@ std::string FrameFileName(const std::string& prefix, int frame, const std::strin
   return prefix + digits + extension;
 }
 
-std::uint64_t JobMemory(const TViewNet& net) {
-  // Drawing a 550 x 400 frame takes about 11 bytes a cell beside the net (its screen polygons
-  // and the projection's own arrays, measured on maps of 2049 and 4097 points a side), and a few
-  // megabytes of picture, fonts and the overlay image.
-  constexpr std::uint64_t kDrawingBytesPerCell = 12, kDrawingBytes = std::uint64_t{16} << 20;
+std::uint64_t JobMemory(const TViewNet& net, int threads) {
+  // A job shares the map's records and its relief light with the others; what it holds of its own
+  // is what drawing a picture needs: the points' screen states, a mark per cell, the polygons of
+  // the cells on the view's edge, the cells of each part of the picture when it draws on several
+  // threads, the picture, and the overlay objects' plan when the map drapes them. A few megabytes
+  // more for the sky, fonts, texts and the overlay image.
+  constexpr std::uint64_t kEdgeBytesPerCell = 1, kPartBytesPerCell = 8, kOtherBytes = std::uint64_t{16} << 20;
   const std::uint64_t points = static_cast<std::uint64_t>(net.PointCount());
   const std::uint64_t cells = static_cast<std::uint64_t>(net.CellCount());
-  return points * sizeof(TGridPoint) + cells * (sizeof(TGridCell) + kDrawingBytesPerCell) + kDrawingBytes;
+  const std::uint64_t pixelBytes = net.Picture.IsIndexed() ? 1 : 4;
+  std::uint64_t bytes = points * sizeof(TPointState) + cells * (1 + kEdgeBytesPerCell) +
+                        static_cast<std::uint64_t>(net.Picture.Width()) * net.Picture.Height() * pixelBytes +
+                        kOtherBytes;
+  if (ThreadsOrCores(threads) > 1) bytes += cells * kPartBytesPerCell;
+  if (DrawsOverlays(net.Header) && !net.Overlays.empty()) {
+    const std::uint64_t scale = static_cast<std::uint64_t>(OverlayPlanScale(net.Header.GridCols, net.Header.GridRows));
+    bytes += static_cast<std::uint64_t>(std::max(net.Header.GridCols - 1, 0)) * scale *
+             static_cast<std::uint64_t>(std::max(net.Header.GridRows - 1, 0)) * scale * pixelBytes;
+  }
+  return bytes;
 }
 
 int JobsForMemory(int jobs, std::uint64_t each, std::optional<std::uint64_t> available) {
   if (jobs <= 1 || !available || each == 0) return jobs;
   return static_cast<int>(std::clamp<std::uint64_t>(*available / each, 1, static_cast<std::uint64_t>(jobs)));
+}
+
+int ThreadsPerJob(int jobs) { return std::max(1, UsableCores() / std::max(jobs, 1)); }
+
+int JobsForNet(const TViewNet& net, int jobs, std::optional<std::uint64_t> available) {
+  // Fewer jobs draw on more threads each, which takes a little more memory a job.
+  for (int fit = jobs;;) {
+    const int fewer = JobsForMemory(fit, JobMemory(net, ThreadsPerJob(fit)), available);
+    if (fewer == fit) return fit;
+    fit = fewer;
+  }
 }
 
 std::string CompleteFrames(std::vector<int> saved, int first) {

@@ -64,12 +64,19 @@ struct TRunReport {
   std::vector<std::string> Warnings;
 };
 
-// The memory one job of a run on several jobs takes: its own copy of the net's points and cells,
-// and what drawing a frame on it needs besides. The default number of jobs is chosen by it.
-std::uint64_t JobMemory(const TViewNet& net);
+// The memory one job of a run on several jobs takes beside the net it shares the map's records
+// with: what drawing a frame of the net's picture size needs on that many threads (0: every core).
+// The default number of jobs is chosen by it.
+std::uint64_t JobMemory(const TViewNet& net, int threads = 1);
 // How many of `jobs` fit into the memory available when each takes `each` bytes: at least one,
 // which draws on the net itself and needs no copy; all of them when the memory is not known.
 int JobsForMemory(int jobs, std::uint64_t each, std::optional<std::uint64_t> available);
+// The threads each of so many jobs draws on: a share of the cores, at least one.
+int ThreadsPerJob(int jobs);
+// How many of `jobs` jobs of a film of the net fit into the memory available beside it, each
+// drawing on its share of the cores (JobMemory): at least one; all of them when the memory is not
+// known.
+int JobsForNet(const TViewNet& net, int jobs, std::optional<std::uint64_t> available);
 
 // Which pictures a run that stopped early left complete, for a message, from the frames saved (in
 // any order) and the run's first frame: "frames 0-5 and 7 are complete; 6 is missing". Frames

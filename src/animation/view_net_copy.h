@@ -1,7 +1,6 @@
 #pragma once
-// A copy of a loaded view net for a worker that renders frames of the same film on its own core:
-// the same map (header, points, cells, overlay objects, texts, where it was loaded from) and the
-// same picture settings, without reading the map again.
+// Copies of a loaded view net: the same map (header, points, cells, overlay objects, texts, where
+// it was loaded from) and the same picture settings, without reading the map again.
 
 #include <functional>
 #include <memory>
@@ -18,5 +17,9 @@ std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source);
 // is then no copy (null).
 std::unique_ptr<TViewNet> CopyViewNet(const TViewNet& source, const TDisplay& display,
                                       const std::function<bool()>& keepGoing = {});
+// A net for one job of a film: the same settings as a copy, with the source's points and cells
+// shared rather than copied (T3DObject::ShareGrid), so that it costs only what drawing its pictures
+// needs. Neither net may change the map's records while the other draws.
+std::unique_ptr<TViewNet> ShareViewNet(const TViewNet& source, const TDisplay& display);
 
 }  // namespace moravane

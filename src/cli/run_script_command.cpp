@@ -178,12 +178,12 @@ std::string Bytes(std::uint64_t bytes) {
 }
 
 // Fewer jobs than asked for when the memory the system can give holds fewer; says so.
-int JobsThatFit(int jobs, std::uint64_t each, bool quiet) {
+int JobsThatFit(const TViewNet& net, int jobs, bool quiet) {
   const std::optional<std::uint64_t> available = AvailableMemory();
-  const int fit = JobsForMemory(jobs, each, available);
+  const int fit = JobsForNet(net, jobs, available);
   if (fit < jobs && !quiet)
-    std::cout << "Using " << fit << (fit == 1 ? " job" : " jobs") << ", not " << jobs << ": each needs " << Bytes(each)
-              << " and " << Bytes(*available) << " are free\n";
+    std::cout << "Using " << fit << (fit == 1 ? " job" : " jobs") << ", not " << jobs << ": each needs "
+              << Bytes(JobMemory(net, ThreadsPerJob(fit))) << " and " << Bytes(*available) << " are free\n";
   return fit;
 }
 
@@ -266,7 +266,7 @@ int RunRunScript(const TRunScriptArgs& a) {
   if (made) return Fail(a.Out + ": cannot make the folder: " + made.message());
   run.Folder = a.Out;
   run.Jobs = std::min(ThreadsOrCores(a.Jobs), last - run.First + 1);
-  if (a.Jobs == 0) run.Jobs = JobsThatFit(run.Jobs, JobMemory(net), a.Quiet);
+  if (a.Jobs == 0) run.Jobs = JobsThatFit(net, run.Jobs, a.Quiet);
   // No picture may replace the map, the script, the overlay image or what the relief reads.
   run.Output.Inputs = net.InputFiles();
   for (const TFileIdentity& id : IdentifyInputs({a.Script})) run.Output.Inputs.push_back(id);

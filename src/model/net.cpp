@@ -48,7 +48,7 @@ void TNet::RecomputeCells(std::int32_t first, std::int32_t last) {
   const TAtanDegrees& degrees = TAtanDegrees::Table();
   last = std::min(last, CellCount());
   for (std::int32_t i = std::max(first, 1); i <= last; ++i) {
-    TGridCell& c = *Cells_.RecordAtUnchecked(i - 1);
+    TGridCell& c = *CellStore().RecordAtUnchecked(i - 1);
     std::int16_t h[4];
     for (int k = 0; k < 4; ++k) {
       const TGridPoint* p = GetPoint(CornerIndex(k + 1, cols, c));
@@ -92,8 +92,9 @@ TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int64_
 
 TResult<void> TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
   if (rows < 2 || cols < 2) return {};
+  OwnGrid(true);
   const std::int64_t perRow = cols - 1;
-  return AppendInBulk(Cells_, perRow * (rows - 1), NoRoomFor(rows, cols, perRow * (rows - 1), "cells"), status,
+  return AppendInBulk(CellStore(), perRow * (rows - 1), NoRoomFor(rows, cols, perRow * (rows - 1), "cells"), status,
                       [&](TGridCell* first, std::int64_t from, std::int64_t to) {
                         std::int64_t row = from / perRow, col = from % perRow;
                         for (std::int64_t i = from; i < to; ++i) {
@@ -119,6 +120,7 @@ TResult<void> TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double
   Header.GridXMax = Real48::From(xMax);
   Header.GridYMax = Real48::From(yMax);
   if (rows < 1 || cols < 1) return {};
+  OwnGrid(true);
 
   // Every row starts again at xMin and every column at yMax, so the coordinates of one row and
   // of one column are all there is to work out; each is the sum of the steps before it, held as
@@ -132,7 +134,7 @@ TResult<void> TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double
     v = Wrap16(RoundHalfEven(y));
     y = RoundReal48(y + stepY);
   }
-  return AppendInBulk(Points_, std::int64_t{rows} * cols, NoRoomFor(rows, cols, std::int64_t{rows} * cols, "points"),
+  return AppendInBulk(PointStore(), std::int64_t{rows} * cols, NoRoomFor(rows, cols, std::int64_t{rows} * cols, "points"),
                       status,
                       [&](TGridPoint* first, std::int64_t from, std::int64_t to) {
                         std::int64_t row = from / cols, col = from % cols;

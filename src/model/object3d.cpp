@@ -1,6 +1,7 @@
 #include "model/object3d.h"
 
 #include <algorithm>
+#include <new>
 
 #include "util/numeric.h"
 
@@ -10,16 +11,37 @@ T3DObject::T3DObject() = default;
 
 T3DObject::~T3DObject() = default;
 
+void T3DObject::OwnGrid(bool keepRecords) {
+  if (!SharesGrid()) return;
+  auto own = std::make_shared<TGrid>();
+  if (keepRecords) {
+    const std::int32_t points = PointCount(), cells = CellCount();
+    TGridPoint* p = own->Points.Grow(points);
+    TGridCell* c = own->Cells.Grow(cells);
+    if ((points > 0 && p == nullptr) || (cells > 0 && c == nullptr)) throw std::bad_alloc();
+    std::copy_n(PointStore().Data(), points, p);
+    std::copy_n(CellStore().Data(), cells, c);
+  }
+  Grid_ = std::move(own);
+}
+
+void T3DObject::ShareGrid(const T3DObject& other) { Grid_ = other.Grid_; }
+
 void T3DObject::ClearNet() {
-  Points_.FreeAll();
-  Cells_.FreeAll();
+  OwnGrid(false);
+  PointStore().FreeAll();
+  CellStore().FreeAll();
 }
 
 bool T3DObject::AddPoint(long double x, long double y, long double z) {
-  return Points_.Append({Wrap16(RoundHalfEven(x)), Wrap16(RoundHalfEven(y)), Wrap16(RoundHalfEven(z))});
+  OwnGrid(true);
+  return PointStore().Append({Wrap16(RoundHalfEven(x)), Wrap16(RoundHalfEven(y)), Wrap16(RoundHalfEven(z))});
 }
 
-bool T3DObject::AddCell(const TGridCell& cell) { return Cells_.Append(cell); }
+bool T3DObject::AddCell(const TGridCell& cell) {
+  OwnGrid(true);
+  return CellStore().Append(cell);
+}
 
 bool T3DObject::AddQuad(std::int32_t c1, std::int32_t, std::int32_t, std::int32_t) { return AddCell(EmptyCell(c1)); }
 
@@ -28,8 +50,8 @@ bool T3DObject::CopyGrid(const T3DObject& other, const std::function<bool()>& ke
   constexpr std::int32_t kStretch = std::int32_t{1} << 18;
   ClearNet();
   const std::int32_t pointCount = other.PointCount(), cellCount = other.CellCount();
-  TGridPoint* points = Points_.Grow(pointCount);
-  TGridCell* cells = Cells_.Grow(cellCount);
+  TGridPoint* points = PointStore().Grow(pointCount);
+  TGridCell* cells = CellStore().Grow(cellCount);
   if ((pointCount > 0 && points == nullptr) || (cellCount > 0 && cells == nullptr)) {
     ClearNet();
     return false;
@@ -39,18 +61,18 @@ bool T3DObject::CopyGrid(const T3DObject& other, const std::function<bool()>& ke
       ClearNet();
       return false;
     }
-    if (i < pointCount) std::copy_n(other.Points_.Data() + i, std::min(kStretch, pointCount - i), points + i);
-    if (i < cellCount) std::copy_n(other.Cells_.Data() + i, std::min(kStretch, cellCount - i), cells + i);
+    if (i < pointCount) std::copy_n(other.PointStore().Data() + i, std::min(kStretch, pointCount - i), points + i);
+    if (i < cellCount) std::copy_n(other.CellStore().Data() + i, std::min(kStretch, cellCount - i), cells + i);
   }
   return true;
 }
 
 void T3DObject::PutPoint(std::int32_t index, const TGridPoint* point) {
-  if (point != nullptr && index <= Points_.Count()) Points_.Put(index - 1, *point);
+  if (point != nullptr && index <= PointStore().Count()) PointStore().Put(index - 1, *point);
 }
 
 void T3DObject::PutCell(std::int32_t index, const TGridCell* cell) {
-  if (cell != nullptr && index <= Cells_.Count()) Cells_.Put(index - 1, *cell);
+  if (cell != nullptr && index <= CellStore().Count()) CellStore().Put(index - 1, *cell);
 }
 
 }  // namespace moravane

@@ -8,11 +8,14 @@
 //   added; a number outside these finds none. The counts are those of the records held: a record
 //   that could not be stored (no memory) is not counted, so every cell counted exists;
 // - records are moved as whole blocks, so a pointer or a span of them stays valid only until the
-//   next record is added.
+//   next record is added;
+// - nets may share one grid (ShareGrid), which then changes only through writes to its records,
+//   never in its counts.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "model/grid_records.h"
@@ -31,21 +34,21 @@ class T3DObject {
   T3DObject(const T3DObject&) = delete;
   T3DObject& operator=(const T3DObject&) = delete;
 
-  std::int32_t PointCount() const { return Points_.Count(); }
+  std::int32_t PointCount() const { return PointStore().Count(); }
   // The cells a picture projects and draws: 1..CellCount().
-  std::int32_t CellCount() const { return Cells_.Count(); }
+  std::int32_t CellCount() const { return CellStore().Count(); }
 
   // The collections as they stand (capacity, last error), for reading.
-  const TPntCollection& Points() const { return Points_; }
-  const TPolyCollection& Cells() const { return Cells_; }
+  const TPntCollection& Points() const { return PointStore(); }
+  const TPolyCollection& Cells() const { return CellStore(); }
   // Every point and every cell side by side (0-based: record k has number k + 1), for work over
   // all of them. Writes go to the net itself.
-  std::span<TGridPoint> PointRecords() { return {Points_.Data(), static_cast<std::size_t>(Points_.Count())}; }
+  std::span<TGridPoint> PointRecords() { return {PointStore().Data(), static_cast<std::size_t>(PointStore().Count())}; }
   std::span<const TGridPoint> PointRecords() const {
-    return {Points_.Data(), static_cast<std::size_t>(Points_.Count())};
+    return {PointStore().Data(), static_cast<std::size_t>(PointStore().Count())};
   }
-  std::span<TGridCell> CellRecords() { return {Cells_.Data(), static_cast<std::size_t>(Cells_.Count())}; }
-  std::span<const TGridCell> CellRecords() const { return {Cells_.Data(), static_cast<std::size_t>(Cells_.Count())}; }
+  std::span<TGridCell> CellRecords() { return {CellStore().Data(), static_cast<std::size_t>(CellStore().Count())}; }
+  std::span<const TGridCell> CellRecords() const { return {CellStore().Data(), static_cast<std::size_t>(CellStore().Count())}; }
 
   // Frees every point and cell record at once (the collections keep their capacity).
   virtual void ClearNet();
@@ -58,22 +61,42 @@ class T3DObject {
   virtual bool AddQuad(std::int32_t c1, std::int32_t c2, std::int32_t c3, std::int32_t c4);
   // Appends n records for the caller to fill (their contents are undefined until then): none,
   // adding nothing, when there is no room for them.
-  TGridPoint* GrowPoints(std::int32_t n) { return Points_.Grow(n); }
-  TGridCell* GrowCells(std::int32_t n) { return Cells_.Grow(n); }
+  TGridPoint* GrowPoints(std::int32_t n) {
+    OwnGrid(true);
+    return PointStore().Grow(n);
+  }
+  TGridCell* GrowCells(std::int32_t n) {
+    OwnGrid(true);
+    return CellStore().Grow(n);
+  }
   // Drops the records from number count + 1 on (a count beyond the records changes nothing).
-  void TruncatePoints(std::int32_t count) { Points_.Truncate(count); }
-  void TruncateCells(std::int32_t count) { Cells_.Truncate(count); }
+  void TruncatePoints(std::int32_t count) {
+    OwnGrid(true);
+    PointStore().Truncate(count);
+  }
+  void TruncateCells(std::int32_t count) {
+    OwnGrid(true);
+    CellStore().Truncate(count);
+  }
   // Makes this net's points and cells copies of the other's. False,
   // with nothing held, when there is no room for them, or when keepGoing (asked between
   // stretches of records, a large map's copy taking a second or more) said no.
   bool CopyGrid(const T3DObject& other, const std::function<bool()>& keepGoing = {});
+  // Makes this net's points and cells the other's own, shared and not copied, so that many nets
+  // (the jobs of a film, each drawing its own pictures) hold one map. Writes through the records
+  // of either net (GetPoint, PointRecords) reach both: nets that share a grid only read it. Adding
+  // to the records, cutting them short or emptying them (ClearNet, AddPoint, GrowCells, a load)
+  // first gives the net a grid of its own again and leaves the other's as it was.
+  void ShareGrid(const T3DObject& other);
+  // Whether another net holds this net's grid as well.
+  bool SharesGrid() const { return Grid_.use_count() > 1; }
 
   // The record with a 1-based number, or none outside 1..count. The record itself is returned,
   // so writes through it change the net.
-  TGridPoint* GetPoint(std::int32_t index) { return Points_.RecordAt(index - 1); }
-  const TGridPoint* GetPoint(std::int32_t index) const { return Points_.RecordAt(index - 1); }
-  TGridCell* GetCell(std::int32_t index) { return Cells_.RecordAt(index - 1); }
-  const TGridCell* GetCell(std::int32_t index) const { return Cells_.RecordAt(index - 1); }
+  TGridPoint* GetPoint(std::int32_t index) { return PointStore().RecordAt(index - 1); }
+  const TGridPoint* GetPoint(std::int32_t index) const { return PointStore().RecordAt(index - 1); }
+  TGridCell* GetCell(std::int32_t index) { return CellStore().RecordAt(index - 1); }
+  const TGridCell* GetCell(std::int32_t index) const { return CellStore().RecordAt(index - 1); }
   // Stores a copy of a record at a 1-based number (the record itself, from GetPoint or GetCell,
   // changes nothing); a number above the count is ignored.
   void PutPoint(std::int32_t index, const TGridPoint* point);
@@ -81,8 +104,20 @@ class T3DObject {
 
  private:
   friend class TNet;  // which builds its grid in bulk
-  TPntCollection Points_{kInitialRecords, kRecordDelta};
-  TPolyCollection Cells_{kInitialRecords, kRecordDelta};
+  // The records, which nets may share (ShareGrid).
+  struct TGrid {
+    TPntCollection Points{kInitialRecords, kRecordDelta};
+    TPolyCollection Cells{kInitialRecords, kRecordDelta};
+  };
+  std::shared_ptr<TGrid> Grid_ = std::make_shared<TGrid>();
+  TPntCollection& PointStore() { return Grid_->Points; }
+  const TPntCollection& PointStore() const { return Grid_->Points; }
+  TPolyCollection& CellStore() { return Grid_->Cells; }
+  const TPolyCollection& CellStore() const { return Grid_->Cells; }
+  // Before the records are added to, cut short or emptied: a grid shared with other nets becomes
+  // this net's own, a copy (or, when it is to be emptied anyway, a new one), and the others keep
+  // theirs as it was. Throws std::bad_alloc when the copy finds no memory.
+  void OwnGrid(bool keepRecords);
 };
 
 }  // namespace moravane

@@ -5,9 +5,10 @@
 // polygons of its own.
 //
 // Most cells lie wholly inside the view, and such a cell's polygon is its corners' pixels in the
-// order 2, 3, 4, 1 without repeats: it keeps only that mark, the polygon made again from the
-// points' states (kept here too) whenever it is asked for. A cell that crosses the edge of the
-// view keeps its clipped polygon in storage of its own, looked up by its number.
+// order 2, 3, 4, 1 without repeats: it keeps only that mark and its vertex count in a byte, the
+// polygon made again from the points' states (kept here too) whenever it is asked for. A cell that
+// crosses the edge of the view keeps its clipped polygon in storage of its own, looked up by its
+// number.
 //
 // What holds once a projection is done: every cell 1..CellCount() has a polygon of up to
 // kMaxCellVertices vertices, pan included, or none (a projection that stopped leaves the cells it
@@ -34,9 +35,16 @@ class TCellPolygons {
   std::span<const TPoint16> Of(std::int64_t index, TPoint16* buffer) const {
     if (index < 1 || index > CellCount_) return {};
     const std::uint8_t kind = Kinds_.Data()[index - 1];
-    if (kind == kCorners) return OfCorners(index, buffer);
     if (kind == kStored) return OfStored(index);
+    if (kind != kNone) return OfCorners(index, buffer);
     return {};
+  }
+  // The number of vertices of cell index's polygon (0 for none), without making the polygon: what
+  // drawing asks first of every cell, most of which a large map's picture leaves out.
+  int CountOf(std::int64_t index) const {
+    if (index < 1 || index > CellCount_) return 0;
+    const std::uint8_t kind = Kinds_.Data()[index - 1];
+    return kind == kStored ? static_cast<int>(OfStored(index).size()) : kind;
   }
   // The cells projected: those of the net at the last projection.
   std::int64_t CellCount() const { return CellCount_; }
@@ -55,8 +63,8 @@ class TCellPolygons {
   // The points' states (none when there was no room for them), which a cell marked Corners reads.
   TPointState* States() { return States_.Data() == nullptr || !HaveStates_ ? nullptr : States_.Data(); }
   // Cell index's polygon is its corners' pixels (the states of its points, row by row from its
-  // number), shifted by the pan.
-  void MarkCorners(std::int64_t index) { Kinds_.Data()[index - 1] = kCorners; }
+  // number), shifted by the pan: count (1..4) of them once repeats are left out; 0 is no polygon.
+  void MarkCorners(std::int64_t index, int count) { Kinds_.Data()[index - 1] = static_cast<std::uint8_t>(count); }
   void MarkNone(std::int64_t index) { Kinds_.Data()[index - 1] = kNone; }
   // Stores the polygon of cell index (pan included), from lane's thread; false, leaving the cell
   // without one, when there was no memory for it.
@@ -65,7 +73,8 @@ class TCellPolygons {
   void Finish();
 
  private:
-  static constexpr std::uint8_t kNone = 0, kCorners = 1, kStored = 2;
+  // A cell's byte: 0 no polygon, 1..4 its corners' pixels (that many of them), kStored stored.
+  static constexpr std::uint8_t kNone = 0, kStored = 0x80;
   struct TStored {
     std::int64_t Index;
     const TPoint16* Vertices;

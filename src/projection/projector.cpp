@@ -338,7 +338,7 @@ struct TProjector::TRun {
           general = true;
           break;
         }
-        Polygons.MarkCorners(i);
+        Polygons.MarkCorners(i, keep1 + keep2 + keep3 + keep4);
       }
       if (general) failed += !ProjectOne(i++, ready, lane);
     }

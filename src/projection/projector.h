@@ -54,8 +54,8 @@ class TProjector {
 
   // Projects cells 1..CellCount of the net for a picture's view transform (SetupView), a camera
   // at distance from the target and the height factor zScale (see ProjectCell), into Polygons().
-  // The net's records are only read (and its threads used), so several projectors may project one
-  // net at once. Returns false when OnPercent stopped it; the cells not reached by then have no
+  // The net's records are only read, and its threads (TNet::PoolOf) used: pictures made at the same
+  // time are made of nets of their own that share one grid (T3DObject::ShareGrid). Returns false when OnPercent stopped it; the cells not reached by then have no
   // polygon, so that no cell keeps one from an earlier picture. An exception thrown by OnPercent
   // stops the projection the same way and is then passed on; so does a lack of memory for the
   // cells' polygons (std::bad_alloc). Must not run twice at once on one projector; debug builds

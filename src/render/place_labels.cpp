@@ -84,10 +84,10 @@ std::vector<TLabelSight> SeenLabels(const TNet& net, const TCellPolygons& polygo
   VisitCells(order, cols, rows, net.CellCount(), [&](std::int32_t index) {
     const TGridCell& cell = cells[static_cast<std::size_t>(index - 1)];
     ++step;
+    if (polygons.CountOf(index) < std::max(fewest, 3) || cell.Terrain < 0) return true;
     TPoint16 buffer[kMaxCellVertices];
     const std::span<const TPoint16> polygon = polygons.Of(index, buffer);
     const int count = static_cast<int>(polygon.size());
-    if (count < std::max(fewest, 3) || cell.Terrain < 0) return true;
     const TVertexBounds box = BoundsOf(polygon.data(), count);
     if (!box.Meets({0, 0, picture.Width, picture.Height})) return true;
     const int bx0 = std::max(box.MinX, 0) / kBlock, bx1 = std::min(box.MaxX, picture.Width - 1) / kBlock;

@@ -489,11 +489,12 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
       // The first cell of the next percentage.
       nextPercent = count > 0 ? ((visited * 100 / count + 1) * count + 99) / 100 : INT64_MAX;
     }
-    const TGridCell& cell = CellRecords()[index - 1];
-    TPoint16 buffer[kMaxCellVertices];
-    const std::span<const TPoint16> polygon = polygons.Of(index, buffer);
-    if (CountOf(polygon) >= fewest && OnPicture(cell, polygon, parts.Margin, picture))
-      DrawCell(Canvas, drape, picture, colourer, index, polygon);
+    if (polygons.CountOf(index) >= fewest) {
+      TPoint16 buffer[kMaxCellVertices];
+      const std::span<const TPoint16> polygon = polygons.Of(index, buffer);
+      if (OnPicture(CellRecords()[index - 1], polygon, parts.Margin, picture))
+        DrawCell(Canvas, drape, picture, colourer, index, polygon);
+    }
     status.ProcessMessages();
     return status.Continue();
   });
@@ -516,8 +517,8 @@ std::int64_t TViewNet::SortCellsIntoParts(const TParts& parts, int fewest) {
   auto eachCell = [&](std::int64_t s, auto visit) {
     TPoint16 buffer[kMaxCellVertices];
     for (std::int64_t i = s * stretch; i < std::min(cells, (s + 1) * stretch); ++i) {
+      if (polygons.CountOf(i + 1) < fewest) continue;
       const std::span<const TPoint16> polygon = polygons.Of(i + 1, buffer);
-      if (CountOf(polygon) < fewest) continue;
       const TCellParts touched = TouchedParts(CellRecords()[i], polygon, parts);
       for (int row = touched.FirstRow; row <= touched.LastRow; ++row)
         for (int column = touched.FirstColumn; column <= touched.LastColumn; ++column)

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "animation/view_net_copy.h"
+#include "projection/point_batch.h"
 #include "model/codes.h"
 #include "support/map_fixture.h"
 #include "support/scripted_status.h"
@@ -327,14 +328,25 @@ TEST(ScriptRunnerJobs, AsManyJobsAsTheMemoryHolds) {
       {1, 100 * kGB, kGB, 1},
   };
   for (const TCase& c : cases) EXPECT_EQ(JobsForMemory(c.Jobs, c.Each, c.Available), c.Fit) << c.Jobs << " " << c.Each;
-  // A job's memory grows with the map's cells.
+  // A job's memory grows with the map: by the points' screen states at least, and by less than a
+  // copy of the map's records, which the jobs share.
   TViewNet small, large;
   testing::TMapRecipe recipe;
   recipe.Cols = recipe.Rows = 17;
   testing::FillNet(small, recipe);
   recipe.Cols = recipe.Rows = 65;
   testing::FillNet(large, recipe);
-  EXPECT_GT(JobMemory(large) - JobMemory(small), std::uint64_t{64 * 64 - 16 * 16} * sizeof(TGridCell));
+  const std::uint64_t points = 65 * 65 - 17 * 17, cells = 64 * 64 - 16 * 16;
+  const std::uint64_t growth = JobMemory(large) - JobMemory(small);
+  EXPECT_GE(growth, points * sizeof(TPointState));
+  EXPECT_LT(growth, points * sizeof(TGridPoint) + cells * sizeof(TGridCell));
+  // Fewer jobs draw on more threads each, which asks a little more of each.
+  EXPECT_GE(JobMemory(large, 8), JobMemory(large, 1));
+  const std::uint64_t each = JobMemory(large, ThreadsPerJob(4));
+  EXPECT_EQ(JobsForNet(large, 4, 4 * each + each / 2), 4);
+  EXPECT_LT(JobsForNet(large, 4, 3 * each), 4);
+  EXPECT_EQ(JobsForNet(large, 4, std::nullopt), 4);
+  EXPECT_EQ(JobsForNet(large, 4, 1), 1);
 }
 
 TEST(ScriptRunnerCopy, ACopyOfTheNetStopsWhenAsked) {

@@ -202,5 +202,47 @@ TEST(Net, RecomputeCellsReadsTheCornersOfEveryCell) {
   EXPECT_EQ(net.GetCell(4)->MeanHeight, 8);  // 7.5 rounds to 8
 }
 
+// The jobs of a film share one grid: each sees the other's records, and building or emptying a
+// grid on one gives it its own and leaves the other's as it was.
+TEST(Net, NetsThatShareAGridSeeOneAndPartWhenOneIsRebuilt) {
+  TNet map;
+  ASSERT_TRUE(map.BuildGrid(3, 3));
+  ASSERT_TRUE(map.LayoutGrid(3, 3, -30, 30, -30, 30));
+  TNet job;
+  job.ShareGrid(map);
+  EXPECT_TRUE(map.SharesGrid());
+  EXPECT_EQ(job.PointRecords().data(), map.PointRecords().data());
+  map.GetPoint(5)->Z = 42;
+  EXPECT_EQ(job.GetPoint(5)->Z, 42);
+
+  struct TCase {
+    const char* What;
+    void (*Change)(TNet&);
+    std::int32_t Points, Cells;  // the changed net's own counts afterwards
+  } cases[] = {
+      {"emptied", [](TNet& n) { n.ClearNet(); }, 0, 0},
+      {"a point added", [](TNet& n) { n.AddPoint(1, 2, 3); }, 10, 4},
+      {"a cell added", [](TNet& n) { n.AddQuad(1, 2, 5, 4); }, 9, 5},
+      {"cut short", [](TNet& n) { n.TruncateCells(1); }, 9, 1},
+      {"grown", [](TNet& n) { n.GrowPoints(2); }, 11, 4},
+      {"built again", [](TNet& n) { (void)n.BuildGrid(2, 2); }, 9, 5},
+  };
+  for (const TCase& c : cases) {
+    TNet other;
+    other.ShareGrid(map);
+    c.Change(other);
+    EXPECT_FALSE(other.SharesGrid()) << c.What;
+    EXPECT_EQ(other.PointCount(), c.Points) << c.What;
+    EXPECT_EQ(other.CellCount(), c.Cells) << c.What;
+    EXPECT_EQ(map.PointCount(), 9) << c.What;
+    EXPECT_EQ(map.CellCount(), 4) << c.What;
+    EXPECT_EQ(map.GetPoint(5)->Z, 42) << c.What;
+    if (c.Points > 0) {
+      EXPECT_EQ(other.GetPoint(5)->Z, 42) << c.What;  // a copy of what it shared
+    }
+  }
+  EXPECT_TRUE(map.SharesGrid());  // with job still
+}
+
 }  // namespace
 }  // namespace moravane
