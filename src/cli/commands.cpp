@@ -142,14 +142,7 @@ int Main(int argc, char** argv) {
   TReliefCommandArgs relief;
   CLI::App* reliefCmd = AddReliefCommand(app, relief);
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
-    return code == 0 ? kExitOk : kExitUsage;
-  }
-
-  try {
+  return ParseAndRun(app, argc, argv, [&] {
     if (*infoCmd) return RunInfo(info);
     if (*genCmd) return RunGenerate(gen);
     if (*renderCmd) return RunRender(render);
@@ -158,12 +151,25 @@ int Main(int argc, char** argv) {
     if (*runScriptCmd) return RunRunScript(runScript);
     // GDAL writes a GeoTIFF, in the import program.
     if (*reliefCmd) return IsGeoTiffName(relief.Output) ? RunImportProgram(argv) : RunRelief(relief);
+    return kExitUsage;
+  });
+}
+
+int ParseAndRun(CLI::App& app, int argc, char** argv, const std::function<int()>& run,
+                const std::function<std::string()>& outOfMemory) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitOk : kExitUsage;
+  }
+  try {
+    return run();
   } catch (const std::bad_alloc&) {
-    return Fail("not enough memory for moravane-cli " + app.get_subcommands().front()->get_name());
+    const std::string words = outOfMemory ? outOfMemory() : std::string();
+    return Fail(words.empty() ? "not enough memory for moravane-cli " + app.get_subcommands().front()->get_name() : words);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
-  return kExitUsage;
 }
 
 }  // namespace moravane::cli

@@ -12,6 +12,10 @@
 #include "model/net.h"
 #include "util/result.h"
 
+namespace CLI {
+class App;
+}
+
 namespace moravane::cli {
 
 inline constexpr int kExitOk = 0;
@@ -20,6 +24,13 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitCancelled = 130;  // Ctrl+C's; another signal gives 128 + its number
 
 int Main(int argc, char** argv);
+
+// Parses the command line into the app's options and runs the command it names (run returns the
+// exit status). A usage mistake, --help and --version are told as the parser tells them, with
+// kExitUsage for a mistake; what the command throws ends it with its message, running out of
+// memory with outOfMemory's words (none, or no words: "not enough memory for moravane-cli COMMAND").
+int ParseAndRun(CLI::App& app, int argc, char** argv, const std::function<int()>& run,
+                const std::function<std::string()>& outOfMemory = {});
 
 // Set by the program's own main: a command that has done all its work (its files written, its
 // report printed) then ends the process at once with its exit status instead of taking apart what

@@ -28,28 +28,23 @@ int main(int argc, char** argv) {
   CLI::App* reliefCmd = AddReliefCommand(app, reliefArgs);
   TTrackArgs trackArgs;
   CLI::App* trackCmd = AddTrackCommand(app, trackArgs);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
-    return code == 0 ? kExitOk : kExitUsage;
-  }
-  try {
-    if (*importCmd) return RunImport(importArgs);
-    if (*trackCmd) return RunTrack(trackArgs);
-    if (*reliefCmd)
-      return RunRelief(reliefArgs, [](const TBitmap& layer, const TGeoreference* georeference, int threads,
-                                      const TRowProgress& progress) -> TOutputWriter {
-        return [&layer, georeference, threads, progress](TStream& out) {
-          return WriteGeoTiff(layer, georeference, out, threads, progress);
-        };
+  return ParseAndRun(
+      app, argc, argv,
+      [&] {
+        if (*importCmd) return RunImport(importArgs);
+        if (*trackCmd) return RunTrack(trackArgs);
+        if (*reliefCmd)
+          return RunRelief(reliefArgs, [](const TBitmap& layer, const TGeoreference* georeference, int threads,
+                                          const TRowProgress& progress) -> TOutputWriter {
+            return [&layer, georeference, threads, progress](TStream& out) {
+              return WriteGeoTiff(layer, georeference, out, threads, progress);
+            };
+          });
+        return kExitUsage;
+      },
+      [&]() -> std::string {
+        if (!*importCmd) return {};
+        return "not enough memory to import " + importArgs.Dem + " into a grid of at most " +
+               std::to_string(importArgs.MaxSize) + " points a side";
       });
-  } catch (const std::bad_alloc&) {
-    if (*reliefCmd) return Fail("not enough memory for moravane-cli relief");
-    return Fail("not enough memory to import " + importArgs.Dem + " into a grid of at most " +
-                std::to_string(importArgs.MaxSize) + " points a side");
-  } catch (const std::exception& e) {
-    return Fail(e.what());
-  }
-  return kExitUsage;
 }
