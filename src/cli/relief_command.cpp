@@ -141,21 +141,13 @@ TResult<void> WriteReliefFiles(const TReliefFiles& files, const TBitmap& raster,
   status->SetLine2(files.Raster);
   status->Refresh();
   TGaugeTracker gauge(*status);
-  const TRowProgress progress = [&](int done, int rows) {
-    status->ProcessMessages();
-    if (!status->Continue()) return false;
-    if (gauge.Step(done, rows)) status->Refresh();
-    return true;
-  };
+  const TRowProgress progress = RowProgressOn(*status, gauge);
   outputs.Status = status.get();
   std::vector<TOutputMember> members;
   if (files.Tiff) {
     members.push_back({files.Raster, geoTiff(raster, files.Georeference, threads, progress)});
   } else {
-    TChunkRunner runner;
-    if (threads > 1) runner = [&pool = net.PoolOf(threads)](auto count, auto chunk, const auto& work, const auto& between) {
-      return pool.ForChunks(count, chunk, work, between);
-    };
+    const TChunkRunner runner = threads > 1 ? net.PoolOf(threads).ChunkRunner() : TChunkRunner();
     members.push_back({files.Raster, PictureWriter(raster, files.Raster, progress, runner)});
     if (files.Georeference) members.push_back({files.WorldFile, TextWriter(WorldFileText(*files.Georeference))});
     if (files.WithSystem()) members.push_back({files.SystemFile, TextWriter(files.Georeference->Wkt)});

@@ -127,10 +127,10 @@ void SetViewSettings(TMapHeader& h) {
 }
 
 // The progress over the generator's passes, one step per grid row, with Cancel polled at each.
-class TRowProgress {
+class TGeneratorProgress {
  public:
   // Shows the progress at 0 at once: the grid is made before the first row is done.
-  TRowProgress(TStatus* status, long long rows)
+  TGeneratorProgress(TStatus* status, long long rows)
       : Status_(status != nullptr ? *status : Silent_), Gauge_(Status_), Rows_(rows) {
     Gauge_.Step(0, Rows_);
     Status_.Refresh();
@@ -155,7 +155,7 @@ class TRowProgress {
 
 // Runs work(from, to) over the rows [0, rows) of one pass on the threads, in any order (each row's
 // results depend on that row alone), the progress moving with the rows done; false when cancelled.
-bool ForRows(TWorkerPool& pool, std::int64_t rows, TRowProgress& progress,
+bool ForRows(TWorkerPool& pool, std::int64_t rows, TGeneratorProgress& progress,
              const std::function<void(std::int64_t, std::int64_t)>& work) {
   const long long before = progress.Done();
   if (!pool.ForChunks(rows, 1, work, [&](std::int64_t done) { return progress.To(before + done); })) return false;
@@ -213,7 +213,7 @@ struct TField {
 
 // The field; none when cancelled. Its rows are made on the threads, each touching its own part of
 // the array first.
-std::optional<TField> FieldOf(const TShape& s, int n, TWorkerPool& pool, TRowProgress& progress) {
+std::optional<TField> FieldOf(const TShape& s, int n, TWorkerPool& pool, TGeneratorProgress& progress) {
   TField field;
   field.Values.reset(static_cast<double*>(AllocateLarge(static_cast<std::size_t>(n) * n * sizeof(double))));
   if (!field.Values) throw std::bad_alloc();
@@ -302,7 +302,7 @@ struct THeights {
 
 // The points' heights from the field; none when cancelled.
 std::optional<THeights> StoreHeights(TNet& net, int n, const TField& field, const TRelief& relief, TWorkerPool& pool,
-                                     TRowProgress& progress) {
+                                     TGeneratorProgress& progress) {
   const double hi = field.Highest;
   const std::size_t count = static_cast<std::size_t>(n) * n;
   const double waterField = KthSmallest(field.Values.get(), count, count / 12, pool);
@@ -385,7 +385,7 @@ double DistanceToSegment(TGridPos p, TGridPos a, TGridPos b) {
 // Terrain codes from height, slope, the road, the town and a patchy forest cover over about a
 // third of the land; false when cancelled.
 bool AssignTerrains(TNet& net, int n, std::span<const TGridPos> road, TGridPos town, const TRelief& relief,
-                    std::int16_t maxZ, TRandom& rnd, TWorkerPool& pool, TRowProgress& progress) {
+                    std::int16_t maxZ, TRandom& rnd, TWorkerPool& pool, TGeneratorProgress& progress) {
   const std::vector<double> forest = DiamondSquare(5, 0.55, rnd);
   std::vector<double> forestSorted(forest);
   std::nth_element(forestSorted.begin(), forestSorted.begin() + forestSorted.size() * 6 / 10, forestSorted.end());
@@ -442,7 +442,7 @@ TResult<void> GenerateLandscape(TNet& net, const TLandscapeOptions& options) {
   if (n < 3 || n > 8192) return TError::Failure("a landscape of size " + std::to_string(n) + " is outside 3..8192");
   TRandom rnd(options.Seed);
   // Four passes over the grid's rows: the height field, the heights, the cells, the terrains.
-  TRowProgress progress(options.Status, 4LL * n - 2);
+  TGeneratorProgress progress(options.Status, 4LL * n - 2);
   const TError cancelled = TError::Cancel("generating the landscape was cancelled");
 
   const long double range = SetGeneratedHeader(net, n);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/chunk_runner.h"
+
 namespace moravane {
 
 class TWorkerPool {
@@ -35,6 +37,12 @@ class TWorkerPool {
   // thread ends the chunks and is thrown on from here.
   bool ForChunks(std::int64_t count, std::int64_t chunk, const std::function<void(std::int64_t, std::int64_t)>& work,
                  const std::function<bool(std::int64_t)>& between);
+  // ForChunks as a chunk runner for the picture encoders; the pool must outlive it.
+  TChunkRunner ChunkRunner() {
+    return [this](std::int64_t count, std::int64_t chunk, const auto& work, const auto& between) {
+      return ForChunks(count, chunk, work, between);
+    };
+  }
 
   // Runs task(0) on the caller's thread and task(k) on each of helpers 1..helpers that joins in
   // before the caller's part is done, and returns once those that joined are done: the task must

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "gfx/row_progress.h"
+
 namespace moravane {
 
 class TStatus {
@@ -76,5 +78,16 @@ class TGaugeTracker {
   TStatus& Status_;
   int Last_ = -2147483647 - 1;  // undefined: no value yet
 };
+
+// The progress of work over rows (writing a picture) shown on a status: at each report its
+// messages are handled, its cancel stops the work, and the gauge moves (repainted) with the rows.
+inline TRowProgress RowProgressOn(TStatus& status, TGaugeTracker& gauge) {
+  return [&status, &gauge](int done, int rows) {
+    status.ProcessMessages();
+    if (!status.Continue()) return false;
+    if (gauge.Step(done, rows)) status.Refresh();
+    return true;
+  };
+}
 
 }  // namespace moravane

@@ -79,6 +79,7 @@ TResult<TBitmap> MakeReliefLayer(TViewNet& net, TReliefLayer layer) {
   status->SetLine2(layer == TReliefLayer::Colour ? "Colour" : "Shade");
   status->Refresh();
   TGaugeTracker gauge(*status);
+  const TRowProgress progress = RowProgressOn(*status, gauge);
   const bool done = net.PoolOf(ThreadsOrCores(net.ProjectionThreads))
                         .ForChunks(
                             rows, std::max(1, (1 << 12) / cols),
@@ -86,12 +87,7 @@ TResult<TBitmap> MakeReliefLayer(TViewNet& net, TReliefLayer layer) {
                               for (auto r = static_cast<int>(from); r < to; ++r)
                                 for (int c = 0; c < cols; ++c) point(c, r);
                             },
-                            [&](std::int64_t rowsDone) {
-                              status->ProcessMessages();
-                              if (!status->Continue()) return false;
-                              if (gauge.Step(rowsDone, rows)) status->Refresh();
-                              return true;
-                            });
+                            [&](std::int64_t rowsDone) { return progress(static_cast<int>(rowsDone), rows); });
   if (!done) return TError::Cancel("making the relief raster was cancelled");
   return b;
 }

@@ -98,19 +98,8 @@ TResult<void> TViewNet::SavePicture(const std::string& path, TOutputOptions opti
   status->SetLine2(path);
   TGaugeTracker gauge(*status);
   // The threads of the last render compress the rows.
-  TChunkRunner runner;
-  if (RenderThreads_ > 1) runner = [&pool = Workers()](auto count, auto chunk, const auto& work, const auto& between) {
-    return pool.ForChunks(count, chunk, work, between);
-  };
-  return WritePictureFile(
-      Picture_, path, options,
-      [&](int done, int rows) {
-        status->ProcessMessages();
-        if (!status->Continue()) return false;
-        if (gauge.Step(done, rows)) status->Refresh();
-        return true;
-      },
-      runner);
+  return WritePictureFile(Picture_, path, options, RowProgressOn(*status, gauge),
+                          RenderThreads_ > 1 ? Workers().ChunkRunner() : TChunkRunner());
 }
 
 TResult<void> TViewNet::SetRelief(const TReliefSettings& settings) {
