@@ -53,6 +53,11 @@ std::string NumberProblem(std::string_view text, long double lo, long double hi,
   return {};
 }
 
+std::optional<int> WholeNumberOf(std::string_view text, int lo, int hi) {
+  if (!NumberProblem(text, lo, hi, true).empty()) return std::nullopt;
+  return static_cast<int>(ReadNumber(text).Value());
+}
+
 CLI::Validator NumberIn(long double lo, long double hi) {
   return CLI::Validator([lo, hi](std::string& text) { return NumberProblem(text, lo, hi, false); },
                         "NUMBER in " + BoundText(lo, false) + ".." + BoundText(hi, false));

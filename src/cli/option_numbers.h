@@ -5,6 +5,7 @@
 // alone. A mistake is a usage mistake that names the option: "--jobs: \"0x10\" is not a number".
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ TResult<double> ReadNumber(std::string_view text);
 // Why text is no number (a whole one when whole) in lo..hi, in the same words ("60 is outside
 // 10..50"); empty when it is one.
 std::string NumberProblem(std::string_view text, long double lo, long double hi, bool whole);
+
+// The whole number in lo..hi that text holds, or none when it holds none (NumberProblem says why).
+std::optional<int> WholeNumberOf(std::string_view text, int lo, int hi);
 
 // The check of a CLI11 option that takes a number in lo..hi, run on its text before CLI11
 // converts it.

@@ -57,12 +57,11 @@ void ApplyOverrides(const TRenderArgs& a, TMapHeader& h) {
 bool ParseSize(const std::string& text, int& width, int& height) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
-  auto side = [](const std::string& digits, int& value) {
-    if (!NumberProblem(digits, 1, kMaxPictureSide, true).empty()) return false;
-    value = static_cast<int>(ReadNumber(digits).Value());
-    return true;
-  };
-  return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+  const std::optional<int> w = WholeNumberOf(text.substr(0, x), 1, kMaxPictureSide);
+  const std::optional<int> h = WholeNumberOf(text.substr(x + 1), 1, kMaxPictureSide);
+  if (!w || !h) return false;
+  width = *w, height = *h;
+  return true;
 }
 
 }  // namespace

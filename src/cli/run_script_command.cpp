@@ -35,17 +35,17 @@ namespace fs = std::filesystem;
 bool ParseFrames(const std::string& text, int& first, int& last) {
   const std::size_t colon = text.find(':');
   if (colon == std::string::npos) return false;
-  auto number = [](const std::string& digits, int& value) {
-    if (!NumberProblem(digits, 0, 9999, true).empty()) return false;
-    value = static_cast<int>(ReadNumber(digits).Value());
-    return true;
-  };
-  if (!number(text.substr(0, colon), first)) return false;
+  const std::optional<int> a = WholeNumberOf(text.substr(0, colon), 0, 9999);
+  if (!a) return false;
+  first = *a;
   if (colon + 1 == text.size()) {
     last = -1;
     return true;
   }
-  return number(text.substr(colon + 1), last) && first <= last;
+  const std::optional<int> b = WholeNumberOf(text.substr(colon + 1), 0, 9999);
+  if (!b) return false;
+  last = *b;
+  return first <= last;
 }
 
 // The program's full name when it is an executable file on PATH; empty when there is none.
