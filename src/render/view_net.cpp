@@ -265,15 +265,7 @@ TResult<void> TViewNet::Render() {
   const TCameraAngles angles = view.Value();
 
   status->SetLine2("Calculating Transformation");
-  // Starting the font library takes a while (it reads its configuration and its cache of faces): it
-  // does so beside the projection, making the fonts at the sizes they are drawn at. Without a
-  // thread for it, the fonts are made as the texts are drawn; under a limit on memory, here, before
-  // the projection's threads take any.
-  TBesideTask<void> fonts;
-  if ((Header.DrawMapText && !Texts.empty()) || !Labels.empty()) {
-    if (TFontEngine::MayWorkBesideOthers()) fonts = TBesideTask<void>([this] { MakeTextFonts(); });
-    else MakeTextFonts();
-  }
+  TBesideTask<void> fonts = StartTextFonts();
   View_ = SetupView(static_cast<std::int16_t>(Picture_.Width()), static_cast<std::int16_t>(Picture_.Height()),
                     kViewDistance, angles.Azimuth, angles.Polar, MagFactorOf(Header));
 
@@ -317,18 +309,7 @@ TResult<void> TViewNet::Render() {
   if (!Projector_.Project(*this, View_, CameraDistance_, ZScaleOf(Header), options)) return cancelled;
 
   const int order = DrawingOrder(angles.Azimuth);
-
-  // The picture's palette: the overlay image's under "BMP Overlay", the scheme's otherwise.
-  if (Header.ColourScheme == kSchemeBmpOverlay && Header.OverlayBitmap.Length > 0) {
-    if (ReloadOverlay) {
-      LoadOverlayImage();
-      ReloadOverlay = false;
-    }
-    Picture_.SetPalette(OverlayImage.IsIndexed() ? OverlayImage.Palette() : ColourCubePalette());
-  } else {
-    Palette_ = BuildPalette(Header, Display_, colourer.Ramp());
-    Picture_.SetPalette(Palette_);
-  }
+  SetPicturePalette(colourer);
 
   // Cancel works within the overlay objects: the status is looked at while they are drawn.
   if (plan.Started()) {
@@ -355,6 +336,32 @@ TResult<void> TViewNet::Render() {
   }
   if (!drawn) return cancelled;
   return {};
+}
+
+TBesideTask<void> TViewNet::StartTextFonts() const {
+  // Starting the font library takes a while (it reads its configuration and its cache of faces): it
+  // does so beside the projection, making the fonts at the sizes they are drawn at. Without a
+  // thread for it, the fonts are made as the texts are drawn; under a limit on memory, here, before
+  // the projection's threads take any.
+  TBesideTask<void> fonts;
+  if ((Header.DrawMapText && !Texts.empty()) || !Labels.empty()) {
+    if (TFontEngine::MayWorkBesideOthers()) fonts = TBesideTask<void>([this] { MakeTextFonts(); });
+    else MakeTextFonts();
+  }
+  return fonts;
+}
+
+void TViewNet::SetPicturePalette(const TCellColourer& colourer) {
+  if (Header.ColourScheme == kSchemeBmpOverlay && Header.OverlayBitmap.Length > 0) {
+    if (ReloadOverlay) {
+      LoadOverlayImage();
+      ReloadOverlay = false;
+    }
+    Picture_.SetPalette(OverlayImage.IsIndexed() ? OverlayImage.Palette() : ColourCubePalette());
+  } else {
+    Palette_ = BuildPalette(Header, Display_, colourer.Ramp());
+    Picture_.SetPalette(Palette_);
+  }
 }
 
 TViewNet::TParts TViewNet::PlanParts(int threads) const {

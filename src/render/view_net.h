@@ -178,6 +178,12 @@ class TViewNet : public TNet {
   std::vector<std::string> OverlayBitmapNames() const;
   TResult<void> PrepareRelief(bool shadows, bool skyView, TStatus& status);
   TResult<TCellColourer> CellColourer(TStatus& status);
+  // MakeTextFonts beside the render when it draws texts or labels (or at once, where that is not
+  // safe); an empty task when it draws none or made them already.
+  TBesideTask<void> StartTextFonts() const;
+  // The picture's palette: the overlay image's under "BMP Overlay" (read again when asked), the
+  // scheme's otherwise.
+  void SetPicturePalette(const TCellColourer& colourer);
   void PaintBackground(TStatus& status);
   // How the picture is shared out for drawing: bands of PartHeight rows cut into parts
   // PartWidth columns wide, each drawn with every cell that can touch it. A cell touches the
