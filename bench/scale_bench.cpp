@@ -7,10 +7,12 @@
 //   made still held, as a film and the desktop program hold it);
 // - a 1025 x 1025 map drawn at 275 x 200 to 3840 x 2160 on every core and on one thread.
 // Each series is fitted to a straight line, time = fixed + per cell (or per pixel) x count, told
-// after the table with the largest deviation of a measurement from the line. Every figure is the
+// after the table with the largest deviation of a measurement from it (fitted to the relative
+// deviations, so that small maps count as much as large ones). Every figure is the
 // fastest of three repetitions: on a shared machine the mean mostly measures the others.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,8 +143,13 @@ class TFitReporter : public benchmark::ConsoleReporter {
     std::printf("\nFitted growth, time = fixed + slope x count (the fastest of the repetitions):\n");
     for (const auto& [series, points] : Series_) {
       if (points.size() < 2) continue;
+      // Least squares of the relative deviations (each measurement weighed by 1 / time^2), so that
+      // the small maps count as much as the large ones.
       double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-      for (const auto& [x, y] : points) n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y;
+      for (const auto& [x, y] : points) {
+        const double w = 1 / (y * y);
+        n += w, sx += w * x, sy += w * y, sxx += w * x * x, sxy += w * x * y;
+      }
       const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), fixed = (sy - slope * sx) / n;
       double worst = 0;
       for (const auto& [x, y] : points) worst = std::max(worst, std::abs(fixed + slope * x - y) / y);
@@ -169,6 +176,10 @@ void Register(const std::string& name, void (*function)(benchmark::State&, TArgs
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every large block straight from the system and back to it when freed, so that the resident
+  // set grows by what a map and its picture take, not by what an earlier size left behind.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 20);
   // One size after the other, so that each map is made once.
   for (int side : kMapSides) {
     const std::string s = "/" + std::to_string(side);

@@ -260,7 +260,7 @@ TColour TCellColourer::ReliefColour(const TGridCell& cell) const {
 }
 
 std::int16_t TCellColourer::CellShade(const TGridCell& cell) const {
-  if (cell.Aspect >= -1 && cell.Aspect < kAspects - 1 && cell.Slope >= 0 && cell.Slope < kSlopes)
+  if (cell.Aspect >= -1 && cell.Aspect < kAspects - 1 && cell.Slope < kSlopes)
     return Shades_[static_cast<std::size_t>((cell.Aspect + 1) * kSlopes + cell.Slope)];
   return ComputeShade(cell.Aspect, cell.Slope);
 }
