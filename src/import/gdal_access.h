@@ -1,9 +1,10 @@
 #pragma once
 // What GDAL may read on the import's behalf: the files the user named and their own side files,
 // in formats that are whole in themselves, and never anything over the network.
-//  - Formats: an allow-list (kImportDrivers for rasters, kVectorDrivers for vectors). GDAL knows no other while the import runs: VRT and
-//    every format that can name other files, a server or a database are taken out of its
-//    registry, so that a side file (an overview .ovr that is really a VRT) cannot bring one back.
+//  - Formats: an allow-list (kImportDrivers for rasters, kVectorDrivers for vectors). GDAL knows
+//    no other while the import runs: VRT and every format that can name other files, a server or
+//    a database are taken out of its registry, so that a side file (an overview .ovr that is
+//    really a VRT) cannot bring one back.
 //  - Names: a plain file only; a name of GDAL's virtual file systems (/vsizip/, /vsicurl/, ...)
 //    is refused, and a relative name is handed over as ./NAME, never as a connection string.
 //  - Side files: files in the folder of the named file (or of the file a link names) whose names

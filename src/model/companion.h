@@ -15,6 +15,12 @@
 // know (at the top, in a section, in a label) are kept as they were read and written out again, so
 // that a newer program's data survive this one. A file of another format or a version this program
 // does not know is refused, and a refused file is never written over.
+//
+// What holds: Parse gives only values in the ranges a file may hold (a transform that sets columns
+// and rows apart, sky view 0..1, sea level -32768..32767, a label's place and height within 10^9
+// of 0, font size 0..1000, rank 0..1000000), and Text() of such a companion parses back to the
+// same companion. The fields are plain values: whoever sets them keeps to those ranges (StoreRelief
+// does for the relief), since a file with others would be refused, as damaged, when read again.
 
 #include <array>
 #include <cstdint>

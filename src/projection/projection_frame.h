@@ -29,10 +29,10 @@ struct TPointState;
 class TProjectionFrame {
  public:
   // The frame of a view transform (SetupView) for a camera at distance from the target, the net's
-  // header (target, perspective, pan, grid) and the height factor zScale. The frame is unusable, and projects nothing, when the
-  // picture is empty, the viewing distance or Perspective is not positive, the distance is not a
-  // positive finite number, or the target or height factor is so large (beyond 10^30 and 10^25)
-  // that the view matrix's Real48 sums could overflow.
+  // header (target, perspective, pan, grid) and the height factor zScale. The frame is unusable,
+  // and projects nothing, when the picture is empty, the viewing distance or Perspective is not
+  // positive, the distance is not a positive finite number, or the target or height factor is so
+  // large (beyond 10^30 and 10^25) that the view matrix's Real48 sums could overflow.
   TProjectionFrame(const TNet& net, const TViewTransform& view, double distance, long double zScale);
 
   bool Usable() const { return Usable_; }

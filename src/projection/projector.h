@@ -52,15 +52,15 @@ class TProjector {
   TProjector(const TProjector&) = delete;
   TProjector& operator=(const TProjector&) = delete;
 
-  // Projects cells 1..CellCount of the net for a picture's view transform (SetupView), a camera
-  // at distance from the target and the height factor zScale (see ProjectCell), into Polygons().
-  // The net's records are only read, and its threads (TNet::PoolOf) used: pictures made at the same
-  // time are made of nets of their own that share one grid (T3DObject::ShareGrid). Returns false when OnPercent stopped it; the cells not reached by then have no
-  // polygon, so that no cell keeps one from an earlier picture. An exception thrown by OnPercent
-  // stops the projection the same way and is then passed on; so does a lack of memory for the
-  // cells' polygons (std::bad_alloc). Must not run twice at once on one projector; debug builds
-  // stop the program when it does (a report that starts another projection, two threads on one
-  // projector).
+  // Projects cells 1..CellCount of the net for a picture's view transform (SetupView), a camera at
+  // distance from the target and the height factor zScale (see ProjectCell), into Polygons(). The
+  // net's records are only read, and its threads (TNet::PoolOf) used: pictures made at the same
+  // time are made of nets of their own that share one grid (T3DObject::ShareGrid). Returns false
+  // when OnPercent stopped it; the cells not reached by then have no polygon, so that no cell keeps
+  // one from an earlier picture. An exception thrown by OnPercent stops the projection the same way
+  // and is then passed on; so does a lack of memory for the cells' polygons (std::bad_alloc). Must
+  // not run twice at once on one projector; debug builds stop the program when it does (a report
+  // that starts another projection, two threads on one projector).
   bool Project(TNet& net, const TViewTransform& view, double distance, long double zScale,
                const TProjectionOptions& options = {});
   // The polygons of the last projection.

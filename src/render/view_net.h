@@ -1,11 +1,12 @@
 #pragma once
 // TViewNet: the terrain net that draws itself. One Render makes one shaded perspective picture from
 // the net and its header's view settings, in this sequence:
-//   camera angles and view transform -> every cell projected and clipped -> a back-to-front order
-//   from the camera's azimuth -> the palette of the colour scheme (or of the overlay image) ->
-//   overlay objects drawn into a plan -> the background (a colour or the fractal sky) -> every
-//   cell filled in order with its colour (TCellColourer) and the bitmaps draped over it (TDrape)
-//   -> the texts on top.
+//   camera angles and view transform -> the relief light when the settings ask for it (shadows,
+//   sky view) -> every cell projected and clipped -> a back-to-front order from the camera's
+//   azimuth -> the palette of the colour scheme (or of the overlay image) -> overlay objects
+//   drawn into a plan -> the background (a colour or the fractal sky) -> every cell filled in
+//   order with its colour (TCellColourer) and the bitmaps draped over it (TDrape) -> the place
+//   labels -> the texts on top.
 // A progress display (TStatus, from StatusFactory) shows the stages and can cancel.
 //
 // What holds besides TNet's:
@@ -14,7 +15,10 @@
 // - the view transform, the cells' polygons and the parts of the picture are those of the last
 //   render and are made anew by the next; nothing outside a render relies on them;
 // - the settings below are plain values that every render reads afresh: any value is one the
-//   render accepts (ProjectionThreads of 0 or less means every core).
+//   render accepts (ProjectionThreads of 0 or less means every core);
+// - the relief layers are used only with the heights, light and vertical scale they were worked
+//   out for: a render works them out again when the light or the scale changed, a load drops
+//   them, and whoever changes heights in place says so (InvalidateRelief).
 
 #include <array>
 #include <atomic>

@@ -12,6 +12,11 @@
 // has handled the input that arrived meanwhile, so that a drawing is always of the latest view
 // and none waits in a queue; it lets no events in while it draws, so no repaint reads the picture
 // being drawn. The status bar says how to move while the view moves.
+//
+// What holds: the window alone enables the menu's commands (updateActions): none while long work
+// runs, those that need a map only with one, running a script only once one is loaded; a move of
+// the view while work runs changes nothing; the picture shown is the session's, drawn on this
+// thread only.
 
 #include <QMainWindow>
 #include <QPoint>
