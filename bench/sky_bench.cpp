@@ -60,7 +60,7 @@ void BM_CloudFractal(benchmark::State& state) {
   TBitmap picture(kWidth, kHeight);
   TWorkerPool pool(static_cast<int>(state.range(0)));
   const TRowRunner wave = [&](std::int64_t count, const auto& work, const auto&) {
-    pool.ForChunks(count, 1, work, [](std::int64_t) { return true; });
+    return pool.ForChunks(count, 1, work, [](std::int64_t) { return true; });
   };
   for (auto _ : state) {
     picture.Fill(Rgb(160, 160, 160));

@@ -24,12 +24,17 @@ namespace {
 // Whether the run goes on; asked while a frame is drawn.
 using TKeepGoing = std::function<bool()>;
 
+// How often a frame's render asks the run whether to go on: at every look of the drawing (a flag
+// that the jobs share), or at every 64th when asking lets the run's own display handle its
+// messages, which the drawing's looks after every cell would make too much of.
+enum class TAsking : unsigned { EveryLook = 0, Sometimes = 63 };
+
 // The status a frame's render reports to: the net's own display (the desktop's drawing dialog),
 // if it has one, and cancelled as well when the run is stopped.
 class TFrameStatus final : public TStatus {
  public:
-  TFrameStatus(std::unique_ptr<TStatus> own, const TKeepGoing& keepGoing)
-      : Own_(std::move(own)), KeepGoing_(keepGoing) {}
+  TFrameStatus(std::unique_ptr<TStatus> own, const TKeepGoing& keepGoing, TAsking asking)
+      : Own_(std::move(own)), KeepGoing_(keepGoing), Mask_(static_cast<unsigned>(asking)) {}
 
   void Show() override { Own_->Show(); }
   void SetCaption(std::string_view caption) override { Own_->SetCaption(caption); }
@@ -39,23 +44,23 @@ class TFrameStatus final : public TStatus {
   void Refresh() override { Own_->Refresh(); }
   void ProcessMessages() override {
     Own_->ProcessMessages();
-    // The drawing asks after every cell; the run is asked after every 64th, which is soon enough.
-    if (!Own_->Continue() || ((++Calls_ & 63) == 0 && !KeepGoing_())) Cancel();
+    if (!Own_->Continue() || ((++Calls_ & Mask_) == 0 && !KeepGoing_())) Cancel();
   }
 
  private:
   std::unique_ptr<TStatus> Own_;
   const TKeepGoing& KeepGoing_;
+  const unsigned Mask_;
   unsigned Calls_ = 0;
 };
 
 // Draws and saves frames on one net.
 class TFrameDrawer {
  public:
-  TFrameDrawer(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, TKeepGoing keepGoing)
+  TFrameDrawer(TViewNet& net, const TFrameBuffer& script, const TScriptRun& run, TKeepGoing keepGoing, TAsking asking)
       : Net_(net), Script_(script), Run_(run), KeepGoing_(std::move(keepGoing)), OwnFactory_(net.StatusFactory) {
-    Net_.StatusFactory = [this]() -> std::unique_ptr<TStatus> {
-      return std::make_unique<TFrameStatus>(MakeStatus(OwnFactory_), KeepGoing_);
+    Net_.StatusFactory = [this, asking]() -> std::unique_ptr<TStatus> {
+      return std::make_unique<TFrameStatus>(MakeStatus(OwnFactory_), KeepGoing_, asking);
     };
   }
   ~TFrameDrawer() { Net_.StatusFactory = OwnFactory_; }
@@ -124,7 +129,7 @@ TRunReport RunOnNet(TViewNet& net, const TFrameBuffer& script, const TScriptRun&
                     TRunProgress& progress) {
   TRunReport report;
   // The run's own display is on this thread too: a cancel there stops a frame as it is drawn.
-  TFrameDrawer drawer(net, script, run, [&progress] { return progress.Continue(); });
+  TFrameDrawer drawer(net, script, run, [&progress] { return progress.Continue(); }, TAsking::Sometimes);
   for (int r = first; r <= last; ++r) {
     if (!progress.Continue()) {
       report.Outcome = Cancelled(report.Written);
@@ -168,7 +173,7 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
   auto drawFrames = [&](TViewNet& copy) {
     copy.ProjectionThreads = threadsPerJob;
     copy.StatusFactory = {};
-    TFrameDrawer drawer(copy, script, run, keepGoing);
+    TFrameDrawer drawer(copy, script, run, keepGoing, TAsking::EveryLook);
     while (!stop) {
       const int r = next++;
       if (r > last) break;

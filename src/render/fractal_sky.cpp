@@ -29,17 +29,25 @@ int Nearest(long double x) { return static_cast<int>(Clamp<std::int64_t>(RoundHa
 // of int, and double rounding needs no switch of the floating-point unit's rounding mode.
 int NearestInRange(double x) { return static_cast<int>(RoundHalfEven(x)); }
 
+// Whether the work goes on: the status (if any) handles its messages and has not been cancelled.
+bool KeepGoing(TStatus* status) {
+  if (status == nullptr) return true;
+  status->ProcessMessages();
+  return status->Continue();
+}
+
 // The gauge of a step that walks rows 0..rows: row y shows y x 100 div rows (100 when there is only
-// the one row 0), repainted only when the whole percentage changes.
+// the one row 0), repainted only when the whole percentage changes. Row says whether to go on.
 class TRowGauge {
  public:
   TRowGauge(TStatus* status, std::int64_t rows) : Status_(status), Rows_(rows) {
     if (status != nullptr) Gauge_.emplace(*status);
   }
-  void Row(std::int64_t y) {
-    if (!Gauge_) return;
+  bool Row(std::int64_t y) {
+    if (!Gauge_) return true;
     const bool changed = Rows_ > 0 ? Gauge_->Step(y, Rows_) : Gauge_->Step(1, 1);
     if (changed) Status_->Refresh();
+    return KeepGoing(Status_);
   }
 
  private:
@@ -50,30 +58,31 @@ class TRowGauge {
 
 // Calls body(y, scratch) for the rows first..last, with the gauge showing each row as it is reached.
 // With a runner the rows are shared out in batches, each batch with scratch of its own (made by
-// makeScratch), and the gauge shows the rows done between batches.
+// makeScratch), and the gauge shows the rows done between batches. False when the status was
+// cancelled (no row is begun after that).
 template <typename TMakeScratch, typename TBody>
-void EachRow(const TRowRunner& runner, TRowGauge& gauge, std::int64_t first, std::int64_t last,
+bool EachRow(const TRowRunner& runner, TRowGauge& gauge, std::int64_t first, std::int64_t last,
              TMakeScratch makeScratch, TBody body) {
-  if (last < first) return;
+  if (last < first) return true;
   if (!runner) {
     auto scratch = makeScratch();
     for (std::int64_t y = first; y <= last; ++y) {
-      gauge.Row(y);
+      if (!gauge.Row(y)) return false;
       body(y, scratch);
     }
-    return;
+    return true;
   }
   constexpr std::int64_t kBatch = 16;
   const std::int64_t rows = last - first + 1;
-  gauge.Row(first);
-  runner(
+  if (!gauge.Row(first)) return false;
+  const bool done = runner(
       (rows + kBatch - 1) / kBatch,
       [&](std::int64_t from, std::int64_t to) {
         auto scratch = makeScratch();
         for (std::int64_t y = first + from * kBatch; y < first + std::min(rows, to * kBatch); ++y) body(y, scratch);
       },
-      [&](std::int64_t done) { gauge.Row(first + std::min(rows, done * kBatch) - 1); });
-  gauge.Row(last);
+      [&](std::int64_t done) { return gauge.Row(first + std::min(rows, done * kBatch) - 1); });
+  return done && gauge.Row(last);
 }
 
 // The offsets 0..n (inclusive) of a rectangle side whose pixels origin + offset lie in [0, size).
@@ -155,12 +164,12 @@ class TRowColours {
 };
 
 template <typename TPixel>
-void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& runner) {
+bool PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& runner) {
   const std::int64_t w = r.Width(), h = r.Height();
   const std::int64_t hw = w / 2, tw = w / 10;
   const TOffsets rows = VisibleOffsets(r.Top, h, picture.Height());
   const TOffsets columns = VisibleOffsets(r.Left, w, picture.Width());
-  if (rows.Empty() || columns.Empty()) return;
+  if (rows.Empty() || columns.Empty()) return true;
 
   // The brightness of what each stored value shows, for the cloud test.
   int slotBrightness[256] = {};
@@ -177,7 +186,7 @@ void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* st
 
   TRowGauge gauge(status, h);
   auto rowColours = [&] { return TRowColours(columns.First, columns.Last, hw, tw); };
-  EachRow(runner, gauge, rows.First, rows.Last, rowColours, [&](std::int64_t y, TRowColours& colours) {
+  return EachRow(runner, gauge, rows.First, rows.Last, rowColours, [&](std::int64_t y, TRowColours& colours) {
     const double g = static_cast<double>(y) / static_cast<double>(h + 1) * 16.0 + 1.0;
     // A sky of height 0 is one row without side lightening.
     const double q = h > 0 ? static_cast<double>(h - y) / static_cast<double>(h) : 0.0;
@@ -197,7 +206,7 @@ void PaintSkyRows(TBitmap& picture, const TRect& r, bool withClouds, TStatus* st
 }
 
 template <typename TPixel>
-void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& runner) {
+bool PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& runner) {
   const std::int64_t w = r.Width(), h = r.Height();
   const std::int64_t g2 = h - 20, hw = w / 2, tw = w / 10;
   const TOffsets columns = VisibleOffsets(r.Left, w, picture.Width());
@@ -211,7 +220,7 @@ void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status, const TR
     std::int64_t yLast = std::min<std::int64_t>(g2, r.Bottom);
     auto rowColours = [&] { return TRowColours(columns.First, columns.Last, hw, tw); };
     if (columns.Empty()) yLast = yFirst - 1;
-    EachRow(runner, gauge, yFirst, yLast, rowColours, [&](std::int64_t y, TRowColours& colours) {
+    const bool painted = EachRow(runner, gauge, yFirst, yLast, rowColours, [&](std::int64_t y, TRowColours& colours) {
       const double s = static_cast<double>(y) / static_cast<double>(g2 + 1) * 33.0 + 1.0;
       const double q = static_cast<double>(g2 - y) / static_cast<double>(g2);
       const double s16 = 1.6 * s;
@@ -223,13 +232,14 @@ void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status, const TR
       for (std::int64_t x = columns.First; x <= columns.Last; ++x)
         row[x] = static_cast<TPixel>(colours.At(std::llabs(x - hw)).Value);
     });
-  } else {
-    gauge.Row(0);
+    if (!painted) return false;
+  } else if (!gauge.Row(0)) {
+    return false;
   }
 
   // The haze band from the horizon colour down into the green, 21 rows from the top edge, cut at
   // the row just below a ground that is not that tall.
-  if (columns.Empty()) return;
+  if (columns.Empty()) return true;
   const std::int64_t bandLast = std::min<std::int64_t>(20, h);
   for (std::int64_t y = 0; y <= bandLast; ++y) {
     const std::int64_t py = r.Top + y;
@@ -240,10 +250,11 @@ void PaintGroundRows(TBitmap& picture, const TRect& r, TStatus* status, const TR
     TPixel* row = PixelRow<TPixel>(picture, static_cast<int>(py)) + r.Left;
     std::fill(row + columns.First, row + columns.Last + 1, static_cast<TPixel>(picture.ValueOf(haze)));
   }
+  return true;
 }
 
 template <typename TPixel>
-void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& runner) {
+bool PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& runner) {
   const std::int64_t w = r.Width(), h = r.Height();
   const std::int64_t hw = w / 2, hw2 = w - hw;
   const int e = Nearest(w * static_cast<long double>(factor) / 2.0L);
@@ -253,7 +264,7 @@ void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* s
   const TOffsets left = VisibleOffsets(r.Left, hw, picture.Width());
   TOffsets right = VisibleOffsets(r.Left, w, picture.Width());
   right.First = std::max(right.First, hw2);
-  if (rows.Empty()) return;
+  if (rows.Empty()) return true;
 
   // x / hw and (x - hw2) / hw2 do not change from row to row.
   std::vector<double> leftRatio, rightRatio;
@@ -265,7 +276,7 @@ void PerspectiveRows(TBitmap& picture, const TRect& r, double factor, TStatus* s
   const auto white = static_cast<TPixel>(picture.ValueOf(Rgb(255, 255, 255)));
   const std::int64_t width = picture.Width();
   TRowGauge gauge(status, h);
-  EachRow(runner, gauge, rows.First, rows.Last, [] { return 0; }, [&](std::int64_t y, int) {
+  return EachRow(runner, gauge, rows.First, rows.Last, [] { return 0; }, [&](std::int64_t y, int) {
     // s falls from h / (h + e) in the top row to 0 in the row y = h; with h + e = 0 the one row is
     // that last row.
     const double s = dn != 0 ? Clamp(1.0 - static_cast<double>(y + e) / dn, 0.0, 1.0) : 0.0;
@@ -491,9 +502,10 @@ class TLevelPainter {
   std::vector<TProgress> Finished_;
 };
 
+// False when the status was cancelled, which it is asked between rows of blocks.
 template <typename TPixel>
-void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32_t rnd, int half, TSkyRandom& random,
-                const TRowRunner& runner) {
+bool CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32_t rnd, int half, TSkyRandom& random,
+                TStatus* status, const TRowRunner& runner) {
   const std::int64_t w = r.Width(), h = r.Height();
   const std::int64_t bw = block.Width, bh = block.Height;
   const std::int64_t blockRows = h > 0 ? (h + bh - 1) / bh : 0;
@@ -505,23 +517,27 @@ void CloudLevel(TBitmap& picture, const TRect& r, TCloudBlock block, std::uint32
   // show get the offsets they would get in a picture that shows them all.
   const TBlockRange rows = VisibleBlocks(r.Top, h, bh, blockRows, picture.Height());
   const TBlockRange columns = VisibleBlocks(r.Left, w, bw, blockColumns, picture.Width());
-  if (rows.First == rows.End || columns.First == columns.End) return;
+  if (rows.First == rows.End || columns.First == columns.End) return true;
 
   TLevelPainter<TPixel> painter(picture, r, block, rnd, half, levelStart, rows, columns, blockColumns,
                                 static_cast<bool>(runner));
   if (!runner) {
-    for (std::int64_t j = 0; j < rows.End - rows.First; ++j) painter.PaintRows(j, j + 1);
-    return;
+    for (std::int64_t j = 0; j < rows.End - rows.First; ++j) {
+      if (!KeepGoing(status)) return false;
+      painter.PaintRows(j, j + 1);
+    }
+    return true;
   }
   // The rows are handed out from the top, kBandRows at a time, each stretch to a thread that paints
-  // it at once, so the row a thread waits for is always being painted.
+  // it at once, so the row a thread waits for is always being painted (also once a cancel has
+  // stopped the handing out).
   const std::int64_t count = rows.End - rows.First, bands = (count + kBandRows - 1) / kBandRows;
-  runner(
+  return runner(
       bands,
       [&](std::int64_t from, std::int64_t to) {
         for (std::int64_t b = from; b < to; ++b) painter.PaintRows(b * kBandRows, std::min(count, (b + 1) * kBandRows));
       },
-      [](std::int64_t) {});
+      [status](std::int64_t) { return KeepGoing(status); });
 }
 
 }  // namespace
@@ -573,7 +589,7 @@ int BlockAverage(const TBitmap& picture, TColourComponent component, int x2, int
   return MeanPlus(sum, offset);
 }
 
-void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
+bool CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
                   TStatus* status, const TRowRunner& rows) {
   const TCloudLevels levels = CloudLevels(r.Width(), r.Height(), divisions);
   auto showLevel = [&](int k) {
@@ -588,32 +604,34 @@ void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions
     const auto rnd = static_cast<std::uint32_t>(std::max(0, Nearest(amplitude / static_cast<long double>(k))));
     const int half = Nearest(amplitude / (2.0L * k));
     showLevel(k);
-    if (picture.IsIndexed()) CloudLevel<std::uint8_t>(picture, r, block, rnd, half, random, rows);
-    else CloudLevel<std::uint32_t>(picture, r, block, rnd, half, random, rows);
+    const bool painted = picture.IsIndexed() ? CloudLevel<std::uint8_t>(picture, r, block, rnd, half, random, status, rows)
+                                             : CloudLevel<std::uint32_t>(picture, r, block, rnd, half, random, status, rows);
+    if (!painted) return false;
     ++k;
   }
   showLevel(k);
+  return true;
 }
 
-void CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& rows) {
-  if (NegativeSize(r)) return;
-  if (picture.IsIndexed()) PerspectiveRows<std::uint8_t>(picture, r, factor, status, rows);
-  else PerspectiveRows<std::uint32_t>(picture, r, factor, status, rows);
+bool CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& rows) {
+  if (NegativeSize(r)) return true;
+  return picture.IsIndexed() ? PerspectiveRows<std::uint8_t>(picture, r, factor, status, rows)
+                             : PerspectiveRows<std::uint32_t>(picture, r, factor, status, rows);
 }
 
-void PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& rows) {
-  if (NegativeSize(r)) return;
-  if (picture.IsIndexed()) PaintSkyRows<std::uint8_t>(picture, r, withClouds, status, rows);
-  else PaintSkyRows<std::uint32_t>(picture, r, withClouds, status, rows);
+bool PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& rows) {
+  if (NegativeSize(r)) return true;
+  return picture.IsIndexed() ? PaintSkyRows<std::uint8_t>(picture, r, withClouds, status, rows)
+                             : PaintSkyRows<std::uint32_t>(picture, r, withClouds, status, rows);
 }
 
-void PaintGround(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& rows) {
-  if (NegativeSize(r)) return;
-  if (picture.IsIndexed()) PaintGroundRows<std::uint8_t>(picture, r, status, rows);
-  else PaintGroundRows<std::uint32_t>(picture, r, status, rows);
+bool PaintGround(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& rows) {
+  if (NegativeSize(r)) return true;
+  return picture.IsIndexed() ? PaintGroundRows<std::uint8_t>(picture, r, status, rows)
+                             : PaintGroundRows<std::uint32_t>(picture, r, status, rows);
 }
 
-void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth, int virtualHeight,
+bool DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth, int virtualHeight,
                     std::optional<std::uint32_t> seed, TStatus* status, const TRowRunner& rows) {
   auto stage = [status](const char* text) {
     if (status == nullptr) return;
@@ -636,17 +654,17 @@ void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth
       canvas.SetBrushColour(grey);
       canvas.Rectangle(sky);
     }
-    CloudFractal(picture, sky, 200, 32, seed, status, rows);
+    if (!CloudFractal(picture, sky, 200, 32, seed, status, rows)) return false;
     stage("Cloud Perspective Transform");
-    CloudPerspective(picture, sky, 0.3, status, rows);
+    if (!CloudPerspective(picture, sky, 0.3, status, rows)) return false;
     stage("Creating Sky");
-    PaintSky(picture, sky, true, status, rows);
+    if (!PaintSky(picture, sky, true, status, rows)) return false;
   } else {
     stage("Creating Sky");
-    PaintSky(picture, sky, false, status, rows);
+    if (!PaintSky(picture, sky, false, status, rows)) return false;
   }
   stage("Creating Ground");
-  PaintGround(picture, area.Ground, status, rows);
+  return PaintGround(picture, area.Ground, status, rows);
 }
 
 }  // namespace moravane

@@ -33,11 +33,16 @@ namespace moravane {
 
 // Runs work(from, to) over the items [0, count) (rows, or batches of rows) one or a few at a time,
 // possibly on several threads at once, telling progress(done) on the calling thread how many are
-// done between them. Items are handed out in rising order, and a thread works the items it took
-// at once (the rows of the clouds wait for the row above them). The pixels do not depend on how the
-// items are shared out. None: one after the other on the calling thread.
-using TRowRunner = std::function<void(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& rowWork,
-                                      const std::function<void(std::int64_t done)>& progress)>;
+// done between them; once progress says false, no further item is begun, and the runner returns
+// false (true when every item was done). Items are handed out in rising order, and a thread works
+// the items it took at once (the rows of the clouds wait for the row above them). The pixels do
+// not depend on how the items are shared out. None: one after the other on the calling thread.
+using TRowRunner = std::function<bool(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& rowWork,
+                                      const std::function<bool(std::int64_t done)>& progress)>;
+
+// Every step below asks the status, when there is one, whether to go on (ProcessMessages, then
+// Continue) between its rows, and returns false once it was cancelled: the picture is then partly
+// painted. A step that is not cancelled paints the same pixels whatever the status does.
 
 // Paints the background on picture: a sky over the upper half of the area the terrain occupies
 // (from the header's pan and Magnification and the view transform's virtualWidth x
@@ -45,7 +50,7 @@ using TRowRunner = std::function<void(std::int64_t count, const std::function<vo
 // or, without one, from the time of day, then put into perspective), and the ground below it. The
 // status, when there is one, shows the stages ("Generating Background"; "Generating Clouds",
 // "Cloud Perspective Transform", "Creating Sky", "Creating Ground") and their progress.
-void DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth, int virtualHeight,
+bool DrawFractalSky(TBitmap& picture, const TMapHeader& header, int virtualWidth, int virtualHeight,
                     std::optional<std::uint32_t> seed, TStatus* status, const TRowRunner& rows = {});
 
 struct TSkyRectangles {
@@ -89,21 +94,21 @@ int BlockAverage(const TBitmap& picture, TColourComponent component, int x2, int
 // there is none. The gauge shows the level reached. With a runner the rows of a level are painted
 // at once as a wave, each behind the one above it (its threads must run at the same time, as a
 // worker pool's do); the pixels are the same as one row after the other.
-void CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
+bool CloudFractal(TBitmap& picture, const TRect& r, int amplitude, int divisions, std::optional<std::uint32_t> fixedSeed,
                   TStatus* status, const TRowRunner& rows = {});
 
 // Stretches each row of r about its middle, more and more toward the bottom (the horizon), in
 // place: row y takes its pixels from the columns hw - (hw - x) s (left half) and
 // hw2 + (x - hw2) s (right half), s = 1 - (y + e) / (h + e), e = nearest(w x factor / 2).
 // Pixels are copied as they are stored.
-void CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& rows = {});
+bool CloudPerspective(TBitmap& picture, const TRect& r, double factor, TStatus* status, const TRowRunner& rows = {});
 
 // The sky gradient over r: bluer at the top, paler toward the horizon and toward the sides. With
 // clouds, a pixel keeps its colour where it is at least as bright (red + green + blue) as the sky.
-void PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& rows = {});
+bool PaintSky(TBitmap& picture, const TRect& r, bool withClouds, TStatus* status, const TRowRunner& rows = {});
 
 // The ground over r: dark green at the bottom edge to a lighter green near the top, then a haze
 // band of 21 rows from the sky's horizon colour down into the green.
-void PaintGround(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& rows = {});
+bool PaintGround(TBitmap& picture, const TRect& r, TStatus* status, const TRowRunner& rows = {});
 
 }  // namespace moravane

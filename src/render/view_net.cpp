@@ -229,17 +229,13 @@ void TViewNet::LoadOverlayImage() {
   OverlayImage = std::move(image).Value();
 }
 
-void TViewNet::PaintBackground(TStatus& status) {
+bool TViewNet::PaintBackground(TStatus& status) {
   switch (Header.Background) {
     case kBackgroundFractalSky:
-      DrawFractalSky(Picture_, Header, View_.VirtualWidth, View_.VirtualHeight, SkySeed, &status,
-                     [&](std::int64_t count, const auto& rowWork, const auto& progress) {
-                       Workers().ForChunks(count, 1, rowWork, [&](std::int64_t done) {
-                         progress(done);
-                         return true;
-                       });
-                     });
-      return;
+      return DrawFractalSky(Picture_, Header, View_.VirtualWidth, View_.VirtualHeight, SkySeed, &status,
+                            [&](std::int64_t count, const auto& rowWork, const auto& progress) {
+                              return Workers().ForChunks(count, 1, rowWork, progress);
+                            });
     case kBackgroundBlack: Canvas.SetBrushColour(Rgb(0, 0, 0)); break;
     case kBackgroundWhite: Canvas.SetBrushColour(Rgb(255, 255, 255)); break;
     case kBackgroundSkyBlue: Canvas.SetBrushColour(PaletteRgb(178, 187, 218)); break;
@@ -247,6 +243,7 @@ void TViewNet::PaintBackground(TStatus& status) {
     default: break;  // the brush stays as it was
   }
   Canvas.FillRect(Picture_.Bounds());
+  return true;
 }
 
 TResult<void> TViewNet::Render() {
@@ -325,9 +322,7 @@ TResult<void> TViewNet::Render() {
     return cancelled;
   }
 
-  PaintBackground(*status);
-
-  const bool drawn = DrawView(order, parts, colourer, *status, fonts);
+  const bool drawn = PaintBackground(*status) && DrawView(order, parts, colourer, *status, fonts);
   if (!KeepWorkingStorage) {
     Projector_.ReleaseWorkingStorage();
     PartCells_.Release();

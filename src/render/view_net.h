@@ -188,7 +188,8 @@ class TViewNet : public TNet {
   // The picture's palette: the overlay image's under "BMP Overlay" (read again when asked), the
   // scheme's otherwise.
   void SetPicturePalette(const TCellColourer& colourer);
-  void PaintBackground(TStatus& status);
+  // False when the status was cancelled while the fractal sky was painted.
+  bool PaintBackground(TStatus& status);
   // How the picture is shared out for drawing: bands of PartHeight rows cut into parts
   // PartWidth columns wide, each drawn with every cell that can touch it. A cell touches the
   // pixels of its polygon and Margin more on each side (its outline, the drape's blocks).

@@ -433,10 +433,7 @@ TEST(CloudFractalTest, RowsPaintedAsAWaveOnSeveralThreadsGiveThePixelsOfOneRowAf
   for (int threads : {2, 3, 16}) {
     TWorkerPool pool(threads);
     const TRowRunner wave = [&](std::int64_t count, const auto& work, const auto& progress) {
-      pool.ForChunks(count, 1, work, [&](std::int64_t done) {
-        progress(done);
-        return true;
-      });
+      return pool.ForChunks(count, 1, work, progress);
     };
     for (const TCase& c : cases) {
       SCOPED_TRACE(std::to_string(threads) + " threads, seed " + std::to_string(c.Seed));

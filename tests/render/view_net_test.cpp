@@ -206,6 +206,38 @@ TEST(ViewNet, CancelKeepsOrHalfDrawsThePicture) {
   }
 }
 
+TEST(ViewNet, ACancelStopsTheFractalSkyInEveryStage) {
+  // The sky of a large picture takes a while: it is asked between its rows, on one thread and on
+  // several, and the render stops in the stage where the cancel came.
+  const std::vector<std::string> stages = {"Generating Clouds", "Cloud Perspective Transform", "Creating Sky",
+                                           "Creating Ground"};
+  for (const int threads : {1, 4}) {
+    for (std::size_t stage = 0; stage < stages.size(); ++stage) {
+      SCOPED_TRACE(stages[stage] + ", " + std::to_string(threads) + " threads");
+      TViewNet net;
+      MakeScene(net);
+      net.SetPictureSize(1600, 1200);
+      net.ProjectionThreads = threads;
+      net.Header.Background = kBackgroundFractalSky;
+      net.Header.CloudDensity = 128;
+      net.SkySeed = 3;
+      auto log = std::make_shared<TStatusLog>();
+      net.StatusFactory = TScriptedStatus::Factory(log, 1, stages[stage]);
+      const TResult<void> r = net.Render();
+      ASSERT_FALSE(r);
+      EXPECT_TRUE(r.Error().IsCancelled());
+      const auto shown = [&](const std::string& event) {
+        return std::find(log->Events.begin(), log->Events.end(), event) != log->Events.end();
+      };
+      EXPECT_TRUE(shown("line2:" + stages[stage]));
+      if (stage + 1 < stages.size()) {
+        EXPECT_FALSE(shown("line2:" + stages[stage + 1]));
+      }
+      EXPECT_FALSE(shown("line1:Drawing View"));
+    }
+  }
+}
+
 TEST(ViewNet, BackgroundsAndTheGridPen) {
   struct TCase {
     const char* Name;
