@@ -2,7 +2,9 @@
 - map.render() of a generated 1025 x 1025 map at 800 x 600 ("Summer" on white) on all cores,
   against the same picture drawn in C++ as the command line draws it in its process
   (render_bench's BM_RenderSummerWhite/0, the same map, seed and settings): target within 10 %;
-- Map.from_array of a 4097 x 4097 float32 array on all cores: target at most 0.3 s.
+- Map.from_array of a 4097 x 4097 float32 array on all cores: target at most 0.3 s;
+- Ctrl+C during map.render of that map at 6000 x 4500 on one thread: from the signal to
+  KeyboardInterrupt, target at most 0.1 s.
 The two sides take turns, a few rounds each, and each reports its median.
   usage: python3 bench/python_bench.py BUILD_DIR [ROUNDS]
 """
@@ -10,10 +12,12 @@ The two sides take turns, a few rounds each, and each reports its median.
 import json
 import os
 import pathlib
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build/release")
@@ -65,9 +69,33 @@ for _ in range(5 * rounds):
     moravane.Map.from_array(heights, 30.0)
     made.append(time.perf_counter() - start)
 
+def stop_s(m, after):
+    """The seconds from a Ctrl+C `after` seconds into a picture to the KeyboardInterrupt it raises."""
+    pressed = []
+
+    def press():
+        pressed.append(time.perf_counter())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    timer = threading.Timer(after, press)
+    timer.start()
+    try:
+        m.render((6000, 4500), threads=1)
+    except KeyboardInterrupt:
+        pass
+    stopped = time.perf_counter()
+    timer.join()
+    return stopped - pressed[0]
+
+
+big = moravane.Map.from_array(heights, 30.0)  # its whole picture takes seconds
+stops = [stop_s(big, 0.1 + 0.05 * k) for k in range(2 * rounds)]
+
 core_ms, python_ms = statistics.median(core), statistics.median(python)
 print(f"Python module on {os.cpu_count()} cores (medians of {rounds} rounds of {RUNS} pictures):")
 print(f"  render 1025 x 1025 map at 800 x 600, C++       {core_ms:8.1f} ms")
 print(f"  render 1025 x 1025 map at 800 x 600, map.render {python_ms:7.1f} ms   ({python_ms / core_ms:.3f} of C++, "
       "target at most 1.10)")
 print(f"  Map.from_array of 4097 x 4097 float32           {statistics.median(made):8.3f} s    (target 0.3)")
+print(f"  Ctrl+C during a 6000 x 4500 picture of it, to KeyboardInterrupt {max(stops):.3f} s at most "
+      f"(median {statistics.median(stops):.3f} s; target 0.1)")
