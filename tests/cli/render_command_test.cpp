@@ -198,14 +198,19 @@ TEST_F(RenderCommand, RefusesOutputsItMustNotReplaceAndSaysWhy) {
   const std::string image = (dir / "drape.bmp").string(), ramp = (dir / "ramp.txt").string();
   ASSERT_TRUE(WriteBmpFile(TBitmap(8, 8), image));
   std::ofstream(ramp) << "0 0 90 0\n1000 250 250 250\n";
+  // The overlay bitmap as named is named from a folder beside the map's: a map holds 80 bytes of
+  // its name, fewer than a test folder's whole path may take.
+  const fs::path beside = dir / "beside";
+  fs::create_directories(beside);
   struct TCase {
     std::string Output;
     std::vector<std::string> Args;
+    std::string Folder;  // where the command runs; empty: the test's folder
   } cases[] = {
       {Map, {}},
       {alias.string(), {}},
-      {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", fs::relative(image).string()}},  // a map holds 80 bytes
-      {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", "drape.bmp"}},
+      {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", "../drape.bmp"}, beside.string()},  // as named
+      {image, {"--scheme", "BMP Overlay", "--overlay-bitmap", "drape.bmp"}},                      // beside the map
       {ramp, {"--colour-ramp", ramp}},
   };
   for (const TCase& c : cases) {
@@ -213,7 +218,7 @@ TEST_F(RenderCommand, RefusesOutputsItMustNotReplaceAndSaysWhy) {
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     SCOPED_TRACE(testing::Joined(args));
     const std::string before = FileText(c.Output);
-    TRun r = Cli(args);
+    TRun r = Cli(args, c.Folder);
     EXPECT_EQ(r.Exit, 1) << r.Out;
     EXPECT_NE(r.Out.find("is a file this run reads from"), std::string::npos) << r.Out;
     EXPECT_EQ(FileText(c.Output), before);
