@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_input.h"
+#include "util/text.h"
 
 namespace moravane {
 namespace {
@@ -17,15 +18,6 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlankLine(std::string_view line) { return std::all_of(line.begin(), line.end(), IsBlank); }
-
-// The next line of the text from pos (without its end: CR, LF or CR LF); pos moves past it.
-std::string_view NextLine(std::string_view text, std::size_t& pos) {
-  const std::size_t start = pos;
-  std::size_t eol = text.find_first_of("\r\n", start);
-  if (eol == std::string_view::npos) eol = text.size();
-  pos = eol + (text.substr(eol, 2) == "\r\n" ? 2 : 1);
-  return text.substr(start, eol - start);
-}
 
 // Whether the field is a real number: a sign, digits with an optional point (or a point and
 // digits), an optional exponent. Names such as "inf" or "nan" and hexadecimal forms are not.

@@ -6,13 +6,11 @@ namespace moravane {
 
 TResult<void> ForEachEntry(std::string_view text, const std::function<std::string_view(std::string_view line)>& withoutComment,
                            const std::function<TResult<void>(std::string_view entry)>& take) {
-  const bool lines = text.find('\n') != std::string_view::npos;
+  const bool lines = text.find_first_of("\r\n") != std::string_view::npos;
   long long lineNumber = 0;
-  while (!text.empty()) {
+  for (std::size_t pos = 0; pos < text.size();) {
     ++lineNumber;
-    const std::size_t eol = text.find('\n');
-    std::string_view line = withoutComment(text.substr(0, eol));
-    text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
+    std::string_view line = withoutComment(NextLine(text, pos));
     while (!line.empty()) {
       const std::size_t sep = line.find_first_of(",;");
       const std::string_view entry = Trimmed(line.substr(0, sep));

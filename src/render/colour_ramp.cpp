@@ -79,15 +79,11 @@ class TRampReader {
   TRampReader(TColourRamp& ramp, const std::string& file) : Ramp_(ramp), File_(file) {}
 
   TResult<void> Read(std::string_view text) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t end = std::min(text.find('\n', start), text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
       ++Line_;
-      std::string_view line = Trimmed(text.substr(start, end - start));
+      std::string_view line = Trimmed(NextLine(text, pos));
       if (TResult<void> read = Ramp_.Format_ == TColourRamp::TFormat::Gmt ? GmtLine(line) : GdalLine(line); !read)
         return read;
-      if (end == text.size()) break;
-      start = end + 1;
     }
     return Finish();
   }

@@ -2,6 +2,7 @@
 // Small words on the program's own vocabulary of text (names, file extensions, table entries, a
 // raster's unit): case and blanks as the C library's character classes have them.
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -26,6 +27,17 @@ inline bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // Whether text ends with tail, letters in either case (".PNG" ends with ".png").
 inline bool EndsWithIgnoringCase(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && SameIgnoringCase(text.substr(text.size() - tail.size()), tail);
+}
+
+// The next line of the text from pos, without its end; pos moves past the end. A line ends at
+// CR LF, LF or CR alone (as Windows, Unix and older Macintosh editors end them): one rule for every
+// reader of text files. At the end of the text, an empty line.
+inline std::string_view NextLine(std::string_view text, std::size_t& pos) {
+  const std::size_t start = std::min(pos, text.size());
+  std::size_t end = text.find_first_of("\r\n", start);
+  if (end == std::string_view::npos) end = text.size();
+  pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+  return text.substr(start, end - start);
 }
 
 // The text without blanks at either end.

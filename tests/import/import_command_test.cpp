@@ -347,6 +347,15 @@ TEST(TerrainTable, EntriesCodesAndMistakes) {
     EXPECT_NE(bad.Error().Reason.find(c.Says), std::string::npos) << bad.Error().Reason;
     EXPECT_EQ(bad.Error().Line, c.Line);
   }
+  // Lines ended as Unix, Windows and older Macintosh editors end them: a comment ends with its line.
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE("line end " + std::to_string(end.size()) + (end[0] == '\r' ? " CR" : " LF"));
+    const std::string text = "11=1" + end + "# the forest next" + end + "41=forest" + end;
+    EXPECT_EQ(ParseTerrainTable(text).Value(), (TTerrainTable{{11, 1}, {41, 2}}));
+    auto bad = ParseTerrainTable(text + "12" + end);
+    ASSERT_FALSE(bad.Ok());
+    EXPECT_EQ(bad.Error().Line, 4);
+  }
   // A file is read as a table; a name that is no file and no table says why.
   const std::string file = OutputFile("classes.txt");
   ASSERT_TRUE(WriteOutputFile(file, std::vector<std::uint8_t>{'7', '=', '5', '\n'}).Ok());

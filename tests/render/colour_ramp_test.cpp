@@ -52,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         TValidCase{"absolute", TFormat::Gmt, "# a comment\n0 0/0/0 100 200/100/0\n100 red 200 red\n", -50, 300, 0,
                    {{-1, kBlack}, {0, {0, 0, 0}}, {50, {100, 50, 0}}, {100, {255, 0, 0}}, {200, {255, 0, 0}},
                     {201, kWhite}}},
+        // Lines ended as Windows and older Macintosh editors end them.
+        TValidCase{"CR LF line ends", TFormat::Gmt, "# a comment\r\n0 0/0/0 100 200/100/0\r\n100 red 200 red\r\n", -50,
+                   300, 0, {{50, {100, 50, 0}}, {100, {255, 0, 0}}, {201, kWhite}}},
+        TValidCase{"CR line ends", TFormat::Gmt, "# a comment\r0 0/0/0 100 200/100/0\r100 red 200 red\r", -50, 300, 0,
+                   {{50, {100, 50, 0}}, {100, {255, 0, 0}}, {201, kWhite}}},
         TValidCase{"B F N, grey, hex, c/m/y/k, labels and annotation flags", TFormat::Gmt,
                    "0\t128\t10\t#ff8000 L ;low\n10 100/0/0/0 20 0/0/0/100 B\nB 10/20/30\nF white\nN 5/5/5\n", -5, 25, 0,
                    {{-1, {10, 20, 30}}, {0, {128, 128, 128}}, {10, {0, 255, 255}}, {15, {0, 128, 128}}, {21, kWhite}}},
@@ -101,6 +106,7 @@ struct TDamagedCase {
 TEST(DamagedRamp, SaysWhatIsWrongAndWhere) {
   const TDamagedCase cases[] = {
       {TFormat::Gmt, "0 red 1 blue\nzero red 1 blue\n", 2, "\"zero\" is not a height"},
+      {TFormat::Gmt, "0 red 1 blue\rzero red 1 blue\r", 2, "\"zero\" is not a height"},
       {TFormat::Gmt, "0 red 1 nosuchcolour\n", 1, "unknown colour \"nosuchcolour\""},
       {TFormat::Gmt, "0 300/0/0 1 red\n", 1, "0..255"},
       {TFormat::Gmt, "0 red 1\n", 1, "found 3 fields"},
