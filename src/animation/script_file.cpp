@@ -173,7 +173,7 @@ TResult<TScriptEnd> LoadScriptFile(const std::string& path, TFrameBuffer& frames
 }
 
 std::string ScriptEndWarning(const std::string& path, const TScriptEnd& end, const TFrameBuffer& frames) {
-  const std::string frameCount = std::to_string(frames.Count()) + " frames";
+  const std::string frameCount = std::to_string(frames.Count()) + (frames.Count() == 1 ? " frame" : " frames");
   if (end.BadLine > 0)
     return path + ": line " + std::to_string(end.BadLine) + " is not five numbers: the script ends there, after " +
            frameCount;

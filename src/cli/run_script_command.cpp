@@ -209,7 +209,7 @@ CLI::App* AddRunScriptCommand(CLI::App& app, TRunScriptArgs& a) {
   CLI::Option* video = cmd->add_option(
       "--video", a.Video, "Also assemble the pictures into a film (needs ffmpeg): FILM.gif, FILM.webm, or else MP4");
   cmd->add_option("--fps", a.Fps, "Pictures a second of the film")
-      ->check(CLI::Range(1, 120))
+      ->check(WholeNumberIn(1, 120))
       ->capture_default_str()
       ->needs(video);
   cmd->add_flag("-q,--quiet", a.Quiet, "No progress bar and no report");
@@ -228,10 +228,16 @@ int RunRunScript(const TRunScriptArgs& a) {
   std::string ffmpeg;
   if (a.Video && (ffmpeg = FindProgram("ffmpeg")).empty())
     return Fail("--video needs ffmpeg, which is not installed (on Debian: apt-get install ffmpeg); nothing rendered");
-  // A film that could not be put in place is refused now, not after every picture is drawn.
-  if (a.Video)
-    if (TResult<void> ok = CheckOutputFiles({*a.Video}, {IdentifyInputs({a.Map, a.Script})}); !ok)
+  // A film that could not be put in place is refused before any picture is drawn: before the map
+  // is read, and again once the map has said what else the run reads (its overlay image, its
+  // companion, a ramp file).
+  const auto filmRefused = [&](const std::vector<TFileIdentity>& inputs) -> std::optional<int> {
+    if (!a.Video) return std::nullopt;
+    if (TResult<void> ok = CheckOutputFiles({*a.Video}, {inputs}); !ok)
       return Fail("--video " + ok.Error().Message() + "; nothing rendered");
+    return std::nullopt;
+  };
+  if (const auto refused = filmRefused(IdentifyInputs({a.Map, a.Script}))) return *refused;
 
   TInterruptGuard interrupt;  // from the loads to the end of the film
   auto script = std::make_unique<TFrameBuffer>();
@@ -254,6 +260,11 @@ int RunRunScript(const TRunScriptArgs& a) {
   // what this net works out once.
   if (int set = SetReliefOfRun(net, a.Map, a.Relief); set != kExitOk) return set;
   if (!a.NoLabels) net.Labels = net.Companion.Content.Labels;
+  // No picture may replace the map, the script, the overlay image or what the relief reads.
+  run.Output.Inputs = net.InputFiles();
+  for (const TFileIdentity& id : IdentifyInputs({a.Script})) run.Output.Inputs.push_back(id);
+  if (const auto refused = filmRefused(run.Output.Inputs)) return *refused;
+
   net.ProjectionThreads = 0;
   net.StatusFactory = TTerminalStatus::Factory(true);  // a frame's own drawing shows nothing; Ctrl+C stops it
   net.SkySeed = a.Seed ? *a.Seed : SeedFromTime(CurrentTimeOfDay());
@@ -267,9 +278,6 @@ int RunRunScript(const TRunScriptArgs& a) {
   run.Folder = a.Out;
   run.Jobs = std::min(ThreadsOrCores(a.Jobs), last - run.First + 1);
   if (a.Jobs == 0) run.Jobs = JobsThatFit(net, run.Jobs, a.Quiet);
-  // No picture may replace the map, the script, the overlay image or what the relief reads.
-  run.Output.Inputs = net.InputFiles();
-  for (const TFileIdentity& id : IdentifyInputs({a.Script})) run.Output.Inputs.push_back(id);
 
   const TRunReport report =
       WithMemory([&] { return "draw pictures of " + a.Size + " pixels of " + GridText(net.Header); },

@@ -158,6 +158,9 @@ TEST(ScriptFile, WhatIsNotReadIsToldOnce) {
       {{0, 0, true}, "f.srp: the file is longer than 16 MiB: what follows is not read, and the script ends after 7 frames"},
   };
   for (const TCase& c : cases) EXPECT_EQ(ScriptEndWarning("f.srp", c.End, frames), c.Warning);
+  frames.LastFrame = 0;
+  EXPECT_EQ(ScriptEndWarning("f.srp", {1, 0, false}, frames),
+            "f.srp: line 1 is not five numbers: the script ends there, after 1 frame");
 }
 
 TEST(ScriptFile, FilesThatCannotBeReadLoadAsEmptyScripts) {

@@ -249,17 +249,23 @@ TEST_F(Video, AStopEndsFfmpegWithTheRunAndLeavesNoTrace) {
 }
 
 TEST_F(Video, AFilmNameThatCannotBeWrittenIsRefusedBeforeAnyPicture) {
-  const std::string dir = FreshDir("video_refused");
+  const std::string dir = FreshDir("video_refused"), ramp = dir + "/ramp.cpt";
+  std::ofstream(ramp) << "0 black 1 white\n";
   struct TCase {
     std::string Film, Says;
+    std::vector<std::string> Options = {};
   } cases[] = {
       {dir, "is a folder, not a file"},
       {Map, "is a file this run reads from"},
       {Script, "is a file this run reads from"},
+      // A file the map's view reads: known once the map is loaded, still before any picture.
+      {ramp, "is a file this run reads from", {"--colour-ramp", ramp}},
       {dir + "/missing/fly.mp4", "cannot create a file in"},
   };
   for (const TCase& c : cases) {
-    const TRun r = WithFfmpeg("exit 0", Args(dir, c.Film));
+    std::vector<std::string> args = Args(dir, c.Film);
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TRun r = WithFfmpeg("exit 0", args);
     EXPECT_EQ(r.Exit, 1) << c.Film;
     EXPECT_NE(r.Out.find("--video " + c.Film + ": " + c.Says), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("nothing rendered"), std::string::npos) << r.Out;
