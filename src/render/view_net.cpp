@@ -326,7 +326,6 @@ TResult<void> TViewNet::Render() {
   if (!KeepWorkingStorage) {
     Projector_.ReleaseWorkingStorage();
     PartCells_.Release();
-    PartCellsByColumn_.Release();
     OverlayPlan_.SetSize(0, 0);
   }
   if (!drawn) return cancelled;
@@ -552,7 +551,7 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
                          TStatus& status) {
   const std::int64_t total = SortCellsIntoParts(parts, fewest);
   const std::uint32_t* partCells = PartCells_.Data();
-  std::uint32_t* byColumn = order == 0 || order == 2 ? PartCellsByColumn_.Reserve(static_cast<std::size_t>(total)) : nullptr;
+  const bool byColumn = order == 0 || order == 2;
 
   // Every part draws its cells in the order's sequence, on a canvas of its own that starts from
   // this one's pen and brush and changes only the part's pixels: every pixel gets the writes that
@@ -578,10 +577,13 @@ bool TViewNet::DrawParts(int order, const TParts& parts, int fewest, const TCell
         const std::int64_t end = PartStarts_[static_cast<std::size_t>((part + 1) * PartStretches_)];
         const std::uint32_t* sequence = partCells + begin;
         // Orders 0 and 2 go by column (rising for order 0, falling for order 2), each column from
-        // the first row; the part's cells are sorted into its own stretch of the second buffer.
-        if (byColumn != nullptr) {
-          SortByColumn(order, sequence, end - begin, byColumn + begin);
-          sequence = byColumn + begin;
+        // the first row; the part's cells are sorted apart, so that only the parts being drawn
+        // hold a second list at a time.
+        std::vector<std::uint32_t> sorted;
+        if (byColumn) {
+          sorted.resize(static_cast<std::size_t>(end - begin));
+          SortByColumn(order, sequence, end - begin, sorted.data());
+          sequence = sorted.data();
         }
         TCanvas canvas(Picture_, &Display_.Fonts(), Display_.PixelsPerInch());
         canvas.Restore(start);

@@ -251,7 +251,6 @@ class TViewNet : public TNet {
   // The cells of every part in the order of their numbers, kept from picture to picture: the
   // stretch s of part p starts at PartStarts_[p x PartStretches_ + s].
   TScratchArray<std::uint32_t> PartCells_;
-  TScratchArray<std::uint32_t> PartCellsByColumn_;  // the same sorted by column, for orders 0 and 2
   std::vector<std::int64_t> PartStarts_;
   std::int64_t PartStretches_ = 1;
   std::vector<std::string> Warnings_;
