@@ -33,7 +33,10 @@ struct TClipRect {
   std::int16_t Bottom;
 };
 
-// The view transform of one picture. Only SetupView makes one; all zero, it projects nothing.
+// The view transform of one picture. What holds: only SetupView makes one, so its fields agree
+// with each other (the frustum, the scales and the clip rectangle follow from the size and the
+// viewing distance); all zero, it projects nothing. Whoever draws owns it (the view net and the
+// preview keep their last picture's) and hands it to the projection, which only reads it.
 struct TViewTransform {
   std::int16_t VirtualWidth = 0;   // picture size in pixels after magnification, 0..32767
   std::int16_t VirtualHeight = 0;

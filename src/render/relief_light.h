@@ -78,7 +78,10 @@ bool ComputeSkyView(const std::int16_t* z, const TReliefGeometry& g, std::uint8_
 bool ShadowAtReference(const std::int16_t* z, const TReliefGeometry& g, int column, int row);
 std::uint8_t SkyViewAtReference(const std::int16_t* z, const TReliefGeometry& g, int column, int row);
 
-// The relief light of one grid: what a net keeps between renders.
+// The relief light of one grid: what a net keeps between renders. What holds: each layer is empty
+// or has one entry a point of the Geometry's grid, worked out for that geometry; once made the
+// layers are shared read-only (the nets of a film hold one), and a change of heights, light or
+// scale makes new ones rather than changing these.
 struct TReliefLayers {
   TReliefGeometry Geometry;
   std::vector<std::uint8_t> Shadow;   // per point, 1 in shadow; empty when not asked for
