@@ -26,6 +26,14 @@ TResult<int> Code(std::string_view name, std::string_view text, std::optional<in
   return TError::Failure(Named(name, "unknown value \"" + digits + "\"; use one of " + names));
 }
 
+// Stores a code that Code read into the header's field, or passes on why it could not be read.
+template <typename TField>
+TResult<void> StoreCode(TMapHeader& h, TField TMapHeader::*field, TResult<int> code) {
+  if (!code) return code.TakeError();
+  h.*field = static_cast<TField>(code.Value());
+  return {};
+}
+
 TResult<void> CheckFinite(std::string_view name, const std::array<double, 3>& v) {
   for (double x : v)
     if (!std::isfinite(x)) return TError::Failure(Named(name, std::to_string(x) + " is not a finite number"));
@@ -45,24 +53,15 @@ TResult<void> CheckRange(std::string_view name, double value, double lo, double 
 }
 
 TResult<void> SetScheme(TMapHeader& h, std::string_view name, std::string_view value) {
-  TResult<int> code = Code(name, value, SchemeFromName, 0, kSchemeCount, SchemeName);
-  if (!code) return code.TakeError();
-  h.ColourScheme = static_cast<std::uint8_t>(code.Value());
-  return {};
+  return StoreCode(h, &TMapHeader::ColourScheme, Code(name, value, SchemeFromName, 0, kSchemeCount, SchemeName));
 }
 
 TResult<void> SetBackground(TMapHeader& h, std::string_view name, std::string_view value) {
-  TResult<int> code = Code(name, value, BackgroundFromName, kFirstBackground, kBackgroundCount, BackgroundName);
-  if (!code) return code.TakeError();
-  h.Background = static_cast<std::int16_t>(code.Value());
-  return {};
+  return StoreCode(h, &TMapHeader::Background, Code(name, value, BackgroundFromName, kFirstBackground, kBackgroundCount, BackgroundName));
 }
 
 TResult<void> SetGridColour(TMapHeader& h, std::string_view name, std::string_view value) {
-  TResult<int> code = Code(name, value, GridColourFromName, 0, kGridColourCount, GridColourName);
-  if (!code) return code.TakeError();
-  h.GridColour = static_cast<std::int16_t>(code.Value());
-  return {};
+  return StoreCode(h, &TMapHeader::GridColour, Code(name, value, GridColourFromName, 0, kGridColourCount, GridColourName));
 }
 
 TResult<void> SetCamera(TMapHeader& h, std::string_view name, const std::array<double, 3>& p) {

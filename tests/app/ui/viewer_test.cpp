@@ -262,11 +262,8 @@ class TViewerTest : public QObject {
   }
 
   void PictureCommandsAskAndTellThroughTheDialogs() {
-    const fs::path map = Map("commands.lem");
-    auto viewer = Viewer();
-    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
-    viewer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    auto viewer = OnScreen("commands.lem");
+    QVERIFY(viewer);
 
     // While the picture is saved no command may draw on it.
     Dialogs.SaveAnswers.push_back((Folder / "saved picture").string());
@@ -308,11 +305,8 @@ class TViewerTest : public QObject {
   // A repaint while the picture is drawn on several threads shows the last complete picture, never
   // the pixels being written; the new picture is shown once it is drawn.
   void RepaintsWhileDrawingShowTheLastCompletePicture() {
-    const fs::path map = Map("repaint.lem");
-    auto viewer = Viewer();
-    QCOMPARE(viewer->FormCreate(map.string()), TStartOutcome::Running);
-    viewer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+    auto viewer = OnScreen("repaint.lem");
+    QVERIFY(viewer);
     TViewNet& net = viewer->Session().ViewNet;
     net.ProjectionThreads = 4;
     auto shown = [&] { return viewer->View()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
