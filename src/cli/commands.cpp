@@ -7,6 +7,9 @@
 #include <iostream>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cli/info.h"
 #include "cli/import_command.h"
 #include "cli/make_path_command.h"
@@ -44,6 +47,7 @@ struct TGenerateArgs {
 // Ctrl+C stops generating and writing at once; the map file is then not made, and a file of
 // that name stays as it was.
 int RunGenerate(const TGenerateArgs& args) {
+  const TReportAwayFromOutputs reportAway({args.Output});
   TInterruptGuard interrupt;
   TNet net;
   TResult<void> done;
@@ -88,6 +92,24 @@ int CommandDone(int exitStatus) {
 int Fail(const std::string& message, int exitStatus) {
   std::cerr << "moravane-cli: " << message << "\n";
   return exitStatus;
+}
+
+TReportAwayFromOutputs::TReportAwayFromOutputs(const std::vector<std::string>& outputs) {
+  struct stat out {};
+  if (::fstat(STDOUT_FILENO, &out) != 0) return;
+  for (const std::string& path : outputs) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || st.st_dev != out.st_dev || st.st_ino != out.st_ino) continue;
+    std::cout.flush();
+    Saved_ = std::cout.rdbuf(std::cerr.rdbuf());
+    return;
+  }
+}
+
+TReportAwayFromOutputs::~TReportAwayFromOutputs() {
+  if (Saved_ == nullptr) return;
+  std::cout.flush();
+  std::cout.rdbuf(Saved_);
 }
 
 int ExitStatusOf(const TError& error) { return error.IsCancelled() ? StopExitStatus() : kExitFailed; }

@@ -5,9 +5,11 @@
 // that the signal ended; ours stops cleanly and leaves nothing behind).
 
 #include <functional>
+#include <iosfwd>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/net.h"
 #include "util/result.h"
@@ -65,6 +67,20 @@ auto WithMemory(const std::function<std::string()>& task, TStep&& step) -> declt
     throw TOutOfMemory("not enough memory to " + task());
   }
 }
+
+// A command's report ("Wrote ...", notes) goes to standard error instead of standard output while
+// this lives, when one of the outputs named is standard output itself (-o /dev/stdout, or any name
+// of the same pipe or file): the report would otherwise run into the picture, map or script.
+class TReportAwayFromOutputs {
+ public:
+  explicit TReportAwayFromOutputs(const std::vector<std::string>& outputs);
+  ~TReportAwayFromOutputs();
+  TReportAwayFromOutputs(const TReportAwayFromOutputs&) = delete;
+  TReportAwayFromOutputs& operator=(const TReportAwayFromOutputs&) = delete;
+
+ private:
+  std::streambuf* Saved_ = nullptr;  // standard output's own, while it is away
+};
 
 // "a grid of 8192 x 8192 points", for messages.
 std::string GridText(const TMapHeader& header);

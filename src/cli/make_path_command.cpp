@@ -214,6 +214,7 @@ int OrbitFlight(const TMakePathArgs& a, const TViewNet& net, TPathModel& path, s
 }  // namespace
 
 int RunMakePath(const TMakePathArgs& a) {
+  const TReportAwayFromOutputs reportAway({a.Output, a.Plan.value_or("")});
   if (!a.Waypoints && !a.Track && !a.Orbit)
     return Fail("make-path: give the flight's --waypoints, a --track to follow or an --orbit", kExitUsage);
   if (a.Waypoints && a.Frames) return Fail("--frames: a flight through waypoints has the frames of its speed", kExitUsage);

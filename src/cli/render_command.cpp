@@ -103,6 +103,7 @@ CLI::App* AddRenderCommand(CLI::App& app, TRenderArgs& a) {
 }
 
 int RunRender(const TRenderArgs& a) {
+  const TReportAwayFromOutputs reportAway({a.Output});
   int width = 0, height = 0;
   if (!ParseSize(a.Size, width, height))
     return Fail("--size: expected WxH with sides 1.." + std::to_string(kMaxPictureSide) + ", got \"" + a.Size + "\"",

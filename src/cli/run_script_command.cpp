@@ -217,6 +217,7 @@ CLI::App* AddRunScriptCommand(CLI::App& app, TRunScriptArgs& a) {
 }
 
 int RunRunScript(const TRunScriptArgs& a) {
+  const TReportAwayFromOutputs reportAway({a.Video.value_or("")});
   if (std::string problem = FramePrefixProblem(a.Prefix); !problem.empty()) return Fail("--prefix: " + problem, kExitUsage);
   TScriptRun run;
   run.Prefix = a.Prefix;

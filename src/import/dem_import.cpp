@@ -316,6 +316,7 @@ std::string OverlayPathFor(const std::string& mapPath) {
 }
 
 std::vector<std::string> ImportOutputPaths(const std::string& mapPath, bool withOverlay) {
+  if (TakesNoFilesBeside(mapPath)) return {mapPath};
   std::vector<std::string> paths{mapPath, CompanionPathFor(mapPath)};
   if (withOverlay) paths.push_back(OverlayPathFor(mapPath));
   return paths;
@@ -327,6 +328,10 @@ TResult<void> CheckImportOutputs(const TImportOptions& options, const std::strin
                                   options.Vectors.Style};
   for (const std::string& source : options.Vectors.Sources) inputs.push_back(ParseVectorSource(source).File);
   outputs.Inputs = IdentifyInputs(inputs);
+  if (!options.OverlayImage.empty() && TakesNoFilesBeside(mapPath))
+    return TError::Failure("is a device, a FIFO or a descriptor's name, and the overlay bitmap of a map with an "
+                           "overlay image is written beside the map: name a map file",
+                           mapPath);
   return CheckOutputFiles(ImportOutputPaths(mapPath, !options.OverlayImage.empty()), outputs);
 }
 
@@ -335,9 +340,9 @@ TResult<void> WriteImportedMap(TNet& net, const TImportResult& result, const std
   options.Inputs = result.Inputs;
   options.Status = status;
   const std::vector<std::string> paths = ImportOutputPaths(mapPath, !result.Overlay.IsEmpty());
-  std::vector<TOutputMember> outputs{{paths[0], MapFileWriter(net, paths[0], status)},
-                                     {paths[1], CompanionWriter(result.Companion)}};
-  if (!result.Overlay.IsEmpty()) {
+  std::vector<TOutputMember> outputs{{paths[0], MapFileWriter(net, paths[0], status)}};
+  if (paths.size() > 1) outputs.push_back({paths[1], CompanionWriter(result.Companion)});
+  if (paths.size() > 2) {
     const TRowProgress rows = [status](int, int) {
       if (status == nullptr) return true;
       status->ProcessMessages();

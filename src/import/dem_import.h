@@ -53,11 +53,13 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
 std::string OverlayPathFor(const std::string& mapPath);
 
 // The files an import writes for mapPath, which are one result: the map, its companion
-// (CompanionPathFor) and, with an overlay image, the overlay bitmap (OverlayPathFor).
+// (CompanionPathFor) and, with an overlay image, the overlay bitmap (OverlayPathFor). A map
+// that nothing can go beside (TakesNoFilesBeside: /dev/stdout) comes alone.
 std::vector<std::string> ImportOutputPaths(const std::string& mapPath, bool withOverlay);
 
 // Refuses, before any work, outputs that could not be written: a folder, a link to nothing, a file
-// the import reads (the model, the land cover, the image, the table), a name given twice.
+// the import reads (the model, the land cover, the image, the table), a name given twice, an
+// overlay image for a map that nothing can go beside (its bitmap must be beside it).
 TResult<void> CheckImportOutputs(const TImportOptions& options, const std::string& mapPath);
 
 // Writes the import's outputs as one batch (WriteOutputFiles): each to a temporary file first, all

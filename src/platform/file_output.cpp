@@ -277,6 +277,26 @@ std::vector<TFileIdentity> IdentifyInputs(const std::vector<std::string>& paths)
   return ids;
 }
 
+bool TakesNoFilesBeside(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return true;
+  // A descriptor's name: one of the links on the way lies in a process's folder of descriptors.
+  std::string name = path;
+  for (int hop = 0; hop < 40 && ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
+    const std::string folder = FolderOf(name);
+    if (char* real = ::realpath(folder.c_str(), nullptr); real != nullptr) {
+      const std::string r = real;
+      std::free(real);
+      if (r.starts_with("/proc/") && r.ends_with("/fd")) return true;
+    }
+    char target[4096];
+    const ssize_t n = ::readlink(name.c_str(), target, sizeof target);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof target)) return false;
+    name = target[0] == '/' ? std::string(target, n) : folder + "/" + std::string(target, n);
+  }
+  return false;
+}
+
 TResult<void> CheckOutputFiles(const std::vector<std::string>& paths, const TOutputOptions& options) {
   auto targets = ResolveTargets(paths, options);
   if (!targets) return targets.TakeError();

@@ -125,4 +125,10 @@ class TOutputFolder {
 // The identities of those of the paths that name existing files, for TOutputOptions::Inputs.
 std::vector<TFileIdentity> IdentifyInputs(const std::vector<std::string>& paths);
 
+// Whether nothing can go beside the path (a map's companion, its overlay bitmap): it leads to a
+// character device or a FIFO, a stream of bytes with no folder of its own (/dev/stdout into a pipe,
+// /dev/null), or it is a descriptor's name (/dev/stdout, /dev/fd/N, /proc/self/fd/N), whose folder
+// is the system's, whatever file it leads to.
+bool TakesNoFilesBeside(const std::string& path);
+
 }  // namespace moravane

@@ -28,16 +28,21 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& args) {
 
 int ExitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-// Runs argv (argv[0] a program's path) in folder, collecting what it prints (on standard error
-// alone when its standard output is given).
-TCliRun Run(std::vector<char*> argv, const std::string& folder, int standardOutput = -1) {
+// What Run collects of what the program prints.
+enum class TCollect { Both, Errors, Output };
+
+// Runs argv (argv[0] a program's path) in folder, collecting what it prints: both streams, standard
+// error alone (standard output going to the descriptor given), or standard output alone.
+TCliRun Run(std::vector<char*> argv, const std::string& folder, TCollect collect = TCollect::Both,
+            int standardOutput = -1) {
   TCliRun run{-1, {}};
   int out[2];
   if (pipe(out) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, standardOutput >= 0 ? standardOutput : out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, collect == TCollect::Errors ? standardOutput : out[1], STDOUT_FILENO);
+  if (collect == TCollect::Output) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  else posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -77,10 +82,16 @@ TCliRun CliIntoClosedPipe(const std::vector<std::string>& args) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return {-1, {}};
   close(ends[0]);
-  TCliRun run = Run(ArgvOf(args), {}, ends[1]);
+  TCliRun run = CliWithStandardOutputOn(ends[1], args);
   close(ends[1]);
   return run;
 }
+
+TCliRun CliWithStandardOutputOn(int fd, const std::vector<std::string>& args) {
+  return Run(ArgvOf(args), {}, TCollect::Errors, fd);
+}
+
+TCliRun CliStandardOutput(const std::vector<std::string>& args) { return Run(ArgvOf(args), {}, TCollect::Output); }
 
 std::string Joined(const std::vector<std::string>& args) {
   std::string text;

@@ -29,6 +29,14 @@ TCliRun CliUnderLimit(const std::string& ulimitOption, long long value, const st
 // reading end closed, as when `| head -c 1` has its byte); Out is what it printed on standard error.
 TCliRun CliIntoClosedPipe(const std::vector<std::string>& args);
 
+// Runs moravane-cli as Cli does with its standard output on the descriptor given (a terminal, a
+// file, a socket); Out is what it printed on standard error.
+TCliRun CliWithStandardOutputOn(int fd, const std::vector<std::string>& args);
+
+// Runs moravane-cli as Cli does with standard error sent to /dev/null: Out is what it printed on
+// standard output alone (`| cat`).
+TCliRun CliStandardOutput(const std::vector<std::string>& args);
+
 // The arguments joined by spaces, for a test's messages.
 std::string Joined(const std::vector<std::string>& args);
 

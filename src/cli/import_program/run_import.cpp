@@ -11,6 +11,7 @@
 #include "cli/terminal_status.h"
 #include "import/dem_import.h"
 #include "import/track_import.h"
+#include "platform/file_output.h"
 
 namespace moravane::cli {
 
@@ -50,8 +51,13 @@ void TellImported(const TNet& net, const TImportResult& result, const std::strin
             << result.WaterCells << " water cells";
   if (!result.Overlay.IsEmpty()) std::cout << ", overlay " << OverlayPathFor(output);
   if (!net.Overlays.empty()) std::cout << ", " << net.Overlays.size() << " overlay objects";
-  std::cout << "\n"
-            << "Wrote " << CompanionPathFor(output) << ": "
+  std::cout << "\n";
+  if (TakesNoFilesBeside(output)) {
+    std::cout << "No companion file: nothing is written beside a device, a FIFO or a descriptor's name, so the "
+                 "map goes without its georeference and relief view\n";
+    return;
+  }
+  std::cout << "Wrote " << CompanionPathFor(output) << ": "
             << (result.Companion.Georeference ? "its georeference, " : "") << "its relief view"
             << (result.Companion.Labels.empty() ? std::string()
                                                 : " and " + std::to_string(result.Companion.Labels.size()) + " place labels")
@@ -61,6 +67,7 @@ void TellImported(const TNet& net, const TImportResult& result, const std::strin
 }  // namespace
 
 int RunImport(const TImportArgs& a) {
+  const TReportAwayFromOutputs reportAway({a.Output});
   const TImportOptions options = ImportOptionsFrom(a);
   // Outputs that could not be written are refused before the work.
   if (TResult<void> outputs = CheckImportOutputs(options, a.Output); !outputs) return Fail(outputs.Error());
