@@ -65,16 +65,28 @@ std::vector<std::string> Alternatives(std::string_view s) {
   return out;
 }
 
-// Whether text matches a pattern in which '*' stands for any characters (both in lower case).
+// Whether text matches a pattern in which '*' stands for any characters (both in lower case). On a
+// mismatch only the last star takes one character more: whatever an earlier star could still take
+// the last one can take as well, so the work stays within the pattern's length times the text's.
 bool Matches(std::string_view pattern, std::string_view text) {
-  const std::size_t star = pattern.find('*');
-  if (star == std::string_view::npos) return pattern == text;
-  if (!text.starts_with(pattern.substr(0, star))) return false;
-  pattern.remove_prefix(star + 1);
-  text.remove_prefix(star);
-  for (std::size_t i = 0; i <= text.size(); ++i)
-    if (Matches(pattern, text.substr(i))) return true;
-  return false;
+  std::size_t p = 0, t = 0;
+  std::size_t star = std::string_view::npos, resume = 0;  // the last star seen and where its match ends
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 bool IsColour(std::string_view word) {

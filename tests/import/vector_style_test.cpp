@@ -47,9 +47,12 @@ TEST(VectorStyle, ReadsEntriesAndSaysWhatIsWrongAndWhere) {
 }
 
 TEST(VectorStyle, TheFirstEntryThatMatchesGivesTheStyle) {
-  const TVectorStyle user = std::move(
-      TVectorStyle::Parse("highway=primary: #102030 6; highway=foot*: skip; @*_major|rivers: #0000FF 2; natural=water: sand")
-          .Value());
+  std::string stars;  // *a*a...*a: tried star by star, each star more multiplied the work
+  for (int i = 0; i < 40; ++i) stars += "*a";
+  const TVectorStyle user = std::move(TVectorStyle::Parse("highway=primary: #102030 6; highway=foot*: skip; @*_major|rivers: "
+                                                          "#0000FF 2; natural=water: sand; mark=" +
+                                                          stars + "*b: skip; mark=a*" + stars + ": #FFFFFF")
+                                          .Value());
   struct TCase {
     const char* What;
     std::string Layer;
@@ -66,6 +69,11 @@ TEST(VectorStyle, TheFirstEntryThatMatchesGivesTheStyle) {
       {"the built-in by a layer's word", "gis_osm_water_a_free_1", {}, TFeatureStyle{Rgb(0x3C, 0x78, 0xC8), 2, kTerrainWater, false, {}, false}},
       {"an empty value matches nothing", "x", {{"building", ""}}, std::nullopt},
       {"nothing known", "points", {{"name", "Ben"}}, std::nullopt},
+      {"many stars before a character the text lacks", "x", {{"mark", std::string(200, 'a')}},
+       TFeatureStyle{Rgb(255, 255, 255), {}, {}, false, {}, false}},
+      {"many stars, too few characters for them", "x", {{"mark", std::string(40, 'a')}}, std::nullopt},
+      {"many stars, then the last character", "x", {{"mark", std::string(200, 'a') + "b"}},
+       TFeatureStyle{{}, {}, {}, false, {}, true}},
   };
   for (const TCase& c : cases) EXPECT_EQ(StyleOf(&user, c.Layer, c.Fields), c.Style) << c.What;
   EXPECT_EQ(StyleOf(nullptr, "x", {{"building", "yes"}})->Terrain, kTerrainTown);
