@@ -157,6 +157,8 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
   std::atomic<bool> stop{false};
   std::mutex mutex;
   std::condition_variable changed;
+  std::condition_variable begin;  // all the jobs there are were started
+  bool allStarted = false;
   std::vector<int> saved;            // frames saved since the calling thread last looked
   std::optional<TError> failure;     // the first reason a worker stopped
   std::vector<std::string> warnings;  // of every worker's frames, each once
@@ -192,6 +194,12 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
     }
   };
   auto work = [&] {
+    {
+      // A job's own helpers, started as it draws, must not take the threads of jobs still to
+      // start: the system's threads go to the jobs first.
+      std::unique_lock lock(mutex);
+      begin.wait(lock, [&] { return allStarted; });
+    }
     try {
       // The job's own net holds the map's records shared with the run's net: a job costs the
       // storage of its pictures alone.
@@ -227,6 +235,11 @@ TRunReport RunOnCopies(TViewNet& net, const TFrameBuffer& script, const TScriptR
     }
     workers.push_back(std::move(*worker));
   }
+  {
+    std::lock_guard lock(mutex);
+    allStarted = true;
+  }
+  begin.notify_all();
   if (workers.empty()) return RunOnNet(net, script, run, first, last, progress);
   if (workers.size() < static_cast<std::size_t>(jobs)) {
     std::lock_guard lock(mutex);
