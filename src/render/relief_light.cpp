@@ -4,10 +4,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <numbers>
+#include <optional>
+#include <thread>
 
 #include "projection/view_transform.h"
+#include "render/sky_view_lines.h"
 
 namespace moravane {
 namespace {
@@ -72,12 +82,6 @@ constexpr std::array<std::array<int, 2>, 16> kSkyDirections{{{1, 0}, {2, 1}, {1,
 // The sky a point does not see, in 1/65280 of it (the sum of 16 directions' shares fits 16 bits
 // and gives the sky view's byte by a shift).
 constexpr double kOcclusionUnits = 65280.0;
-struct TSkyDirection {
-  int Dc, Dr;
-  float Units;   // the share of the compass around it (the 16 add up to 1), in occlusion units
-  float Factor;  // map rise per height step over the map run from one place along a line to the next
-};
-
 std::array<TSkyDirection, 16> SkyDirectionsOf(const TReliefGeometry& g) {
   std::array<TSkyDirection, 16> out;
   std::array<double, 16> angle;
@@ -102,15 +106,6 @@ std::array<TSkyDirection, 16> SkyDirectionsOf(const TReliefGeometry& g) {
     out[i].Units = static_cast<float>((before + after) / 2 / (2 * std::numbers::pi) * kOcclusionUnits);
   }
   return out;
-}
-
-// The occlusion of a horizon dh height steps above the point, ds places along the line away:
-// the direction's weight times the sine of the horizon's angle, in occlusion units. In single
-// precision: a direction's share of the sky is some 4000 units, far coarser than its error.
-std::uint32_t Occlusion(const TSkyDirection& d, int dh, int ds) {
-  if (dh <= 0) return 0;
-  const float rise = static_cast<float>(dh) * d.Factor, run = static_cast<float>(ds);
-  return static_cast<std::uint32_t>(d.Units * (rise / std::sqrt(run * run + rise * rise)) + 0.5f);
 }
 
 std::uint8_t SkyByte(std::uint32_t occlusion) {
@@ -255,34 +250,264 @@ bool InShadow(const TRayGrid& grid, const TBlockMaxima& maxima, const TSunRay& r
   }
 }
 
+// Marks the points that a bound over the terrain toward the sun shows lit (0) and leaves the
+// others in doubt, to be followed ray by ray. Within the gap between two neighbouring grid points
+// of a line the terrain sampled is a straight line, so it stays below the higher of the two; the
+// ray from anywhere in such a gap crosses the next line toward the sun within two neighbouring
+// gaps there, and so on: the crossings of a point's ray with the lines it meets stay within a
+// cone that widens by one gap a line. Line by line from the sun, a sweep keeps for every gap the
+// highest terrain within its cone (each height less the rise of the ray to it), and a point no
+// lower than that (by a margin far wider than the rounding of either reckoning) is lit. The cone
+// is tight on gentle terrain, where nearly every ray is long and runs off the grid unblocked.
+constexpr std::uint8_t kInDoubt = 2;
+
+std::int64_t MarkLitByBound(const TRayGrid& grid, const TSunRay& ray, int cols, std::uint8_t* shadow) {
+  const int nu = grid.Nu, nv = grid.Nv;
+  auto at = [&](int u, int v) {
+    return ray.AlongColumns ? static_cast<std::size_t>(v) * cols + u : static_cast<std::size_t>(u) * cols + v;
+  };
+  if (!std::isfinite(ray.Rise)) {
+    for (int u = 0; u < nu; ++u)
+      for (int v = 0; v < nv; ++v) shadow[at(u, v)] = kInDoubt;
+    return std::int64_t{nu} * nv;
+  }
+  // No terrain; below any height less any rise, and far enough below for the margin to keep it so.
+  constexpr double kNone = -1e300;
+  // reach[2 + v]: the highest terrain, plus the ray's rise to it from the sun's side, in the cone
+  // of the gap from v to v + 1 on the line at hand; two gaps off the grid on either side.
+  const std::size_t n = static_cast<std::size_t>(nv);
+  std::vector<double> reach(n + 4, kNone), highest(n + 4, kNone);
+  const int below = static_cast<int>(std::floor(ray.Drift));  // the lower of the two gaps the next line's cone takes
+  // Lines in blocks side by side, so that columns are read and marked a row of them at a time;
+  // the lines of a block a cache line more than a power of two apart, so that they do not all
+  // compete for the same few places in the caches.
+  constexpr int kBlock = 32;
+  const std::size_t stride = (n + 1 + 63) / 64 * 64 + 64;
+  std::vector<std::int16_t> heights(kBlock * stride);
+  std::vector<std::uint8_t> marks(kBlock * stride);
+  std::int64_t inDoubt = 0;
+  for (int first = 0; first < nu; first += kBlock) {
+    const int lines = std::min(kBlock, nu - first);
+    auto line = [&](int j) { return ray.Step > 0 ? nu - 1 - (first + j) : first + j; };  // from the sun
+    for (int v = 0; v < nv; ++v)
+      for (int j = 0; j < lines; ++j) heights[static_cast<std::size_t>(j) * stride + v] = grid.Height(line(j), v);
+    for (int j = 0; j < lines; ++j) {
+      const int s = first + j;
+      const double rise = s * ray.Rise;
+      std::int16_t* h = heights.data() + static_cast<std::size_t>(j) * stride;
+      h[n] = h[n - 1];
+      std::uint8_t* mark = marks.data() + static_cast<std::size_t>(j) * stride;
+      std::int64_t doubts = 0;
+      for (std::size_t v = 0; v < n; ++v) {
+        const double r = reach[2 + v];
+        const bool lit = h[v] >= r - rise + 1e-9 * (65536.0 + std::abs(r) + std::abs(rise));
+        mark[v] = lit ? 0 : kInDoubt;
+        doubts += !lit;
+      }
+      inDoubt += doubts;
+      for (std::size_t v = 0; v < n; ++v) highest[2 + v] = std::max(reach[2 + v], std::max(h[v], h[v + 1]) + rise);
+      const double* from = highest.data() + 2 + below;
+      for (std::size_t v = 0; v < n; ++v) reach[2 + v] = std::max(from[v], from[v + 1]);
+    }
+    for (int v = 0; v < nv; ++v)
+      for (int j = 0; j < lines; ++j) shadow[at(line(j), v)] = marks[static_cast<std::size_t>(j) * stride + v];
+  }
+  return inDoubt;
+}
+
+// Work in stages of chunks on a pool's threads, started at once: a stage begins when the stage it
+// waits for is done, and a thread takes the next chunk of the first stage (in the order they were
+// added) that has one to give. The chunks of the stages that wait for nothing more fill the time
+// the others wait in, instead of every thread waiting for the slowest at the end of each stage.
+class TStagedWork {
+ public:
+  using TChunk = std::function<void(std::int64_t chunk, int thread)>;
+
+  // Adds a stage of `chunks` chunks that begins when stage `after` is done (-1: at once).
+  int Add(std::int64_t chunks, TChunk work, int after = -1) {
+    Stages_.emplace_back(chunks, std::move(work), after);
+    return static_cast<int>(Stages_.size()) - 1;
+  }
+
+  // False when keepGoing, asked on the calling thread between chunks, stopped it.
+  bool Run(TWorkerPool& pool, const TReliefKeepGoing& keepGoing) {
+    pool.RunJoined(pool.Threads() - 1, [&](int thread) { Take(thread == 0 ? &keepGoing : nullptr, thread); });
+    return !Stop_.load(std::memory_order_relaxed);
+  }
+
+ private:
+  struct TStage {
+    TStage(std::int64_t chunks, TChunk work, int after) : Chunks(chunks), Work(std::move(work)), After(after) {}
+    const std::int64_t Chunks;
+    const TChunk Work;
+    const int After;
+    std::atomic<std::int64_t> Next{0}, Done{0};
+  };
+
+  // Takes chunks until none is left to take; keepGoing on the calling thread only.
+  void Take(const TReliefKeepGoing* keepGoing, int thread) {
+    using TClock = std::chrono::steady_clock;
+    constexpr TClock::time_point kBusy = TClock::time_point::max();
+    TClock::time_point idle = kBusy;  // since when nothing was to be taken
+    for (;;) {
+      if (Stop_.load(std::memory_order_relaxed)) return;
+      if (keepGoing != nullptr && *keepGoing && !(*keepGoing)()) return Halt();
+      const std::uint64_t seen = Finished_.load(std::memory_order_acquire);
+      TStage* stage = nullptr;
+      std::int64_t chunk = 0;
+      bool allTaken = true;
+      for (TStage& s : Stages_) {
+        if (s.Next.load(std::memory_order_relaxed) >= s.Chunks) continue;
+        allTaken = false;
+        if (s.After >= 0) {
+          const TStage& before = Stages_[static_cast<std::size_t>(s.After)];
+          if (before.Done.load(std::memory_order_acquire) < before.Chunks) continue;
+        }
+        chunk = s.Next.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= s.Chunks) continue;
+        stage = &s;
+        break;
+      }
+      if (stage == nullptr) {
+        if (allTaken) return;
+        // The last chunks of a stage are being done elsewhere, most often for a moment: the
+        // thread looks again at once for a while, then sleeps until a stage is finished (the
+        // calling thread wakes to look at keepGoing).
+        const TClock::time_point now = TClock::now();
+        if (idle == kBusy) idle = now;
+        if (now - idle < std::chrono::microseconds(500)) {
+          std::this_thread::yield();
+          continue;
+        }
+        std::unique_lock lock(Mutex_);
+        Changed_.wait_for(lock, std::chrono::milliseconds(keepGoing != nullptr ? 2 : 20), [&] {
+          return Finished_.load(std::memory_order_relaxed) != seen || Stop_.load(std::memory_order_relaxed);
+        });
+        continue;
+      }
+      idle = kBusy;
+      try {
+        stage->Work(chunk, thread);
+      } catch (...) {
+        Halt();  // the pool throws it on from the calling thread
+        throw;
+      }
+      if (stage->Done.fetch_add(1, std::memory_order_acq_rel) + 1 == stage->Chunks) {
+        {
+          std::lock_guard lock(Mutex_);
+          Finished_.fetch_add(1, std::memory_order_release);
+        }
+        Changed_.notify_all();
+      }
+    }
+  }
+
+  void Halt() {
+    {
+      std::lock_guard lock(Mutex_);
+      Stop_.store(true, std::memory_order_relaxed);
+    }
+    Changed_.notify_all();
+  }
+
+  std::deque<TStage> Stages_;
+  std::atomic<bool> Stop_{false};
+  std::atomic<std::uint64_t> Finished_{0};  // stages finished so far
+  std::mutex Mutex_;
+  std::condition_variable Changed_;
+};
+
+// The shadows of a grid as stages: the bound, then (where it leaves points in doubt) the table of
+// block maxima, then the rays of those points in chunks of rows.
+class TShadowWork {
+ public:
+  TShadowWork(const std::int16_t* z, const TReliefGeometry& g, std::uint8_t* shadow)
+      : G_(g), Ray_(SunRayOf(g)), Grid_(z, g, Ray_), Shadow_(shadow) {}
+
+  bool None() const { return Ray_.None; }
+  // The bound and the maxima (long chunks, best begun early), after stage `after`.
+  int AddBound(TStagedWork& work, int after) {
+    const int bound = work.Add(1, [this](std::int64_t, int) { InDoubt_ = MarkLitByBound(Grid_, Ray_, G_.Cols, Shadow_); }, after);
+    return work.Add(1, [this](std::int64_t, int) {
+      if (InDoubt_ > 0) Maxima_.emplace(Grid_);
+    }, bound);
+  }
+  // The rays of the points in doubt, after AddBound's stage.
+  void AddRays(TStagedWork& work, int bound) {
+    const int rows = std::max(1, 4096 / std::max(G_.Cols, 1));
+    work.Add((G_.Rows + rows - 1) / rows, [this, rows](std::int64_t chunk, int) {
+      if (InDoubt_ == 0) return;
+      const int from = static_cast<int>(chunk) * rows, to = std::min(G_.Rows, from + rows);
+      for (int r = from; r < to; ++r)
+        for (int c = 0; c < G_.Cols; ++c) {
+          std::uint8_t& s = Shadow_[static_cast<std::size_t>(r) * G_.Cols + c];
+          if (s == kInDoubt) s = InShadow(Grid_, *Maxima_, Ray_, Ray_.AlongColumns ? c : r, Ray_.AlongColumns ? r : c) ? 1 : 0;
+        }
+    }, bound);
+  }
+
+ private:
+  TReliefGeometry G_;
+  TSunRay Ray_;
+  TRayGrid Grid_;
+  std::uint8_t* Shadow_;
+  std::int64_t InDoubt_ = 0;
+  std::optional<TBlockMaxima> Maxima_;
+};
+
+// The sky view of a grid as stages: the eight pairs of opposite directions one after another
+// (each pair's bundles of lines on any threads, as no two of them share a point), then the bytes.
+class TSkyWork {
+ public:
+  TSkyWork(const std::int16_t* z, const TReliefGeometry& g, std::uint8_t* sky, TSkySweeps code, int threads)
+      : Directions_(SkyDirectionsOf(g)), Sky_(sky), Code_(code),
+        Occlusion_(static_cast<std::size_t>(g.Cols) * g.Rows, 0), Grid_{z, Occlusion_.data(), g.Cols, g.Rows},
+        Sweepers_(static_cast<std::size_t>(threads)) {}
+
+  void Add(TStagedWork& work, int after) {
+    for (std::size_t pair = 0; pair < 8; ++pair)
+      after = work.Add(TSkyLineSweeper::Bundles(Grid_, Directions_[pair], Code_), [this, pair](std::int64_t bundle, int thread) {
+        std::unique_ptr<TSkyLineSweeper>& sweeper = Sweepers_[static_cast<std::size_t>(thread)];
+        if (!sweeper) sweeper = std::make_unique<TSkyLineSweeper>(Grid_, Code_);
+        sweeper->Sweep(Directions_[pair], Directions_[pair + 8], static_cast<int>(bundle));
+      }, after);
+    constexpr std::int64_t kPoints = 1 << 16;
+    const auto points = static_cast<std::int64_t>(Occlusion_.size());
+    work.Add((points + kPoints - 1) / kPoints, [this, points](std::int64_t chunk, int) {
+      for (std::int64_t i = chunk * kPoints; i < std::min(points, (chunk + 1) * kPoints); ++i)
+        Sky_[static_cast<std::size_t>(i)] = SkyByte(Occlusion_[static_cast<std::size_t>(i)]);
+    }, after);
+  }
+
+ private:
+  std::array<TSkyDirection, 16> Directions_;
+  std::uint8_t* Sky_;
+  TSkySweeps Code_;
+  std::vector<std::uint16_t> Occlusion_;
+  TSkyGrid Grid_;
+  std::vector<std::unique_ptr<TSkyLineSweeper>> Sweepers_;  // one per thread, made by it
+};
+
+bool SkyViewOff(const TReliefGeometry& g) { return !(g.ZScale > 0) || !std::isfinite(g.ZScale); }
+
 }  // namespace
 
 bool ComputeShadows(const std::int16_t* z, const TReliefGeometry& g, std::uint8_t* shadow, TWorkerPool& pool,
                     const TReliefKeepGoing& keepGoing) {
-  const std::size_t points = static_cast<std::size_t>(g.Cols) * g.Rows;
-  const TSunRay ray = SunRayOf(g);
-  if (ray.None) {
-    std::fill_n(shadow, points, std::uint8_t{0});
+  TShadowWork shadows(z, g, shadow);
+  if (shadows.None()) {
+    std::fill_n(shadow, static_cast<std::size_t>(g.Cols) * g.Rows, std::uint8_t{0});
     return true;
   }
   // Asked first, so that a cancel is seen however fast the helpers get through the chunks.
   if (keepGoing && !keepGoing()) return false;
-  const TRayGrid grid(z, g, ray);
-  const TBlockMaxima maxima(grid);
-  // Rows of points in chunks; each point's ray is its own.
-  return pool.ForChunks(
-      g.Rows, std::max(1, 4096 / std::max(g.Cols, 1)),
-      [&](std::int64_t from, std::int64_t to) {
-        for (int r = static_cast<int>(from); r < to; ++r)
-          for (int c = 0; c < g.Cols; ++c)
-            shadow[static_cast<std::size_t>(r) * g.Cols + c] =
-                InShadow(grid, maxima, ray, ray.AlongColumns ? c : r, ray.AlongColumns ? r : c) ? 1 : 0;
-      },
-      [&](std::int64_t) { return !keepGoing || keepGoing(); });
+  TStagedWork work;
+  shadows.AddRays(work, shadows.AddBound(work, -1));
+  return work.Run(pool, keepGoing);
 }
 
 std::uint8_t SkyViewAtReference(const std::int16_t* z, const TReliefGeometry& g, int column, int row) {
-  if (!(g.ZScale > 0) || !std::isfinite(g.ZScale)) return 255;
+  if (SkyViewOff(g)) return 255;
   const int z0 = z[static_cast<std::size_t>(row) * g.Cols + column];
   std::uint32_t occlusion = 0;
   for (const TSkyDirection& d : SkyDirectionsOf(g)) {
@@ -298,144 +523,17 @@ std::uint8_t SkyViewAtReference(const std::int16_t* z, const TReliefGeometry& g,
   return SkyByte(occlusion);
 }
 
-namespace {
-
-// One point of a grid line in the upper hull of the points passed: its place along the line
-// (counted from the far end) and its height.
-struct THullPoint {
-  int At, Height;
-};
-
-// The upper hulls of a bundle of lines, side by side in one block with room for Room points each
-// (doubled, rarely, when a line needs more).
-class THulls {
- public:
-  explicit THulls(int lines) : Lines_(lines), Sizes_(static_cast<std::size_t>(lines), 0) {
-    Points_.resize(static_cast<std::size_t>(lines) * Room_);
-  }
-  void Clear() { std::fill(Sizes_.begin(), Sizes_.end(), 0); }
-
-  // Adds the horizon of a point at place `at` with height h on line l, whose points passed (nearer
-  // its far end) make up its hull, the nearest last, to occlusion; then takes the point into the
-  // hull. Places and the heights of the factor are those of the direction's TSkyDirection.
-  void Pass(int l, int at, int h, const TSkyDirection& d, std::uint16_t& occlusion) {
-    int n = Sizes_[static_cast<std::size_t>(l)];
-    THullPoint* hull = Points_.data() + static_cast<std::size_t>(l) * Room_;
-    // Points under the line from here to a farther hull point are no one's horizon from here on;
-    // of equally steep ones the farthest stays.
-    while (n >= 2 && std::int64_t{hull[n - 1].Height - h} * (at - hull[n - 2].At) <=
-                         std::int64_t{hull[n - 2].Height - h} * (at - hull[n - 1].At))
-      --n;
-    if (n > 0) occlusion = static_cast<std::uint16_t>(occlusion + Occlusion(d, hull[n - 1].Height - h, at - hull[n - 1].At));
-    if (n == Room_) {
-      Grow();
-      hull = Points_.data() + static_cast<std::size_t>(l) * Room_;
-    }
-    hull[n] = {at, h};
-    Sizes_[static_cast<std::size_t>(l)] = n + 1;
-  }
-
- private:
-  void Grow() {
-    std::vector<THullPoint> wider(Points_.size() * 2);
-    for (int l = 0; l < Lines_; ++l)
-      std::copy_n(Points_.data() + static_cast<std::size_t>(l) * Room_, Sizes_[static_cast<std::size_t>(l)],
-                  wider.data() + static_cast<std::size_t>(l) * Room_ * 2);
-    Points_ = std::move(wider);
-    Room_ *= 2;
-  }
-
-  int Lines_;
-  int Room_ = 64;
-  std::vector<int> Sizes_;
-  std::vector<THullPoint> Points_;
-};
-
-// The lines of one direction are swept in bundles of neighbouring lines, row after row from their
-// far ends: in each row a bundle's points lie side by side.
-constexpr int kBundle = 32;
-
-// The floor of a / b for b > 0.
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-}  // namespace
-
 bool ComputeSkyView(const std::int16_t* z, const TReliefGeometry& g, std::uint8_t* sky, TWorkerPool& pool,
-                    const TReliefKeepGoing& keepGoing) {
-  const std::size_t points = static_cast<std::size_t>(g.Cols) * g.Rows;
-  if (!(g.ZScale > 0) || !std::isfinite(g.ZScale)) {
-    std::fill_n(sky, points, std::uint8_t{255});
+                    const TReliefKeepGoing& keepGoing, TSkySweeps code) {
+  if (SkyViewOff(g)) {
+    std::fill_n(sky, static_cast<std::size_t>(g.Cols) * g.Rows, std::uint8_t{255});
     return true;
   }
-  std::vector<std::uint16_t> occlusion(points, 0);
-  const auto go = [&](std::int64_t) { return !keepGoing || keepGoing(); };
-
-  // Along the rows: each row is one line, swept from its far end.
-  auto sweepRow = [&](const TSkyDirection& d, int r, THulls& hulls) {
-    hulls.Clear();
-    for (int s = 0; s < g.Cols; ++s) {
-      const std::size_t i = static_cast<std::size_t>(r) * g.Cols + (d.Dc > 0 ? g.Cols - 1 - s : s);
-      hulls.Pass(0, s, z[i], d, occlusion[i]);
-    }
-  };
-  // Across the rows: rows counted so that the direction runs toward higher ones (rho), a line is
-  // the points with one offset |Dr| c - Dc rho, and its far end is in its highest row; a point's
-  // place along its line is its row counted from the far end. The bundle holds the lines of
-  // offsets first .. first + kBundle - 1.
-  auto sweepBundle = [&](const TSkyDirection& d, int first, THulls& hulls) {
-    const int dr = std::abs(d.Dr);
-    hulls.Clear();
-    for (int rho = g.Rows - 1; rho >= 0; --rho) {
-      const int at = g.Rows - 1 - rho;
-      // The columns whose offset in this row falls in the bundle.
-      const int c0 = std::max(FloorDiv(first + d.Dc * rho + dr - 1, dr), 0);
-      const int c1 = std::min(FloorDiv(first + kBundle - 1 + d.Dc * rho, dr), g.Cols - 1);
-      const std::size_t row = static_cast<std::size_t>(d.Dr > 0 ? rho : g.Rows - 1 - rho) * g.Cols;
-      for (int c = c0; c <= c1; ++c) hulls.Pass(dr * c - d.Dc * rho - first, at, z[row + c], d, occlusion[row + c]);
-    }
-  };
-
-  // A direction and its opposite follow the same lines, so one task sweeps a bundle of lines both
-  // ways: the two write the same points, which no other task does, and the grid is shared out
-  // eight times instead of sixteen.
-  const std::array<TSkyDirection, 16> directions = SkyDirectionsOf(g);
-  for (std::size_t pair = 0; pair < 8; ++pair) {
-    if (keepGoing && !keepGoing()) return false;
-    const TSkyDirection& d = directions[pair];
-    const TSkyDirection& back = directions[pair + 8];
-    bool completed;
-    if (d.Dr == 0) {
-      completed = pool.ForChunks(
-          g.Rows, 8,
-          [&](std::int64_t from, std::int64_t to) {
-            THulls hulls(1);
-            for (int r = static_cast<int>(from); r < to; ++r) {
-              sweepRow(d, r, hulls);
-              sweepRow(back, r, hulls);
-            }
-          },
-          go);
-    } else {
-      const int dr = std::abs(d.Dr);
-      const int lowest = std::min(0, -d.Dc * (g.Rows - 1)) + std::min(0, dr * (g.Cols - 1));
-      const int highest = std::max(0, -d.Dc * (g.Rows - 1)) + std::max(0, dr * (g.Cols - 1));
-      completed = pool.ForChunks(
-          (highest - lowest) / kBundle + 1, 1,
-          [&](std::int64_t from, std::int64_t to) {
-            THulls hulls(kBundle);
-            for (std::int64_t b = from; b < to; ++b) {
-              const int first = lowest + static_cast<int>(b) * kBundle;
-              sweepBundle(d, first, hulls);
-              // The same lines the other way: their offsets shift by Dc (Rows - 1).
-              sweepBundle(back, first + d.Dc * (g.Rows - 1), hulls);
-            }
-          },
-          go);
-    }
-    if (!completed) return false;
-  }
-  for (std::size_t i = 0; i < points; ++i) sky[i] = SkyByte(occlusion[i]);
-  return true;
+  if (keepGoing && !keepGoing()) return false;
+  TStagedWork work;
+  TSkyWork skyView(z, g, sky, code, pool.Threads());
+  skyView.Add(work, -1);
+  return work.Run(pool, keepGoing);
 }
 
 bool ComputeReliefLayers(const TGridPoint* points, std::size_t count, const TReliefGeometry& g, bool shadows,
@@ -443,24 +541,31 @@ bool ComputeReliefLayers(const TGridPoint* points, std::size_t count, const TRel
   out = {};
   out.Geometry = g;
   if (count == 0 || count != static_cast<std::size_t>(g.Cols) * g.Rows) return true;
-  // The heights side by side, two bytes a point, for the sweeps to read.
+  if (keepGoing && !keepGoing()) return false;
+  // The heights side by side, two bytes a point, for the sweeps to read; then both layers at
+  // once, each one's chunks filling the other's waits.
   std::vector<std::int16_t> z(count);
-  const bool copied = pool.ForChunks(
-      static_cast<std::int64_t>(count), 1 << 16,
-      [&](std::int64_t from, std::int64_t to) {
-        for (std::int64_t i = from; i < to; ++i) z[static_cast<std::size_t>(i)] = points[i].Z;
-      },
-      [&](std::int64_t) { return !keepGoing || keepGoing(); });
-  if (!copied) return false;
+  TStagedWork work;
+  constexpr std::int64_t kPoints = 1 << 16;
+  const int copied = work.Add((static_cast<std::int64_t>(count) + kPoints - 1) / kPoints, [&](std::int64_t chunk, int) {
+    for (std::size_t i = static_cast<std::size_t>(chunk * kPoints); i < std::min(count, static_cast<std::size_t>((chunk + 1) * kPoints)); ++i)
+      z[i] = points[i].Z;
+  });
+  std::optional<TShadowWork> shadowWork;
+  std::optional<TSkyWork> skyWork;
+  int bound = -1;
   if (shadows) {
     out.Shadow.resize(count);
-    if (!ComputeShadows(z.data(), g, out.Shadow.data(), pool, keepGoing)) return false;
+    shadowWork.emplace(z.data(), g, out.Shadow.data());
+    if (!shadowWork->None()) bound = shadowWork->AddBound(work, copied);
   }
   if (skyView) {
     out.SkyView.resize(count);
-    if (!ComputeSkyView(z.data(), g, out.SkyView.data(), pool, keepGoing)) return false;
+    if (SkyViewOff(g)) std::fill(out.SkyView.begin(), out.SkyView.end(), std::uint8_t{255});
+    else skyWork.emplace(z.data(), g, out.SkyView.data(), TSkySweeps::Fastest, pool.Threads()).Add(work, copied);
   }
-  return true;
+  if (bound >= 0) shadowWork->AddRays(work, bound);
+  return work.Run(pool, keepGoing);
 }
 
 }  // namespace moravane

@@ -17,8 +17,10 @@
 //            r+2            x                 those heights stands above P's height by more
 //            r+3                  x           than k times the ray's rise per column.
 //
-// The bulk routine gives exactly what following each ray crossing by crossing gives: it leaves out
-// only runs of crossings that a table of block maxima proves to lie below the ray.
+// The bulk routine gives exactly what following each ray crossing by crossing gives: a sweep from
+// the sun bounds the terrain that each ray can meet and settles the points that stand above it;
+// the rays of the others leave out only runs of crossings that a table of block maxima proves to
+// lie below them.
 //
 // Sky view. The part of the sky a point sees, 1 - sum of w sin(horizon angle) over 16 directions
 // of the grid ((1, 0), (2, 1), (1, 1), (1, 2) and their turns), each weighted by the share of the
@@ -27,6 +29,9 @@
 // (255), the bottom of a cone-shaped pit with 45-degree walls 1 - sin 45 degrees of it (75). The
 // horizons of a direction come from one sweep along each grid line of that direction with the
 // upper hull of the points passed, so each direction costs one pass over the grid.
+//
+// Both run on the pool's threads, in chunks that fill one another's waits (ComputeReliefLayers
+// works out both at once).
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +40,7 @@
 #include "model/grid_records.h"
 #include "model/map_header.h"
 #include "model/worker_pool.h"
+#include "render/sky_view_lines.h"
 
 namespace moravane {
 
@@ -70,9 +76,10 @@ using TReliefKeepGoing = std::function<bool()>;
 // shadow, 0 lit. False when keepGoing stopped it (shadow is then incomplete).
 bool ComputeShadows(const std::int16_t* z, const TReliefGeometry& g, std::uint8_t* shadow, TWorkerPool& pool,
                     const TReliefKeepGoing& keepGoing = {});
-// The sky view of every point, 0..255 (the visible part of the sky times 255, rounded).
+// The sky view of every point, 0..255 (the visible part of the sky times 255, rounded); the code
+// that sweeps is the fastest here unless asked for the portable one.
 bool ComputeSkyView(const std::int16_t* z, const TReliefGeometry& g, std::uint8_t* sky, TWorkerPool& pool,
-                    const TReliefKeepGoing& keepGoing = {});
+                    const TReliefKeepGoing& keepGoing = {}, TSkySweeps code = TSkySweeps::Fastest);
 
 // The rules for one point, followed step by step without any shortcut (for tests).
 bool ShadowAtReference(const std::int16_t* z, const TReliefGeometry& g, int column, int row);

@@ -94,52 +94,131 @@ TEST(SkyViewRule, APlainSeesAllOfItAndAPitWithWallsAt45DegreesAQuarterLess) {
   EXPECT_NEAR(SkyViewAtReference(cliff.data(), g, kMiddle, kMiddle), 255 / 2, 255 * 0.1);
 }
 
-// Random terrains (with gaps and heights below zero) under suns from every side: the bulk routines
-// give exactly what the rules give, point by point.
+// Random terrains under suns from every side: the bulk routines give exactly what the rules give,
+// point by point, with either code of the sky view's sweeps. A rough surface (with gaps and
+// heights below zero) of sizes that fill the sweeps' bundles of lines partly and wholly, and
+// cliffs between the extreme heights, at vertical scales from flat to sheer.
 TEST(ReliefLight, BulkRoutinesGiveWhatTheRulesGive) {
   std::mt19937 random(20240611);
   TWorkerPool pool(4);
-  const struct {
+  struct TTerrain {
     int Cols, Rows;
-  } sizes[] = {{2, 2}, {37, 23}, {64, 65}, {9, 130}};
-  for (const auto [cols, rows] : sizes) {
-    // A rough surface: a random walk along the rows plus noise, a few points without heights.
+    bool Extreme;
+    std::vector<double> ZScales;
+  };
+  const TTerrain terrains[] = {
+      {2, 2, false, {0.5}}, {37, 23, false, {0.5}}, {64, 65, false, {0.5}}, {9, 130, false, {0.5}}, {41, 19, true, {1e-6, 0.5, 1e4}}};
+  for (const TTerrain& t : terrains) {
+    const int cols = t.Cols, rows = t.Rows;
     std::vector<std::int16_t> z(static_cast<std::size_t>(cols) * rows);
     std::uniform_int_distribution<int> noise(-40, 40), coin(0, 99);
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {
         const int left = c > 0 ? z[r * cols + c - 1] : 0, up = r > 0 ? z[(r - 1) * cols + c] : 0;
-        z[r * cols + c] = static_cast<std::int16_t>(coin(random) == 0 ? -1 : (left + up) / 2 + noise(random) * 3);
+        z[r * cols + c] = t.Extreme ? static_cast<std::int16_t>(coin(random) < 50 ? 32767 : -32768)
+                                    : static_cast<std::int16_t>(coin(random) == 0 ? -1 : (left + up) / 2 + noise(random) * 3);
       }
-    for (int azimuth : {0, 30, 45, 90, 135, 200, 225, 270, 333})
-      for (double altitude : {0.0, 4.0, 30.0, 62.0, 89.0})
-        for (double stepY : {10.0, 17.0}) {
-          SCOPED_TRACE(::testing::Message() << cols << " x " << rows << ", azimuth " << azimuth << ", altitude "
-                                            << altitude << ", row step " << stepY);
-          TReliefGeometry g = Geometry(cols, rows, 10, 0.5, altitude, azimuth);
-          g.StepY = stepY;
-          std::vector<std::uint8_t> shadow(z.size()), sky(z.size());
-          ASSERT_TRUE(ComputeShadows(z.data(), g, shadow.data(), pool));
-          ASSERT_TRUE(ComputeSkyView(z.data(), g, sky.data(), pool));
-          int mismatches = 0;
-          for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-              const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-              mismatches += shadow[i] != (ShadowAtReference(z.data(), g, c, r) ? 1 : 0);
-              mismatches += sky[i] != SkyViewAtReference(z.data(), g, c, r);
-            }
-          ASSERT_EQ(mismatches, 0);
-        }
+    for (double zScale : t.ZScales)
+      for (double stepY : {10.0, 17.0}) {
+        // The sky view does not depend on the sun: once for each scale.
+        SCOPED_TRACE(::testing::Message() << cols << " x " << rows << (t.Extreme ? " cliffs" : "") << ", vertical scale "
+                                          << zScale << ", row step " << stepY);
+        TReliefGeometry g = Geometry(cols, rows, 10, zScale, 30, 0);
+        g.StepY = stepY;
+        std::vector<std::uint8_t> sky(z.size()), portable(z.size());
+        ASSERT_TRUE(ComputeSkyView(z.data(), g, sky.data(), pool));
+        ASSERT_TRUE(ComputeSkyView(z.data(), g, portable.data(), pool, {}, TSkySweeps::Portable));
+        int mismatches = 0;
+        for (int r = 0; r < rows; ++r)
+          for (int c = 0; c < cols; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r) * cols + c;
+            const std::uint8_t view = SkyViewAtReference(z.data(), g, c, r);
+            mismatches += sky[i] != view;
+            mismatches += portable[i] != view;
+          }
+        ASSERT_EQ(mismatches, 0);
+        for (int azimuth : {0, 30, 45, 90, 135, 200, 225, 270, 333})
+          for (double altitude : {0.0, 4.0, 30.0, 62.0, 89.0}) {
+            SCOPED_TRACE(::testing::Message() << "azimuth " << azimuth << ", altitude " << altitude);
+            TReliefGeometry sun = Geometry(cols, rows, 10, zScale, altitude, azimuth);
+            sun.StepY = stepY;
+            std::vector<std::uint8_t> shadow(z.size());
+            ASSERT_TRUE(ComputeShadows(z.data(), sun, shadow.data(), pool));
+            for (int r = 0; r < rows; ++r)
+              for (int c = 0; c < cols; ++c)
+                mismatches += shadow[static_cast<std::size_t>(r) * cols + c] != (ShadowAtReference(z.data(), sun, c, r) ? 1 : 0);
+            ASSERT_EQ(mismatches, 0);
+          }
+      }
   }
 }
 
+// A line whose far end (the grid's last point) is the horizon of a point far down it, over a dome
+// of more hull points than the sweeps keep at hand: the hull is read back from memory down to
+// that end.
+TEST(ReliefLight, DeepHullsAreReadBack) {
+  constexpr int kCols = 40, kRows = 2;
+  std::vector<std::int16_t> z(kCols * kRows, 0);
+  std::int16_t* last = z.data() + kCols;  // the last row, its far end (along the rows eastward) at the right
+  last[kCols - 1] = 30000;
+  for (int at = 1; at < 8; ++at) last[kCols - 1 - at] = static_cast<std::int16_t>(30000 - 500 * at * at);
+  for (int at = 8; at < kCols - 1; ++at) last[kCols - 1 - at] = -30000;
+  last[0] = 29990;
+  const TReliefGeometry g = Geometry(kCols, kRows, 1, 1, 45, 0);
+  TWorkerPool pool(1);
+  std::vector<std::uint8_t> sky(z.size());
+  ASSERT_TRUE(ComputeSkyView(z.data(), g, sky.data(), pool));
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) EXPECT_EQ(sky[r * kCols + c], SkyViewAtReference(z.data(), g, c, r)) << c << ", " << r;
+}
+
+// The layers a net keeps are those of the routines one by one, worked out together.
+TEST(ReliefLight, LayersAreTheRoutinesResults) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> height(-300, 900);
+  constexpr int kCols = 53, kRows = 47;
+  std::vector<TGridPoint> points(kCols * kRows);
+  std::vector<std::int16_t> z(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) points[i].Z = z[i] = static_cast<std::int16_t>(height(random));
+  TWorkerPool pool(3);
+  const TReliefGeometry g = Geometry(kCols, kRows, 10, 1, 20, 100);
+  std::vector<std::uint8_t> shadow(z.size()), sky(z.size());
+  ASSERT_TRUE(ComputeShadows(z.data(), g, shadow.data(), pool));
+  ASSERT_TRUE(ComputeSkyView(z.data(), g, sky.data(), pool));
+  const struct {
+    bool Shadows, SkyView;
+  } asked[] = {{true, true}, {true, false}, {false, true}};
+  for (const auto [shadows, skyView] : asked) {
+    TReliefLayers layers;
+    ASSERT_TRUE(ComputeReliefLayers(points.data(), points.size(), g, shadows, skyView, pool, {}, layers));
+    EXPECT_EQ(layers.Shadow, shadows ? shadow : std::vector<std::uint8_t>{});
+    EXPECT_EQ(layers.SkyView, skyView ? sky : std::vector<std::uint8_t>{});
+  }
+}
+
+// A cancel asked for at once, and one asked for between chunks of the work (on one thread, so that
+// the chunks come one after another), stops every routine.
 TEST(ReliefLight, StopsWhenAskedTo) {
-  std::vector<std::int16_t> z(200 * 200, 0);
-  TWorkerPool pool(2);
+  constexpr int kSide = 200;
+  std::vector<std::int16_t> z(kSide * kSide);
+  std::vector<TGridPoint> points(z.size());
+  for (std::size_t i = 0; i < z.size(); ++i) points[i].Z = z[i] = static_cast<std::int16_t>(i * 7919 % 1000);
   std::vector<std::uint8_t> out(z.size());
-  const TReliefGeometry g = Geometry(200, 200, 10, 1, 30, 0);
-  EXPECT_FALSE(ComputeShadows(z.data(), g, out.data(), pool, [] { return false; }));
-  EXPECT_FALSE(ComputeSkyView(z.data(), g, out.data(), pool, [] { return false; }));
+  const TReliefGeometry g = Geometry(kSide, kSide, 10, 1, 30, 0);
+  for (const int threads : {1, 2})
+    for (const int yes : {0, 2}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, going on " << yes << " times");
+      TWorkerPool pool(threads);
+      int asked = 0;
+      const TReliefKeepGoing keepGoing = [&] { return asked++ < yes; };
+      EXPECT_FALSE(ComputeShadows(z.data(), g, out.data(), pool, keepGoing));
+      asked = 0;
+      EXPECT_FALSE(ComputeSkyView(z.data(), g, out.data(), pool, keepGoing));
+      asked = 0;
+      TReliefLayers layers;
+      EXPECT_FALSE(ComputeReliefLayers(points.data(), points.size(), g, true, true, pool, keepGoing, layers));
+      if (threads == 2) break;  // later cancels depend on how the chunks fall to the threads
+    }
 }
 
 }  // namespace
