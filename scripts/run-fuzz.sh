@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a fuzz build for a while, starting from the seeds in fuzz/seeds/<target>.
 # The targets run side by side, as many at once as there are cores (each is one process on one).
+# An input that takes longer than 25 s is a failure (a hang), not something to wait twenty minutes for.
 # usage: run-fuzz.sh BUILD_DIR SECONDS
 set -euo pipefail
 build=${1:-build/fuzz}
@@ -20,7 +21,7 @@ for target in "$build"/*_fuzz; do
   echo "== $name for ${seconds} s"
   (
     set +e
-    "$target" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 \
+    "$target" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
       -artifact_prefix="$build/$name-" -print_final_stats=1 >"$build/$name.log" 2>&1
     echo $? >"$build/$name.status"
   ) &
