@@ -38,6 +38,9 @@ std::string RampNameFor(const std::string& nameOrPath, const std::string& mapDir
   namespace fs = std::filesystem;
   if (nameOrPath.empty() || TColourRamp::Bundled(nameOrPath)) return nameOrPath;
   std::error_code ec;
+  // A bare word that names no file here stays as it is, so that the loader can tell a misspelt
+  // ramp name (or find a file of that name beside the map) wherever the map lies.
+  if (IsBareRampName(nameOrPath) && !fs::exists(fs::symlink_status(nameOrPath, ec))) return nameOrPath;
   const fs::path file = fs::absolute(nameOrPath, ec).lexically_normal();
   const fs::path folder = fs::absolute(mapDirectory.empty() ? "." : mapDirectory, ec).lexically_normal();
   if (ec) return nameOrPath;

@@ -23,7 +23,9 @@ void StoreRelief(const TReliefSettings& settings, TCompanion& companion);
 TResult<void> SetSkyView(TReliefSettings& settings, std::string_view name, double strength);
 
 // A colour ramp as the companion names it: a bundled ramp's name as it is; a file, named from the
-// working folder, by its path from the map's folder (absolute when it has none from there).
+// working folder, by its path from the map's folder (absolute when it has none from there); a bare
+// word that names no file in the working folder as it is (a misspelt ramp name, or a file beside
+// the map).
 std::string RampNameFor(const std::string& nameOrPath, const std::string& mapDirectory);
 
 }  // namespace moravane

@@ -468,14 +468,18 @@ TRampTable TColourRamp::ForHeights(int min, int max, double seaLevel) const {
   return table;
 }
 
+bool IsBareRampName(const std::string& nameOrPath) {
+  const std::filesystem::path name(nameOrPath);
+  return name.extension().empty() && !name.has_parent_path();
+}
+
 TResult<TColourRamp> LoadColourRamp(const std::string& nameOrPath, const std::string& directory) {
   if (std::optional<TColourRamp> bundled = TColourRamp::Bundled(nameOrPath)) return std::move(*bundled);
   std::filesystem::path path(nameOrPath);
   if (path.is_relative() && !directory.empty() && !IsReadableFile(nameOrPath)) path = std::filesystem::path(directory) / path;
   const std::string file = path.string();
   std::error_code ec;
-  const std::filesystem::path given(nameOrPath);
-  if (!std::filesystem::exists(path, ec) && given.extension().empty() && !given.has_parent_path()) {
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && IsBareRampName(nameOrPath)) {
     std::string names;
     for (const std::string& name : TColourRamp::BundledNames()) names += (names.empty() ? "" : ", ") + name;
     return TError::Failure("neither a colour ramp of the program's own (" + names + ") nor a ramp file", nameOrPath);

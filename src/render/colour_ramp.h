@@ -90,6 +90,10 @@ class TColourRamp {
   friend class TRampReader;
 };
 
+// Whether a ramp's name is a bare word (no folder, no extension), as the bundled ramps' are: one
+// that names no file is taken for a misspelt bundled name rather than a missing file.
+bool IsBareRampName(const std::string& nameOrPath);
+
 // The ramp a setting names: a bundled ramp's name, or a file (a relative path is taken from
 // directory). A file whose name ends in ".cpt" (any case) is read as a palette table, any other as
 // a colour-relief file; it is read like every input (a regular file, at most 4 MB).

@@ -229,5 +229,35 @@ TEST_F(ReliefCommand, RefusesWithClearMessagesAndWritesNothing) {
   EXPECT_NE(missing.Out.find("missing.lem"), std::string::npos) << missing.Out;
 }
 
+// Run from another folder than the map's, a ramp name that is no ramp of the program's own and
+// names no file is told as such; a name of something that is there but no ramp file keeps its own
+// reason.
+TEST_F(ReliefCommand, ARampIsToldByWhatIsWrongWithItWhereverTheMapLies) {
+  const std::string work = At("work");
+  fs::create_directory(work);
+  fs::create_directory(work + "/ramps");
+  fs::create_symlink("gone.cpt", work + "/gone");
+  const std::string neither = ": neither a colour ramp of the program's own (land, land-sea, grey) nor a ramp file";
+  const struct {
+    std::string Ramp, Says;
+  } cases[] = {
+      {"nopee", "moravane-cli: nopee" + neither},
+      {"ramps", "work/ramps: is a folder, not a file"},
+      {"gone", "work/gone: cannot open the file"},
+  };
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"render", "-o", "out.png", "--size", "40x30"},
+                                                  std::vector<std::string>{"relief", "-o", "out.png"}}) {
+    for (const auto& c : cases) {
+      std::vector<std::string> args{command[0], "../glen.lem", "--colour-ramp", c.Ramp, "-q"};
+      args.insert(args.end(), command.begin() + 1, command.end());
+      SCOPED_TRACE(testing::Joined(args));
+      const testing::TCliRun run = Cli(args, work);
+      EXPECT_EQ(run.Exit, 1) << run.Out;
+      EXPECT_NE(run.Out.find(c.Says), std::string::npos) << run.Out;
+      EXPECT_FALSE(fs::exists(work + "/out.png"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace moravane
