@@ -201,7 +201,11 @@ std::shared_ptr<TPyMap> FromArray(const py::object& heights, const py::object& s
       const bool hasSea = CodeTerrains(*net, seaLevel, codes.Values) > 0 && seaLevel;
       NoteSeaLevel(seaLevel, unit, notes);
       SetImportView(*net, false);
-      net->Companion.Content.Relief = ImportRelief(false, hasSea ? seaLevel : std::nullopt);
+      const bool landCover = HoldsLandCover(codes.Values);
+      net->Companion.Content.Relief = ImportRelief(false, landCover, hasSea ? seaLevel : std::nullopt);
+      if (landCover)
+        notes.push_back("The cells have the terrain codes given: no colour ramp, which would colour them by height "
+                        "alone (view.colour_ramp = \"land\" draws one all the same).");
       relief = StartRelief(*net);
     }
   }
@@ -346,7 +350,8 @@ The grid keeps true proportions at vertical scale 1: cells that are not square, 
 than one height step or more than max_size a side are averaged onto square ones over
 the same extent (Map.notes says so). The view looks at the centre from the south-east,
 far enough to see the whole map, lit from the north-west, "Summer" on white, with the
-relief of a real terrain: shadows, sky view 0.6 and the "land" ramp ("land-sea" with sea).)");
+relief of a real terrain: shadows, sky view 0.6 and the "land" ramp ("land-sea" with sea;
+none when terrain gives a cell a code other than water's, whose colours a ramp would hide).)");
   map.def_property_readonly(
       "heights",
       [](const py::object& self) {

@@ -18,13 +18,21 @@ from conftest import DEMO_MAP, cli, hill, write_ascii_grid
         # Points without a height, and a sea level that makes the low corner water.
         dict(heights=numpy.where(hill(40) > 350, numpy.nan, hill(40)), spacing=30.0, options=["--sea-level", "20"],
              sea_level=20.0),
+        # Land cover (a forest over all of it, the sea too), whose colours no ramp hides.
+        dict(heights=hill(), spacing=25.0, options=[], forest=True),
     ],
 )
 def test_a_map_from_an_array_is_the_map_the_import_makes_of_the_same_grid(tmp_path, case):
     grid = write_ascii_grid(tmp_path / "grid.asc", case["heights"], case["spacing"])
-    cli("import", grid, "-o", tmp_path / "imported.lem", "--max-size", "8192", *case["options"], "-q")
-    made = moravane.Map.from_array(case["heights"], case["spacing"], z_unit=case.get("z_unit", "m"),
+    options, terrain = list(case["options"]), None
+    if case.get("forest"):
+        cover = write_ascii_grid(tmp_path / "cover.asc", numpy.full(case["heights"].shape, 41.0), case["spacing"])
+        options += ["--terrain", cover, "--terrain-table", "41=forest"]
+        terrain = numpy.full(numpy.subtract(case["heights"].shape, 1), 2)
+    cli("import", grid, "-o", tmp_path / "imported.lem", "--max-size", "8192", *options, "-q")
+    made = moravane.Map.from_array(case["heights"], case["spacing"], terrain=terrain, z_unit=case.get("z_unit", "m"),
                                    sea_level=case.get("sea_level", "auto"))
+    assert (made.view.colour_ramp == "") == bool(case.get("forest"))
     made.save(tmp_path / "made.lem")
     assert (tmp_path / "made.lem").read_bytes() == (tmp_path / "imported.lem").read_bytes()
     # The relief of a real terrain as well, which the companion beside each map holds.
@@ -125,6 +133,11 @@ def test_terrain_codes_given_per_cell_and_the_sea_level():
     m = moravane.Map.from_array(heights, 10.0, terrain=codes, sea_level=10)
     assert m.terrain.tolist() == [[1, 2], [1, 7]]
     assert moravane.Map.from_array(heights, 10.0, sea_level=None).terrain.tolist() == [[0, 0], [0, 0]]
+    # Land cover keeps its colours, as the import's does; codes of water or none leave them to the ramp.
+    assert m.view.colour_ramp == ""
+    assert any(note.startswith("The cells have the terrain codes given: no colour ramp") for note in m.notes)
+    water = moravane.Map.from_array(heights, 10.0, terrain=numpy.array([[-1, 1], [-1, 1]]), sea_level=10)
+    assert water.view.colour_ramp == "land-sea"
 
 
 def test_heights_are_a_read_only_view_and_terrain_a_writable_one_that_keep_the_map():

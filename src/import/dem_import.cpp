@@ -298,11 +298,9 @@ TResult<TImportResult> ImportDem(TNet& net, const TImportOptions& options, TStat
     net.Header.DrawOverlays = 1;
   }
   const bool hasSea = sea && result.WaterCells > 0;
-  // A ramp colours the land by its height alone: over land cover (forest, towns, rock from a
-  // land-cover raster or vector areas) it would hide what was imported.
-  const bool landCover = std::any_of(codes.Value().begin(), codes.Value().end(),
-                                     [](int code) { return code >= 0 && code != kTerrainWater; });
-  result.Companion.Relief = ImportRelief(overlay || landCover, hasSea ? sea : std::nullopt);
+  // Land cover from a land-cover raster or vector areas (forest, towns, rock) keeps its colours.
+  const bool landCover = HoldsLandCover(codes.Value());
+  result.Companion.Relief = ImportRelief(overlay, landCover, hasSea ? sea : std::nullopt);
   if (landCover && !overlay)
     result.Notes.push_back("The cells have the land cover's terrains: no colour ramp, which would colour them by "
                            "height alone (--colour-ramp land draws one all the same).");

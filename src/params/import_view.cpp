@@ -63,11 +63,15 @@ bool SeesWholeMap(TNet& net, const TVector3& camera, const TVector3& target, lon
 
 }  // namespace
 
-TReliefView ImportRelief(bool overlay, std::optional<double> seaLevel) {
+bool HoldsLandCover(const std::vector<int>& codes) {
+  return std::any_of(codes.begin(), codes.end(), [](int code) { return code >= 0 && code != kTerrainWater; });
+}
+
+TReliefView ImportRelief(bool overlay, bool landCover, std::optional<double> seaLevel) {
   TReliefView relief;
   relief.Shadows = true;
   relief.SkyView = kImportSkyView;
-  if (!overlay) relief.ColourRamp = seaLevel ? "land-sea" : "land";
+  if (!overlay && !landCover) relief.ColourRamp = seaLevel ? "land-sea" : "land";
   relief.SeaLevel = seaLevel.value_or(0);
   return relief;
 }

@@ -7,6 +7,7 @@
 // heights (none over an aerial image, which colours the terrain itself).
 
 #include <optional>
+#include <vector>
 
 #include "model/net.h"
 
@@ -18,9 +19,13 @@ void SetImportView(TNet& net, bool overlay);
 // The sky-view strength an imported map starts with.
 inline constexpr double kImportSkyView = 0.6;
 
+// Whether the terrain codes given for the cells (-1 for none) hold land cover: a code other than
+// water's, which a colour ramp would hide under its colours by height.
+bool HoldsLandCover(const std::vector<int>& codes);
+
 // The relief an imported map starts with: shadows and sky view on, the "land" ramp, or "land-sea"
 // with its coast at the sea level when the map has sea; no ramp with an overlay image or land
 // cover (which the ramp's colours would hide).
-TReliefView ImportRelief(bool overlay, std::optional<double> seaLevel);
+TReliefView ImportRelief(bool overlay, bool landCover, std::optional<double> seaLevel);
 
 }  // namespace moravane
