@@ -262,8 +262,10 @@ the map's next picture and is written by Map.save.)");
       "Sets several settings at once: view.update(light=(30, 270), scale=2).");
   view.def("__repr__", [](const TPyView& v) {
     std::string text = "View(";
-    for (const auto& [name, value] : AsDict(v))
-      text += (text.size() > 5 ? ", " : "") + py::str(name).cast<std::string>() + "=" + Repr(value);
+    for (const auto& [name, value] : AsDict(v)) {
+      if (text.size() > 5) text += ", ";
+      text += py::str(name).cast<std::string>() + "=" + Repr(value);
+    }
     return text + ")";
   });
 }
