@@ -179,7 +179,7 @@ class TRampReader {
     if (f.size() != 1) return Fault("a colour is one field or three numbers");
     std::string_view s = f[0];
     if (const std::size_t at = s.find('@'); at != std::string_view::npos) s = s.substr(0, at);  // transparency
-    const std::string spec(s);
+    const std::string named(s);
     if (s.empty() || s == "-") return Fault("a slice has no colour");
     if ((s[0] == 'p' || s[0] == 'P') && s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1])))
       return Fault("fill patterns are not colours a ramp can use");
@@ -187,15 +187,15 @@ class TRampReader {
     if (s.find('/') != std::string_view::npos) {
       const std::vector<std::string_view> p = Fields(s, "/");
       double v[4];
-      if (p.size() != 3 && p.size() != 4) return Fault("\"" + spec + "\" is neither r/g/b nor c/m/y/k");
+      if (p.size() != 3 && p.size() != 4) return Fault("\"" + named + "\" is neither r/g/b nor c/m/y/k");
       for (std::size_t k = 0; k < p.size(); ++k) {
         std::optional<double> n = Number(p[k]);
-        if (!n) return Fault("\"" + spec + "\" is neither r/g/b nor c/m/y/k");
+        if (!n) return Fault("\"" + named + "\" is neither r/g/b nor c/m/y/k");
         v[k] = *n;
       }
       if (p.size() == 3) return SetRgb(v, c);
       for (double x : v)
-        if (x < 0 || x > 100) return Fault("\"" + spec + "\": c/m/y/k components lie in 0..100");
+        if (x < 0 || x > 100) return Fault("\"" + named + "\": c/m/y/k components lie in 0..100");
       double rgb[3];
       for (int k = 0; k < 3; ++k) rgb[k] = std::max(0.0, 255.0 * (1.0 - v[k] / 100.0 - v[3] / 100.0));
       return SetRgb(rgb, c);
@@ -203,10 +203,10 @@ class TRampReader {
     if (s.find('-', 1) != std::string_view::npos && s[0] != '-') {
       const std::vector<std::string_view> p = Fields(s, "-");
       double v[3];
-      if (p.size() != 3) return Fault("\"" + spec + "\" is not h-s-v");
+      if (p.size() != 3) return Fault("\"" + named + "\" is not h-s-v");
       for (int k = 0; k < 3; ++k) {
         std::optional<double> n = Number(p[static_cast<std::size_t>(k)]);
-        if (!n) return Fault("\"" + spec + "\" is not h-s-v");
+        if (!n) return Fault("\"" + named + "\" is not h-s-v");
         v[k] = *n;
       }
       return SetHsv(v, c);
