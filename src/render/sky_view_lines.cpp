@@ -267,8 +267,23 @@ MORAVANE_LANES_INLINE void Pass(THullLanes& s, const TSweep& w, const __m256i (&
   }
 }
 
+// The heights of kWidth points side by side, and their occlusions added to their sums.
+MORAVANE_LANES_INLINE void LoadHeights(const std::int16_t* z, __m256i (&h)[kGroups]) {
+  for (int g = 0; g < kGroups; ++g) h[g] = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(z + kLanes * g)));
+}
+MORAVANE_LANES_INLINE void AddSums(const __m256i (&occlusion)[kGroups], std::uint16_t* sums) {
+  for (int g = 0; g < kGroups; ++g) {
+    __m128i* at = reinterpret_cast<__m128i*>(sums + kLanes * g);
+    const __m128i add = _mm_packus_epi32(_mm256_castsi256_si128(occlusion[g]), _mm256_extracti128_si256(occlusion[g], 1));
+    _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), add));
+  }
+}
+
 MORAVANE_LANES_INLINE void LoadLanes(const std::int32_t (&values)[kWidth], __m256i (&out)[kGroups]) {
   for (int g = 0; g < kGroups; ++g) out[g] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + kLanes * g));
+}
+MORAVANE_LANES_INLINE void StoreLanes(const __m256i (&in)[kGroups], std::int32_t (&values)[kWidth]) {
+  for (int g = 0; g < kGroups; ++g) _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + kLanes * g), in[g]);
 }
 
 // Passes the points of the lanes one by one where not all of them are on the grid: place `at`,
@@ -285,7 +300,7 @@ MORAVANE_LANES_INLINE void PassSome(THullLanes& s, const TSweep& w, int at, std:
   LoadLanes(av, active);
   Pass<false>(s, w, h, active, at, links, occlusion);
   std::int32_t ov[kWidth];
-  for (int g = 0; g < kGroups; ++g) _mm256_storeu_si256(reinterpret_cast<__m256i*>(ov + kLanes * g), occlusion[g]);
+  StoreLanes(occlusion, ov);
   for (int j = 0; j < kWidth; ++j)
     if (inside[j]) sums[index[j]] = static_cast<std::uint16_t>(sums[index[j]] + ov[j]);
 }
@@ -313,16 +328,10 @@ MORAVANE_LANES void SweepAcross(const TSkyGrid& grid, const TSkyDirection& d, in
     const std::size_t row = static_cast<std::size_t>(d.Dr > 0 ? rho : rows - 1 - rho) * cols;
     if (c0 >= 0 && c0 + kWidth <= cols) {
       __m256i h[kGroups], active[kGroups], occlusion[kGroups];
-      for (int g = 0; g < kGroups; ++g) {
-        h[g] = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grid.Z + row + c0 + kLanes * g)));
-        active[g] = Ones();
-      }
+      for (__m256i& a : active) a = Ones();
+      LoadHeights(grid.Z + row + c0, h);
       Pass<true>(s, w, h, active, at, links, occlusion);
-      for (int g = 0; g < kGroups; ++g) {
-        __m128i* sums = reinterpret_cast<__m128i*>(grid.Occlusion + row + c0 + kLanes * g);
-        const __m128i add = _mm_packus_epi32(_mm256_castsi256_si128(occlusion[g]), _mm256_extracti128_si256(occlusion[g], 1));
-        _mm_storeu_si128(sums, _mm_add_epi16(_mm_loadu_si128(sums), add));
-      }
+      AddSums(occlusion, grid.Occlusion + row + c0);
     } else {
       bool inside[kWidth];
       std::size_t index[kWidth];
@@ -335,25 +344,45 @@ MORAVANE_LANES void SweepAcross(const TSkyGrid& grid, const TSkyDirection& d, in
   }
 }
 
-// The rows first .. first + kWidth - 1 (those of them on the grid) along a direction of the rows.
-MORAVANE_LANES void SweepAlong(const TSkyGrid& grid, const TSkyDirection& d, int first, std::int16_t* links) {
-  const int rows = grid.Rows, cols = grid.Cols;
-  const TSweep w{grid.Z,
-                 cols,
-                 cols * rows - 2,
-                 {first, 0, 1, d.Dc > 0 ? cols - 1 : 0, d.Dc > 0 ? -1 : 1, 0, 0},
-                 links,
-                 _mm256_set1_ps(d.Units),
-                 _mm256_set1_ps(d.Factor)};
-  THullLanes s;
-  Start(s);
-  bool inside[kWidth];
-  for (int j = 0; j < kWidth; ++j) inside[j] = first + j < rows;
-  for (int at = 0; at < cols; ++at) {
-    const std::size_t column = static_cast<std::size_t>(d.Dc > 0 ? cols - 1 - at : at);
-    std::size_t index[kWidth];
-    for (int j = 0; j < kWidth; ++j) index[j] = inside[j] ? static_cast<std::size_t>(first + j) * cols + column : 0;
-    PassSome(s, w, at, links, grid.Occlusion, inside, index);
+// The rows first .. first + kWidth - 1 along a direction of the rows, and back: their heights laid
+// out a column at a time (rows off the grid as level ground, whose occlusions are dropped), so that
+// the lanes of a place are read side by side as across the rows.
+MORAVANE_LANES void SweepAlong(const TSkyGrid& grid, const TSkyDirection& d, const TSkyDirection& back, int first,
+                               std::int16_t* links, std::int16_t* heights) {
+  const int rows = std::min(kWidth, grid.Rows - first), cols = grid.Cols;
+  for (int j = 0; j < kWidth; ++j) {
+    if (j >= rows) {
+      for (int c = 0; c < cols; ++c) heights[c * kWidth + j] = 0;
+      continue;
+    }
+    const std::int16_t* row = grid.Z + static_cast<std::size_t>(first + j) * cols;
+    for (int c = 0; c < cols; ++c) heights[c * kWidth + j] = row[c];
+  }
+  for (const TSkyDirection* way : {&d, &back}) {
+    // A place's lanes lie at kWidth (place's column) + lane.
+    const bool east = way->Dc > 0;
+    const TSweep w{heights,
+                   kWidth,
+                   cols * kWidth - 2,
+                   {east ? cols - 1 : 0, east ? -1 : 1, 0, 0, 0, 1, 0},
+                   links,
+                   _mm256_set1_ps(way->Units),
+                   _mm256_set1_ps(way->Factor)};
+    THullLanes s;
+    Start(s);
+    for (int at = 0; at < cols; ++at) {
+      const int column = east ? cols - 1 - at : at;
+      __m256i h[kGroups], active[kGroups], occlusion[kGroups];
+      for (__m256i& a : active) a = Ones();
+      LoadHeights(heights + column * kWidth, h);
+      Pass<true>(s, w, h, active, at, links, occlusion);
+      std::int32_t ov[kWidth];
+      StoreLanes(occlusion, ov);
+      for (int j = 0; j < rows; ++j) {
+        std::uint16_t& sum = grid.Occlusion[static_cast<std::size_t>(first + j) * cols + column];
+        sum = static_cast<std::uint16_t>(sum + ov[j]);
+      }
+    }
   }
 }
 
@@ -378,6 +407,7 @@ bool UsesLanes(const TSkyGrid& grid, TSkySweeps code) {
 struct TSkyLineSweeper::TScratch {
   THulls Hulls;
   std::vector<std::int16_t> Links;
+  std::vector<std::int16_t> Heights;  // a bundle of rows a column at a time
 };
 
 TSkyLineSweeper::TSkyLineSweeper(const TSkyGrid& grid, TSkySweeps code)
@@ -410,8 +440,9 @@ void TSkyLineSweeper::Sweep(const TSkyDirection& d, const TSkyDirection& back, i
     if (Scratch_->Links.size() < places * lanes::kWidth + 1) Scratch_->Links.resize(places * lanes::kWidth + 1);
     std::int16_t* links = Scratch_->Links.data();
     if (d.Dr == 0) {
-      lanes::SweepAlong(Grid_, d, bundle * lanes::kWidth, links);
-      lanes::SweepAlong(Grid_, back, bundle * lanes::kWidth, links);
+      const std::size_t points = static_cast<std::size_t>(Grid_.Cols) * lanes::kWidth;
+      if (Scratch_->Heights.size() < points) Scratch_->Heights.resize(points);
+      lanes::SweepAlong(Grid_, d, back, bundle * lanes::kWidth, links, Scratch_->Heights.data());
       return;
     }
     for (int parity = 0; parity < dr; ++parity) {
