@@ -368,7 +368,10 @@ int JobsForMemory(int jobs, std::uint64_t each, std::optional<std::uint64_t> ava
 
 int ThreadsPerJob(int jobs) { return std::max(1, UsableCores() / std::max(jobs, 1)); }
 
+std::uint64_t MemoryForJobs(std::uint64_t available) { return available / 4 * 3; }
+
 int JobsForNet(const TViewNet& net, int jobs, std::optional<std::uint64_t> available) {
+  if (available) available = MemoryForJobs(*available);
   // Fewer jobs draw on more threads each, which takes a little more memory a job.
   for (int fit = jobs;;) {
     const int fewer = JobsForMemory(fit, JobMemory(net, ThreadsPerJob(fit)), available);

@@ -73,9 +73,12 @@ std::uint64_t JobMemory(const TViewNet& net, int threads = 1);
 int JobsForMemory(int jobs, std::uint64_t each, std::optional<std::uint64_t> available);
 // The threads each of so many jobs draws on: a share of the cores, at least one.
 int ThreadsPerJob(int jobs);
-// How many of `jobs` jobs of a film of the net fit into the memory available beside it, each
-// drawing on its share of the cores (JobMemory): at least one; all of them when the memory is not
-// known.
+// The part of the memory available that a film's jobs may take: the rest is left to the page cache
+// and to what the machine's other programs take while the film runs.
+std::uint64_t MemoryForJobs(std::uint64_t available);
+// How many of `jobs` jobs of a film of the net fit into the memory available beside it
+// (MemoryForJobs), each drawing on its share of the cores (JobMemory): at least one; all of them
+// when the memory is not known.
 int JobsForNet(const TViewNet& net, int jobs, std::optional<std::uint64_t> available);
 
 // Which pictures a run that stopped early left complete, for a message, from the frames saved (in

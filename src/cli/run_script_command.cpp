@@ -183,7 +183,8 @@ int JobsThatFit(const TViewNet& net, int jobs, bool quiet) {
   const int fit = JobsForNet(net, jobs, available);
   if (fit < jobs && !quiet)
     std::cout << "Using " << fit << (fit == 1 ? " job" : " jobs") << ", not " << jobs << ": each needs "
-              << Bytes(JobMemory(net, ThreadsPerJob(fit))) << " and " << Bytes(*available) << " are free\n";
+              << Bytes(JobMemory(net, ThreadsPerJob(fit))) << " and " << Bytes(*available)
+              << " are free, of which the jobs take " << Bytes(MemoryForJobs(*available)) << "\n";
   return fit;
 }
 

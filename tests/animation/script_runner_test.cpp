@@ -343,8 +343,9 @@ TEST(ScriptRunnerJobs, AsManyJobsAsTheMemoryHolds) {
   // Fewer jobs draw on more threads each, which asks a little more of each.
   EXPECT_GE(JobMemory(large, 8), JobMemory(large, 1));
   const std::uint64_t each = JobMemory(large, ThreadsPerJob(4));
-  EXPECT_EQ(JobsForNet(large, 4, 4 * each + each / 2), 4);
-  EXPECT_LT(JobsForNet(large, 4, 3 * each), 4);
+  // The jobs leave a quarter of the memory available to the rest of the machine.
+  EXPECT_EQ(JobsForNet(large, 4, 6 * each), 4);
+  EXPECT_LT(JobsForNet(large, 4, 4 * each), 4);
   EXPECT_EQ(JobsForNet(large, 4, std::nullopt), 4);
   EXPECT_EQ(JobsForNet(large, 4, 1), 1);
 }
