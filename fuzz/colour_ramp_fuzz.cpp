@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   moravane::TResult<moravane::TColourRamp> ramp = moravane::TColourRamp::Parse(text, format, "fuzz");
   if (!ramp) {
-    const std::int64_t lines = std::count(text.begin(), text.end(), '\n') + 1;
+    // The lines as the reader counts them: one more than the line ends (LF, CR LF or CR alone).
+    std::int64_t lines = 1;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
     if (ramp.Error().Line > lines) std::abort();
     return 0;
   }
