@@ -96,7 +96,8 @@ int Fail(const std::string& message, int exitStatus) {
 
 TReportAwayFromOutputs::TReportAwayFromOutputs(const std::vector<std::string>& outputs) {
   struct stat out {};
-  if (::fstat(STDOUT_FILENO, &out) != 0) return;
+  // A device that keeps nothing (/dev/null) mixes nothing either, and a report sent there stays unseen.
+  if (::fstat(STDOUT_FILENO, &out) != 0 || (S_ISCHR(out.st_mode) && !::isatty(STDOUT_FILENO))) return;
   for (const std::string& path : outputs) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || st.st_dev != out.st_dev || st.st_ino != out.st_ino) continue;

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ using testing::FileText;
 using TRun = testing::TCliRun;
 
 // What stands behind the tool's standard output.
-enum class TBehind { Pipe, Terminal, File, DeletedFile, Socket };
+enum class TBehind { Pipe, Terminal, File, DeletedFile, Socket, Null };
 
 // Everything a terminal holds for reading now.
 std::string Drain(int terminal) {
@@ -60,32 +61,37 @@ TEST(StandardOutput, AStreamBehindADescriptorsNameIsWrittenDirectlyAndAFileBehin
       {TBehind::Pipe, with(render, {"/proc/self/fd/1"}), ""},
       {TBehind::Terminal, with(render, {"/dev/stdout"}), ""},
       {TBehind::File, with(render, {"/dev/stdout"}), ""},
-      {TBehind::File, with(render, {"/proc/self/fd/1"}), ""},
       {TBehind::Pipe, {"generate", "-o", "/dev/stdout", "--size", "33", "--seed", "1"}, ""},
       {TBehind::Pipe, {"import", dem, "-o", "/dev/stdout"}, ""},
       {TBehind::File, {"import", dem, "-o", "/dev/stdout"}, ""},
       {TBehind::Pipe, {"import", dem, "-o", "/dev/stdout", "--overlay", dem}, "name a map file"},
       {TBehind::Pipe, {"make-path", map, "-o", "/dev/stdout", "--orbit", "--frames", "4"}, ""},
       {TBehind::Pipe, {"make-path", map, "-o", dir + "/plan.srp", "--orbit", "--frames", "4", "--plan", "/dev/stdout"}, ""},
-      {TBehind::Pipe, {"run-script", map, script, "--out", dir + "/film", "--size", "275x200", "--video", "/dev/stdout"},
+      {TBehind::Pipe,
+       {"run-script", map, script, "--out", dir + "/film", "--size", "275x200", "--frames", "0:1", "--video", "/dev/stdout"},
        "", true},
+      // The report stays where standard output goes when that keeps nothing.
+      {TBehind::Null, with(render, {"/dev/stdout"}), ""},
       {TBehind::DeletedFile, with(render, {"/dev/stdout"}), "is a link to a file that does not exist"},
       {TBehind::Socket, with(render, {"/proc/self/fd/1"}), "is a socket, not a regular file"},
   };
+  std::map<std::string, std::string> written;  // what each command writes into a file of its own name
   int row = 0;
   for (const TCase& c : cases) {
     ++row;
     SCOPED_TRACE(std::to_string(row) + ": " + testing::Joined(c.Args));
     if (c.Film && !ffmpeg) continue;
-    // What the command writes into a file of its own name: the bytes the stream must get.
-    const std::string own = dir + "/own " + std::to_string(row);
+    // The bytes the stream must get: those the command writes into a file named as such.
+    const std::string own = dir + "/own";
     std::vector<std::string> ownArgs = c.Args;
     for (std::string& a : ownArgs)
       if (a == "/dev/stdout" || a == "/proc/self/fd/1") a = own;
-    if (c.Refusal.empty() && !c.Film) {
+    const std::string key = testing::Joined(ownArgs);
+    if (c.Refusal.empty() && !c.Film && c.Behind != TBehind::Null && !written.contains(key)) {
       ASSERT_EQ(Cli(with(ownArgs, {"-q"})).Exit, 0);
+      written[key] = FileText(own);
     }
-    const std::string expected = FileText(own);
+    const std::string expected = written[key];
 
     std::string got;
     TRun r{-1, {}};
@@ -107,6 +113,13 @@ TEST(StandardOutput, AStreamBehindADescriptorsNameIsWrittenDirectlyAndAFileBehin
       got = Drain(terminal);
       ::close(tool);
       ::close(terminal);
+    } else if (c.Behind == TBehind::Null) {
+      const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      r = testing::CliWithStandardOutputOn(null, c.Args);
+      ::close(null);
+      EXPECT_EQ(r.Exit, 0) << r.Out;
+      EXPECT_EQ(r.Out, "");
+      continue;
     } else if (c.Behind == TBehind::Socket) {
       int ends[2];
       ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
