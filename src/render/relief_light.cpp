@@ -261,7 +261,9 @@ bool InShadow(const TRayGrid& grid, const TBlockMaxima& maxima, const TSunRay& r
 // is tight on gentle terrain, where nearly every ray is long and runs off the grid unblocked.
 constexpr std::uint8_t kInDoubt = 2;
 
-std::int64_t MarkLitByBound(const TRayGrid& grid, const TSunRay& ray, int cols, std::uint8_t* shadow) {
+// going is asked between blocks of lines (a large grid's sweep is long): false stops it.
+std::int64_t MarkLitByBound(const TRayGrid& grid, const TSunRay& ray, int cols, std::uint8_t* shadow,
+                            const std::function<bool()>& going) {
   const int nu = grid.Nu, nv = grid.Nv;
   auto at = [&](int u, int v) {
     return ray.AlongColumns ? static_cast<std::size_t>(v) * cols + u : static_cast<std::size_t>(u) * cols + v;
@@ -287,6 +289,7 @@ std::int64_t MarkLitByBound(const TRayGrid& grid, const TSunRay& ray, int cols, 
   std::vector<std::uint8_t> marks(kBlock * stride);
   std::int64_t inDoubt = 0;
   for (int first = 0; first < nu; first += kBlock) {
+    if (!going()) return 0;
     const int lines = std::min(kBlock, nu - first);
     auto line = [&](int j) { return ray.Step > 0 ? nu - 1 - (first + j) : first + j; };  // from the sun
     for (int v = 0; v < nv; ++v)
@@ -329,10 +332,21 @@ class TStagedWork {
     return static_cast<int>(Stages_.size()) - 1;
   }
 
-  // False when keepGoing, asked on the calling thread between chunks, stopped it.
+  // False when keepGoing, asked on the calling thread (thread 0) between chunks, stopped it.
   bool Run(TWorkerPool& pool, const TReliefKeepGoing& keepGoing) {
-    pool.RunJoined(pool.Threads() - 1, [&](int thread) { Take(thread == 0 ? &keepGoing : nullptr, thread); });
+    KeepGoing_ = &keepGoing;
+    pool.RunJoined(pool.Threads() - 1, [&](int thread) { Take(thread); });
     return !Stop_.load(std::memory_order_relaxed);
+  }
+
+  // Whether to go on, for a long chunk to ask between its parts on its thread.
+  bool Going(int thread) {
+    if (Stop_.load(std::memory_order_relaxed)) return false;
+    if (thread == 0 && *KeepGoing_ && !(*KeepGoing_)()) {
+      Halt();
+      return false;
+    }
+    return true;
   }
 
  private:
@@ -344,14 +358,13 @@ class TStagedWork {
     std::atomic<std::int64_t> Next{0}, Done{0};
   };
 
-  // Takes chunks until none is left to take; keepGoing on the calling thread only.
-  void Take(const TReliefKeepGoing* keepGoing, int thread) {
+  // Takes chunks until none is left to take.
+  void Take(int thread) {
     using TClock = std::chrono::steady_clock;
     constexpr TClock::time_point kBusy = TClock::time_point::max();
     TClock::time_point idle = kBusy;  // since when nothing was to be taken
     for (;;) {
-      if (Stop_.load(std::memory_order_relaxed)) return;
-      if (keepGoing != nullptr && *keepGoing && !(*keepGoing)()) return Halt();
+      if (!Going(thread)) return;
       const std::uint64_t seen = Finished_.load(std::memory_order_acquire);
       TStage* stage = nullptr;
       std::int64_t chunk = 0;
@@ -380,7 +393,7 @@ class TStagedWork {
           continue;
         }
         std::unique_lock lock(Mutex_);
-        Changed_.wait_for(lock, std::chrono::milliseconds(keepGoing != nullptr ? 2 : 20), [&] {
+        Changed_.wait_for(lock, std::chrono::milliseconds(thread == 0 ? 2 : 20), [&] {
           return Finished_.load(std::memory_order_relaxed) != seen || Stop_.load(std::memory_order_relaxed);
         });
         continue;
@@ -411,6 +424,7 @@ class TStagedWork {
   }
 
   std::deque<TStage> Stages_;
+  const TReliefKeepGoing* KeepGoing_ = nullptr;
   std::atomic<bool> Stop_{false};
   std::atomic<std::uint64_t> Finished_{0};  // stages finished so far
   std::mutex Mutex_;
@@ -427,7 +441,9 @@ class TShadowWork {
   bool None() const { return Ray_.None; }
   // The bound and the maxima (long chunks, best begun early), after stage `after`.
   int AddBound(TStagedWork& work, int after) {
-    const int bound = work.Add(1, [this](std::int64_t, int) { InDoubt_ = MarkLitByBound(Grid_, Ray_, G_.Cols, Shadow_); }, after);
+    const int bound = work.Add(1, [this, &work](std::int64_t, int thread) {
+      InDoubt_ = MarkLitByBound(Grid_, Ray_, G_.Cols, Shadow_, [&] { return work.Going(thread); });
+    }, after);
     return work.Add(1, [this](std::int64_t, int) {
       if (InDoubt_ > 0) Maxima_.emplace(Grid_);
     }, bound);
