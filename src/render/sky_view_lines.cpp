@@ -435,9 +435,11 @@ void TSkyLineSweeper::Sweep(const TSkyDirection& d, const TSkyDirection& back, i
 #if defined(MORAVANE_SKY_LANES)
   if (Lanes_) {
     const int dr = std::abs(d.Dr);
-    // A link for each lane at each place, and one more that the gather of the last reads.
-    const std::size_t places = d.Dr == 0 ? static_cast<std::size_t>(Grid_.Cols) : static_cast<std::size_t>(Grid_.Rows / dr + 1);
-    if (Scratch_->Links.size() < places * lanes::kWidth + 1) Scratch_->Links.resize(places * lanes::kWidth + 1);
+    // A link for each lane at each place, and one more that the gather of the last reads; room for
+    // the longest line of any direction at once, so that no direction grows it while the old
+    // block is still held.
+    const std::size_t room = static_cast<std::size_t>(std::max(Grid_.Cols, Grid_.Rows + 1)) * lanes::kWidth + 1;
+    if (Scratch_->Links.size() < room) Scratch_->Links.resize(room);
     std::int16_t* links = Scratch_->Links.data();
     if (d.Dr == 0) {
       const std::size_t points = static_cast<std::size_t>(Grid_.Cols) * lanes::kWidth;
