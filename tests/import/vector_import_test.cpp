@@ -30,7 +30,8 @@ std::string Model() {
   TRasterRecipe r;
   r.Width = 11, r.Height = 9;
   r.Value = [](int, int x, int y) { return 100.0 + 3 * x + y; };
-  return WriteRaster(Out("model.tif"), r);
+  // Each test its own copy: ctest runs the tests of this file side by side.
+  return WriteRaster(Out(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-model.tif"), r);
 }
 double X(double c) { return 500015 + 30 * c; }
 double Y(double r) { return 5999985 - 30 * r; }
