@@ -349,7 +349,7 @@ std::uint64_t JobMemory(const TViewNet& net, int threads) {
   const std::uint64_t points = static_cast<std::uint64_t>(net.PointCount());
   const std::uint64_t cells = static_cast<std::uint64_t>(net.CellCount());
   const std::uint64_t pixelBytes = net.Picture.IsIndexed() ? 1 : 4;
-  std::uint64_t bytes = points * sizeof(TPointState) + cells * (1 + kEdgeBytesPerCell) +
+  std::uint64_t bytes = points * kPointStateBytes + cells * (1 + kEdgeBytesPerCell) +
                         static_cast<std::uint64_t>(net.Picture.Width()) * net.Picture.Height() * pixelBytes +
                         kOtherBytes;
   if (ThreadsOrCores(threads) > 1) bytes += cells * kPartBytesPerCell;

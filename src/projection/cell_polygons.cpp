@@ -10,7 +10,9 @@ void TCellPolygons::Renew(std::int64_t cellCount, std::int64_t pointCount, std::
   CellCount_ = 0;
   Kinds_.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(cellCount, 1)));
   try {
-    States_.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(pointCount, 1)));
+    const std::size_t points = static_cast<std::size_t>(std::max<std::int64_t>(pointCount, 1));
+    Pixels_.Reserve(points);
+    Codes_.Reserve(points);
     HaveStates_ = true;
   } catch (const std::bad_alloc&) {
     HaveStates_ = false;  // every cell computes its own corners and is stored
@@ -63,14 +65,15 @@ std::span<const TPoint16> TCellPolygons::OfStored(std::int64_t index) const {
 std::size_t TCellPolygons::BytesReserved() const {
   std::size_t lists = Stored_.capacity() * sizeof(TStored);
   for (const TLaneList& lane : Lanes_) lists += lane.Cells.capacity() * sizeof(TStored);
-  return Kinds_.Capacity() + States_.Capacity() * sizeof(TPointState) + Storage_.BytesReserved() + lists;
+  return Kinds_.Capacity() + Pixels_.Capacity() * sizeof(TPoint16) + Codes_.Capacity() + Storage_.BytesReserved() + lists;
 }
 
 void TCellPolygons::Release() {
   CellCount_ = 0;
   HaveStates_ = false;
   Kinds_.Release();
-  States_.Release();
+  Pixels_.Release();
+  Codes_.Release();
   Stored_ = {};
   for (TLaneList& lane : Lanes_) lane.Cells = {};
   Storage_.Reset();

@@ -60,8 +60,12 @@ class TCellPolygons {
   // had: every cell is then stored). Throws std::bad_alloc when the cells' marks find no memory.
   void Renew(std::int64_t cellCount, std::int64_t pointCount, std::int16_t cols, std::int16_t panX, std::int16_t panY,
              std::size_t lanes);
-  // The points' states (none when there was no room for them), which a cell marked Corners reads.
-  TPointState* States() { return States_.Data() == nullptr || !HaveStates_ ? nullptr : States_.Data(); }
+  // The points' states (none when there was no room for them), whose pixels a cell marked Corners
+  // reads.
+  TPointStates States() {
+    if (!HaveStates_) return {};
+    return {Pixels_.Data(), Codes_.Data()};
+  }
   // Cell index's polygon is its corners' pixels (the states of its points, row by row from its
   // number), shifted by the pan: count (1..4) of them once repeats are left out; 0 is no polygon.
   void MarkCorners(std::int64_t index, int count) { Kinds_.Data()[index - 1] = static_cast<std::uint8_t>(count); }
@@ -89,8 +93,8 @@ class TCellPolygons {
     const std::int64_t perRow = Cols_ - 1;
     const std::int64_t row = (index - 1) / perRow, column = (index - 1) - row * perRow;
     const std::int64_t p = row * Cols_ + column;
-    const TPointState* s = States_.Data();
-    const TPoint16 p1 = s[p].Pixel, p2 = s[p + 1].Pixel, p3 = s[p + Cols_ + 1].Pixel, p4 = s[p + Cols_].Pixel;
+    const TPoint16* s = Pixels_.Data();
+    const TPoint16 p1 = s[p], p2 = s[p + 1], p3 = s[p + Cols_ + 1], p4 = s[p + Cols_];
     auto shifted = [&](TPoint16 v) {
       return TPoint16{static_cast<std::int16_t>(v.X + PanX_), static_cast<std::int16_t>(v.Y + PanY_)};
     };
@@ -113,7 +117,8 @@ class TCellPolygons {
   std::int16_t PanX_ = 0, PanY_ = 0;
   bool HaveStates_ = false;
   TScratchArray<std::uint8_t> Kinds_;
-  TScratchArray<TPointState> States_;
+  TScratchArray<TPoint16> Pixels_;  // the points' states, in two arrays
+  TScratchArray<std::uint8_t> Codes_;
   TVertexArena Storage_;
   std::vector<TLaneList> Lanes_;
   std::vector<TStored> Stored_;  // in order of their numbers, after Finish

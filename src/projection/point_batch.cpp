@@ -73,7 +73,7 @@ struct TKernel {
 // Points [0, count) into states, four at a time (the last count % 4 are left to the caller);
 // returns how many lanes lay on a tie, their indices in ties.
 MORAVANE_AVX2_CLONES int ComputeStates(const TKernel& k, const TGridPoint* points, int count,
-                                      TPointState* states, std::int32_t* ties) {
+                                      TPointStates states, std::int32_t* ties) {
   int tieCount = 0;
   for (int g = 0; g + kLanes <= count; g += kLanes) {
     const TGridPoint* p = points + g;
@@ -123,11 +123,10 @@ MORAVANE_AVX2_CLONES int ComputeStates(const TKernel& k, const TGridPoint* point
     TInts px, py;
     Nearest(k.ScaleX * (sx * r) + k.HalfWidth, px);
     Nearest(k.ScaleY * (sy * r) + k.HalfHeight, py);
+    const TMask marked = code | (~placed & (code == 0) & std::int64_t{TPointState::kNoPixel});
     for (int l = 0; l < kLanes; ++l) {
-      TPointState& s = states[g + l];
-      s.Pixel = {static_cast<std::int16_t>(px[l]), static_cast<std::int16_t>(py[l])};
-      s.Code = static_cast<std::uint8_t>(code[l]);
-      s.Placed = placed[l] != 0;
+      states.Pixels[g + l] = {static_cast<std::int16_t>(px[l]), static_cast<std::int16_t>(py[l])};
+      states.Codes[g + l] = static_cast<std::uint8_t>(marked[l]);
       if (tie[l] != 0) ties[tieCount++] = g + l;
     }
   }
@@ -137,7 +136,7 @@ MORAVANE_AVX2_CLONES int ComputeStates(const TKernel& k, const TGridPoint* point
 }  // namespace
 
 void StatesOfPoints(const TViewTables& tables, const TProjectionFrame& frame, const TGridPoint* points,
-                    std::int64_t count, TPointState* states) {
+                    std::int64_t count, TPointStates states) {
   TKernel k{};
   k.X = tables.X_.data();
   k.Y = tables.Y_.data();
@@ -161,9 +160,9 @@ void StatesOfPoints(const TViewTables& tables, const TProjectionFrame& frame, co
   std::int32_t ties[kBlock];
   for (std::int64_t base = 0; base < count; base += kBlock) {
     const int n = static_cast<int>(std::min<std::int64_t>(kBlock, count - base));
-    const int tieCount = ComputeStates(k, points + base, n, states + base, ties);
-    for (int t = 0; t < tieCount; ++t) states[base + ties[t]] = StateOfPoint(tables, frame, points[base + ties[t]]);
-    for (int i = n / kLanes * kLanes; i < n; ++i) states[base + i] = StateOfPoint(tables, frame, points[base + i]);
+    const int tieCount = ComputeStates(k, points + base, n, states.From(base), ties);
+    for (int t = 0; t < tieCount; ++t) states.Set(base + ties[t], StateOfPoint(tables, frame, points[base + ties[t]]));
+    for (int i = n / kLanes * kLanes; i < n; ++i) states.Set(base + i, StateOfPoint(tables, frame, points[base + i]));
   }
 }
 

@@ -15,12 +15,38 @@
 namespace moravane {
 
 // What the cells need of one grid point: its outcode against the view pyramid and, when it lies
-// inside, its pixel (Placed is 0 for a point at the camera). Pixel means nothing unless Placed.
+// inside, its pixel. Code is the outcode with kNoPixel added for a point inside the view that has
+// no pixel (one at the camera), so that a point is placed exactly when its Code is 0. Pixel means
+// nothing unless the point is placed.
 struct TPointState {
+  static constexpr std::uint8_t kNoPixel = 0x80;  // above every bit of an outcode
   TPoint16 Pixel;
   std::uint8_t Code;
-  std::uint8_t Placed;
+  bool Placed() const { return Code == 0; }
+  std::uint8_t OutCode() const { return static_cast<std::uint8_t>(Code & ~kNoPixel); }
 };
+
+// The states of a picture's points as the projection keeps them: the pixels and the codes in
+// arrays of their own, so that a point takes kPointStateBytes and the cells inside the view, which
+// need only the pixels, read no codes.
+struct TPointStates {
+  TPoint16* Pixels = nullptr;
+  std::uint8_t* Codes = nullptr;
+  TPointState operator[](std::int64_t i) const { return {Pixels[i], Codes[i]}; }
+  void Set(std::int64_t i, const TPointState& state) const {
+    Pixels[i] = state.Pixel;
+    Codes[i] = state.Code;
+  }
+  // The states from point i on.
+  TPointStates From(std::int64_t i) const { return {Pixels + i, Codes + i}; }
+  explicit operator bool() const { return Pixels != nullptr; }
+};
+constexpr std::size_t kPointStateBytes = sizeof(TPoint16) + sizeof(std::uint8_t);
+
+// A point's Code from its outcode and whether it got a pixel.
+inline std::uint8_t PointCode(std::uint8_t outCode, bool placed) {
+  return static_cast<std::uint8_t>(outCode | (outCode == 0 && !placed ? TPointState::kNoPixel : 0));
+}
 
 // The state of a point inside the tables' ranges, one at a time:
 // frame.ScreenFromNormalised(tables.NormalisedFromMap(point)) and its outcode.
@@ -28,14 +54,14 @@ inline TPointState StateOfPoint(const TViewTables& tables, const TProjectionFram
   const TVector3 w = tables.ViewFromMap(point);
   const TViewPoint normal = frame.NormalisedFromView(w.X, w.Y, w.Z);
   TPointState state{};
-  state.Code = OutCode3D(normal);
-  state.Placed = state.Code == 0 && frame.ScreenFromNormalised(normal, state.Pixel);
+  const std::uint8_t code = OutCode3D(normal);
+  state.Code = PointCode(code, code == 0 && frame.ScreenFromNormalised(normal, state.Pixel));
   return state;
 }
 
 // The states of points[0 .. count), every point inside the tables' ranges (which were prepared
 // for the frame), as StateOfPoint gives them.
 void StatesOfPoints(const TViewTables& tables, const TProjectionFrame& frame, const TGridPoint* points,
-                    std::int64_t count, TPointState* states);
+                    std::int64_t count, TPointStates states);
 
 }  // namespace moravane

@@ -24,7 +24,7 @@
 namespace moravane {
 
 class TViewTables;
-struct TPointState;
+struct TPointStates;
 
 class TProjectionFrame {
  public:
@@ -103,7 +103,7 @@ class TProjectionFrame {
 
  private:
   friend void StatesOfPoints(const TViewTables&, const TProjectionFrame&, const TGridPoint*, std::int64_t,
-                             TPointState*);
+                             TPointStates);
 
   // A perspective factor this large cannot come from a placed point (its distance and the screen
   // are bounded), only from a degenerate division; such a point is dropped.

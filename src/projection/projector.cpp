@@ -128,7 +128,7 @@ struct TProjector::TRun {
   // Where the cells' polygons go, with the states of every point (none when the working storage
   // could not be had), which the polygons of the cells inside the view are made from.
   TCellPolygons& Polygons;
-  TPointState* States = nullptr;
+  TPointStates States;
   bool StatesWanted = false;  // the stages ready points for the cells' shared states
   bool UseTables = false;
   std::vector<TReport> Reports;
@@ -170,7 +170,7 @@ struct TProjector::TRun {
     return std::min(PointsHeld, row * cols + col + 1 + cols + 1);
   }
 
-  const TPointState& State(std::int64_t point) const { return States[point]; }  // 0-based
+  TPointState State(std::int64_t point) const { return States[point]; }  // 0-based
 
   // With one thread a stage ends after each report's cell, so that the reports come exactly where
   // a loop over the cells would give them and a stop leaves the rest untouched. With several
@@ -250,22 +250,23 @@ struct TProjector::TRun {
   // points.
   template <bool Tables>
   void ComputePoints(std::int64_t from, std::int64_t to) {
-    ComputeStretch<Tables>(from, to, States + from);
+    ComputeStretch<Tables>(from, to, States.From(from));
   }
   template <bool Tables>
-  void ComputeStretch(std::int64_t from, std::int64_t to, TPointState* out) {
+  void ComputeStretch(std::int64_t from, std::int64_t to, TPointStates out) {
     if constexpr (Tables) {
       StatesOfPoints(Owner.Tables_, Frame, &Point(from), to - from, out);
     } else {
       constexpr std::int64_t kBatch = 64;
       TViewPoint normal[kBatch];
+      std::uint8_t codes[kBatch];
       for (std::int64_t base = from; base < to; base += kBatch) {
         const std::int64_t n = std::min(kBatch, to - base);
-        TPointState* states = out + (base - from);
+        const TPointStates states = out.From(base - from);
         for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.NormalisedFromMap(Point(base + i));
-        for (std::int64_t i = 0; i < n; ++i) states[i].Code = OutCode3D(normal[i]);
+        for (std::int64_t i = 0; i < n; ++i) codes[i] = OutCode3D(normal[i]);
         for (std::int64_t i = 0; i < n; ++i)
-          states[i].Placed = states[i].Code == 0 && Frame.ScreenFromNormalised(normal[i], states[i].Pixel);
+          states.Codes[i] = PointCode(codes[i], codes[i] == 0 && Frame.ScreenFromNormalised(normal[i], states.Pixels[i]));
       }
     }
   }
@@ -277,7 +278,7 @@ struct TProjector::TRun {
   std::int64_t ProjectCells(std::int64_t first, std::int64_t last, std::int64_t ready, std::size_t lane) {
     std::int64_t failed = 0;
     const std::int64_t cols = Frame.GridCols(), perRow = cols - 1;
-    if (States == nullptr || !Frame.Usable() || !Frame.PanFits() || perRow < 1) {
+    if (!States || !Frame.Usable() || !Frame.PanFits() || perRow < 1) {
       for (std::int64_t i = first; i <= last; ++i) failed += !ProjectOne(i, ready, lane);
       return failed;
     }
@@ -286,7 +287,8 @@ struct TProjector::TRun {
     const std::uint32_t height = static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
     const int clipLeft = clip.Left + 1, clipTop = clip.Top + 1;
     const TGridCell* const cells = Net.CellRecords().data();
-    const TPointState* const states = States;
+    const TPoint16* const pixels = States.Pixels;
+    const std::uint8_t* const codes = States.Codes;
     // Points whose state may be read: 0 .. held - 1.
     const std::int64_t held = std::min(ready, PointsHeld);
 
@@ -298,11 +300,10 @@ struct TProjector::TRun {
       bool Inside;
     };
     auto corner = [&](std::int64_t point) {  // 0-based
-      const TPointState& s = states[point];
-      const bool placed = (s.Code == 0) & (s.Placed != 0);
-      const bool inside = (static_cast<std::uint32_t>(s.Pixel.X - clipLeft) < width) &
-                          (static_cast<std::uint32_t>(s.Pixel.Y - clipTop) < height);
-      return TCorner{s.Pixel, placed, inside};
+      const TPoint16 pixel = pixels[point];
+      const bool inside = (static_cast<std::uint32_t>(pixel.X - clipLeft) < width) &
+                          (static_cast<std::uint32_t>(pixel.Y - clipTop) < height);
+      return TCorner{pixel, codes[point] == 0, inside};
     };
     for (std::int64_t i = first; i <= last;) {
       const std::int64_t row = (i - 1) / perRow, column = (i - 1) % perRow;
@@ -368,10 +369,10 @@ struct TProjector::TRun {
     bool haveCorners = false;
     if (std::max(number[1], number[2]) <= ready) {
       for (int k = 0; k < 4; ++k) {
-        const TPointState& state = State(number[k] - 1);
-        codes[k] = state.Code;
+        const TPointState state = State(number[k] - 1);
+        codes[k] = state.OutCode();
         pixels[k].Pixel = state.Pixel;
-        pixels[k].Placed = state.Placed != 0;
+        pixels[k].Placed = state.Placed();
       }
       if ((codes[0] | codes[1] | codes[2] | codes[3]) != 0 && (codes[0] & codes[1] & codes[2] & codes[3]) == 0) {
         // The cell crosses the edge of the view: clipping needs the corners themselves.
@@ -399,7 +400,7 @@ struct TProjector::TRun {
 
   // Everything one thread does; thread 0 is the caller's.
   void Work(int thread) {
-    if (States != nullptr) MakeTables(thread);
+    if (States) MakeTables(thread);
     Failed[static_cast<std::size_t>(thread)] = ProjectStages(thread, static_cast<std::size_t>(thread));
   }
 
@@ -472,11 +473,11 @@ struct TProjector::TRun {
   // The stages, and whether the points' states are made for the cells to share. Without room for
   // them every cell computes its own corners: slower, the same polygons.
   void PlanWork(int threads) {
-    if (Frame.Usable() && PointsHeld > 0 && States != nullptr) {
+    if (Frame.Usable() && PointsHeld > 0 && States) {
       StatesWanted = true;
       PlanStages(threads);
     } else {
-      States = nullptr;
+      States = {};
       PlanStages(threads);
     }
     // A quarter of the picture: far more than the helpers get ahead of a caller that keeps up, and
@@ -484,7 +485,7 @@ struct TProjector::TRun {
     Lead = std::max<std::int64_t>(CellCount / 4, kCellChunk);
     PaceLimit.store(Reports.empty() ? std::numeric_limits<std::int64_t>::max() : Lead, std::memory_order_relaxed);
     Failed.assign(static_cast<std::size_t>(threads), 0);
-    ScanChunks.Set(0, States != nullptr ? PointsHeld : 0, kPointChunk);
+    ScanChunks.Set(0, States ? PointsHeld : 0, kPointChunk);
     Ranges.assign(static_cast<std::size_t>(ScanChunks.Count()) * 3, {});
   }
 

@@ -15,7 +15,7 @@
 
 namespace moravane {
 
-struct TPointState;
+struct TPointStates;
 
 class TViewTables {
  public:
@@ -78,7 +78,7 @@ class TViewTables {
 
  private:
   friend void StatesOfPoints(const TViewTables&, const TProjectionFrame&, const TGridPoint*, std::int64_t,
-                             TPointState*);
+                             TPointStates);
 
   const TProjectionFrame* Frame_ = nullptr;
   bool HasHeight_[3] = {};

@@ -338,7 +338,7 @@ TEST(ScriptRunnerJobs, AsManyJobsAsTheMemoryHolds) {
   testing::FillNet(large, recipe);
   const std::uint64_t points = 65 * 65 - 17 * 17, cells = 64 * 64 - 16 * 16;
   const std::uint64_t growth = JobMemory(large) - JobMemory(small);
-  EXPECT_GE(growth, points * sizeof(TPointState));
+  EXPECT_GE(growth, points * kPointStateBytes);
   EXPECT_LT(growth, points * sizeof(TGridPoint) + cells * sizeof(TGridCell));
   // Fewer jobs draw on more threads each, which asks a little more of each.
   EXPECT_GE(JobMemory(large, 8), JobMemory(large, 1));

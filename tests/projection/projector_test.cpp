@@ -175,12 +175,12 @@ TEST(StatesOfPoints, APointOnATieOfTheRealRoundingKeepsItsPixel) {
   ASSERT_TRUE(tables.Prepare(frame, x, y, z));
   tables.Fill(0, tables.EntryCount());
   const TGridPoint four[4] = {point, point, point, point};  // one group of four
-  TPointState states[4];
-  StatesOfPoints(tables, frame, four, 4, states);
-  for (const TPointState& s : states) {
-    ASSERT_EQ(s.Code, 0);
-    ASSERT_TRUE(s.Placed);
-    EXPECT_EQ(s.Pixel, (TPoint16{769, 201}));
+  TPoint16 pixels[4];
+  std::uint8_t codes[4];
+  StatesOfPoints(tables, frame, four, 4, {pixels, codes});
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(codes[i], 0);
+    EXPECT_EQ(pixels[i], (TPoint16{769, 201}));
   }
   EXPECT_EQ(StateOfPoint(tables, frame, point).Pixel, (TPoint16{769, 201}));
 }
@@ -208,22 +208,23 @@ TEST(StatesOfPoints, FourAtATimeAsOneAtATime) {
     TViewTables tables;
     ASSERT_TRUE(tables.Prepare(frame, x, y, z));
     tables.Fill(0, tables.EntryCount());
-    std::vector<TPointState> states(static_cast<std::size_t>(count));
+    std::vector<TPoint16> pixels(static_cast<std::size_t>(count));
+    std::vector<std::uint8_t> codes(static_cast<std::size_t>(count));
+    const TPointStates states{pixels.data(), codes.data()};
     for (std::int32_t from = 0; from < count;) {
       const std::int32_t to = std::min(count, from + std::uniform_int_distribution<std::int32_t>(0, 300)(random));
-      StatesOfPoints(tables, frame, points + from, to - from, states.data() + from);
+      StatesOfPoints(tables, frame, points + from, to - from, states.From(from));
       from = to;
     }
     for (std::int32_t i = 0; i < count; ++i) {
       const TPointState want = StateOfPoint(tables, frame, points[i]);
-      const TPointState& got = states[static_cast<std::size_t>(i)];
+      const TPointState got = states[i];
       ASSERT_EQ(got.Code, want.Code) << "view " << view << ", point " << i;
-      ASSERT_EQ(got.Placed, want.Placed) << "view " << view << ", point " << i;
-      if (want.Placed) {
+      if (want.Placed()) {
         ASSERT_EQ(got.Pixel, want.Pixel) << "view " << view << ", point " << i;
       }
-      placed += want.Placed;
-      outside += want.Code != 0;
+      placed += want.Placed();
+      outside += want.OutCode() != 0;
     }
   }
   EXPECT_GT(placed, 10000u);
@@ -432,7 +433,7 @@ TEST(TProjector, PicturesReuseTheArena) {
   ASSERT_TRUE(projector.Project(*net, applied.View, distance, 1, options));
   const std::size_t workingBytes = projector.WorkingBytes();
   // The points' states and a mark per cell at least.
-  EXPECT_GE(workingBytes, static_cast<std::size_t>(net->PointCount()) * sizeof(TPointState) +
+  EXPECT_GE(workingBytes, static_cast<std::size_t>(net->PointCount()) * kPointStateBytes +
                               static_cast<std::size_t>(net->CellCount()));
   // However the cells fall to the threads, each picture needs about the same storage: at most one
   // partly filled block of stored polygons more per thread.
