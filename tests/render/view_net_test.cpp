@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <fstream>
 
+#include "gfx/canvas.h"
 #include "gfx/font_engine.h"
 #include "platform/picture_file.h"
 #include "projection/camera_angles.h"
@@ -432,6 +433,68 @@ TEST(OverlayPlan, CoversTheGridAtItsScale) {
   TBitmap plan;
   DrawOverlayPlan(plan, {}, 101, 101);
   EXPECT_TRUE(plan.IsEmpty());
+}
+
+// Pens of the colours, one a row of the plan, and the plan as a true-colour canvas draws them.
+std::vector<std::unique_ptr<TGraphObject>> PensOf(const std::vector<TColour>& colours) {
+  std::vector<std::unique_ptr<TGraphObject>> pens;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    auto pen = std::make_unique<TGraphPen>();
+    const double y = 1 + 0.3 * static_cast<double>(i);
+    pen->Points = {{Real48::From(1), Real48::From(y)}, {Real48::From(30), Real48::From(y + 5)}};
+    pen->Record.Colour = colours[i];
+    pen->Record.PenWidth = static_cast<std::int16_t>(1 + i % 3);
+    pens.push_back(std::move(pen));
+  }
+  return pens;
+}
+
+TBitmap TrueColourPlan(const std::vector<std::unique_ptr<TGraphObject>>& objects, std::int16_t cols,
+                       std::int16_t rows) {
+  const std::int16_t scale = OverlayPlanScale(cols, rows);
+  TBitmap plan((cols - 1) * scale, (rows - 1) * scale);
+  TCanvas canvas(plan);
+  for (const auto& object : objects) object->Draw(canvas, scale);
+  return plan;
+}
+
+std::int64_t PixelsThatDiffer(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  std::int64_t differ = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) differ += a.GetPixel(x, y) != b.GetPixel(x, y);
+  return differ;
+}
+
+TEST(OverlayPlan, HoldsTheColoursATrueColourPlanHoldsInAQuarterOfTheBytes) {
+  std::vector<TColour> many;
+  for (int i = 0; i < 300; ++i) many.push_back(Rgb(i % 256, i / 256 * 90, 7));
+  struct TCase {
+    const char* Name;
+    std::vector<TColour> Colours;
+    bool Indexed;
+  } cases[] = {
+      {"black and red", {Rgb(0, 0, 0), Rgb(255, 0, 0), Rgb(0, 0, 0)}, true},
+      {"palette-relative and white pens", {PaletteRgb(10, 200, 30), Rgb(255, 255, 255), Rgb(1, 2, 3)}, true},
+      {"more colours than a table holds", many, false},
+  };
+  for (const TCase& c : cases) {
+    const auto pens = PensOf(c.Colours);
+    TBitmap plan;
+    ASSERT_TRUE(DrawOverlayPlan(plan, pens, 41, 61));
+    EXPECT_EQ(plan.IsIndexed(), c.Indexed) << c.Name;
+    EXPECT_EQ(PixelsThatDiffer(plan, TrueColourPlan(pens, 41, 61)), 0) << c.Name;
+  }
+  // A plan is drawn over what the last render left (the objects may have changed meanwhile): a
+  // colour its table lacks makes it true colour, keeping every pixel.
+  const auto first = PensOf({Rgb(0, 0, 255)});
+  TBitmap plan;
+  ASSERT_TRUE(DrawOverlayPlan(plan, first, 41, 61));
+  ASSERT_TRUE(plan.IsIndexed());
+  std::vector<std::unique_ptr<TGraphObject>> both = PensOf({Rgb(0, 0, 255), Rgb(0, 128, 0)});
+  ASSERT_TRUE(DrawOverlayPlan(plan, both, 41, 61));
+  EXPECT_FALSE(plan.IsIndexed());
+  EXPECT_EQ(PixelsThatDiffer(plan, TrueColourPlan(both, 41, 61)), 0);
 }
 
 TEST(ViewNet, PictureFormatFollowsTheDisplay) {
