@@ -42,8 +42,7 @@ void BM_LoadMap(benchmark::State& state) {
       net.Threads = static_cast<int>(state.range(0));
       if (TResult<void> loaded = net.LoadFromStream(stream); !loaded) state.SkipWithError(loaded.Error().Message().c_str());
       benchmark::DoNotOptimize(net.GetCell(net.CellCount()));
-      recordBytes = static_cast<double>(net.Points().Limit()) * sizeof(TGridPoint) +
-                    static_cast<double>(net.Cells().Limit()) * sizeof(TGridCell);
+      recordBytes = static_cast<double>(net.RecordBytes());
     }
   }
   state.counters["threads"] = static_cast<double>(state.range(0) > 0 ? state.range(0) : std::thread::hardware_concurrency());

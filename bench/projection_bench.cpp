@@ -46,9 +46,9 @@ struct TScene {
     Require(Net.LayoutGrid(kSize, kSize, -5125, 5125, -5125, 5125));
     // Rolling hills up to about 900 height units.
     for (std::int32_t i = 1; i <= Net.PointCount(); ++i) {
-      TGridPoint& p = *Net.GetPoint(i);
-      p.Z = static_cast<std::int16_t>(450 + 250 * std::sin(p.X / 700.0) * std::cos(p.Y / 900.0) +
-                                      200 * std::sin((p.X + p.Y) / 1900.0));
+      const TGridPoint p = *Net.GetPoint(i);
+      Net.SetHeight(i, static_cast<std::int16_t>(450 + 250 * std::sin(p.X / 700.0) * std::cos(p.Y / 900.0) +
+                                      200 * std::sin((p.X + p.Y) / 1900.0)));
     }
     // From beyond the south-west corner, looking at the map's centre.
     h.CameraX = -7400;

@@ -67,8 +67,7 @@ const TTerrain& Terrain(int size) {
     net.Header.LightAltitude = 35;
     net.Header.LightAzimuth = 135;
     small.Geometry = ReliefGeometryOf(net.Header);
-    small.Z.resize(static_cast<std::size_t>(net.PointCount()));
-    for (std::int32_t i = 0; i < net.PointCount(); ++i) small.Z[static_cast<std::size_t>(i)] = net.PointRecords()[static_cast<std::size_t>(i)].Z;
+    small.Z.assign(net.Heights().begin(), net.Heights().end());
   }
   if (size == 8192) {
     large.Geometry = small.Geometry;

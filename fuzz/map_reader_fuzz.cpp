@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t cols = h.GridCols, points = cols * h.GridRows, cells = (cols - 1) * (h.GridRows - 1);
     if (net.PointCount() != points || net.PointCount() != points) std::abort();
     if (net.CellCount() != cells || net.CellCount() != cells) std::abort();
+    moravane::T3DObject::TFirstPointWalk corners = net.FirstPointsFrom(0);
     for (std::int32_t i = 0; i < net.CellCount(); ++i) {
-      const std::int64_t first = (net.CellRecords().data() + (i))->FirstPoint;
+      const std::int64_t first = corners.Next();
       if (first < 1 || first + cols + 1 > points) std::abort();
     }
   } else if (loaded.Error().Reason.empty()) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <utility>
 
@@ -219,8 +220,8 @@ std::shared_ptr<TPyMap> FromArray(const py::object& heights, const py::object& s
   return std::make_shared<TPyMap>(std::move(net), std::move(notes));
 }
 
-// A view of one int16 field of a grid's records (read-only for const records) that keeps the map
-// alive.
+// A view of one int16 field of a grid's records (the record itself for std::identity; read-only
+// for const records) that keeps the map alive.
 template <typename Record, typename Field>
 py::array FieldView(const py::object& self, std::span<Record> records, Field field, int rows, int cols) {
   if (rows < 1 || cols < 1 || records.size() < static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols))
@@ -228,7 +229,7 @@ py::array FieldView(const py::object& self, std::span<Record> records, Field fie
                                   std::to_string(rows) + " x " + std::to_string(cols)));
   py::array view(py::dtype::of<std::int16_t>(), {rows, cols},
                  {static_cast<py::ssize_t>(cols * sizeof(Record)), static_cast<py::ssize_t>(sizeof(Record))},
-                 &(records.data()->*field), self);
+                 &std::invoke(field, *records.data()), self);
   if (std::is_const_v<Record>) view.attr("flags").attr("writeable") = false;
   return view;
 }
@@ -357,7 +358,7 @@ none when terrain gives a cell a code other than water's, whose colours a ramp w
       [](const py::object& self) {
         TPyMap& mp = self.cast<TPyMap&>();
         const TViewNet& net = mp.Net();
-        return FieldView(self, net.PointRecords(), &TGridPoint::Z, net.Header.GridRows, net.Header.GridCols);
+        return FieldView(self, net.Heights(), std::identity{}, net.Header.GridRows, net.Header.GridCols);
       },
       R"(The point heights as a read-only rows x cols view of int16 height steps (whole metres or
 feet), -1 where a point has no height. A view rather than a copy, since a grid may hold

@@ -106,7 +106,7 @@ void TPathGenerator::AddFrame(double x, double y, TDirection direction) {
   const std::int32_t cols = h.GridCols, rows = h.GridRows;
   const std::int32_t column = Clamp<std::int32_t>(static_cast<std::int32_t>(RoundHalfEven(across * cols)), 1, cols);
   const std::int32_t row = Clamp<std::int32_t>(static_cast<std::int32_t>(RoundHalfEven(down * rows)), 1, rows);
-  const TGridPoint* point = Net_.GetPoint(column + (row - 1) * cols);
+  const auto point = Net_.GetPoint(column + (row - 1) * cols);
   const int ground = point ? point->Z : 0;
 
   TPathFrame& f = Frames_.Frames[static_cast<std::size_t>(Count_++)];

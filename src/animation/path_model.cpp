@@ -83,7 +83,7 @@ void TPathModel::Open(const TViewNet& net, int groupSize) {
   const int cols = h.GridCols, rows = h.GridRows;
   for (int col = 1; col <= cols; ++col)
     for (int row = 1; row <= rows; ++row)
-      if (const TGridPoint* p = net.GetPoint((row - 1) * cols + col)) FlatImage.PlotHeight({col - 1, row - 1}, p->Z);
+      if (const auto p = net.GetPoint((row - 1) * cols + col)) FlatImage.PlotHeight({col - 1, row - 1}, p->Z);
   FlatImage.ShowPlan();
   Repaint();
 }

@@ -17,8 +17,8 @@ int GroundBelow(const TNet& net, TGridXY at) {
   const std::int32_t cols = net.Header.GridCols, rows = net.Header.GridRows;
   const std::int32_t c = Clamp<std::int32_t>(static_cast<std::int32_t>(RoundHalfEven(at.X)), 0, cols - 1);
   const std::int32_t r = Clamp<std::int32_t>(static_cast<std::int32_t>(RoundHalfEven(at.Y)), 0, rows - 1);
-  const TGridPoint* p = net.GetPoint(r * cols + c + 1);
-  return p == nullptr || p->Z == kNoHeight ? 0 : p->Z;
+  const auto p = net.GetPoint(r * cols + c + 1);
+  return !p || p->Z == kNoHeight ? 0 : p->Z;
 }
 
 double Whole(double v) { return static_cast<double>(RoundHalfEven(v)); }

@@ -29,14 +29,14 @@ TResult<void> BuildCoarseNet(const TNet& fine, int step, TNet& coarse) {
                                           xMin, xMin + stepX * step * coarseCols, yMax + stepY * step * coarseRows, yMax);
       !r)
     return r;
-  const auto finePoints = fine.PointRecords();
+  const auto fineHeights = fine.Heights();
   const auto fineCells = fine.CellRecords();
-  auto points = coarse.PointRecords();
+  auto heights = coarse.Heights();
   auto cells = coarse.CellRecords();
   for (int r = 0; r < coarseRows; ++r)
     for (int c = 0; c < coarseCols; ++c) {
       const std::size_t at = static_cast<std::size_t>(r) * step * cols + static_cast<std::size_t>(c) * step;
-      points[static_cast<std::size_t>(r) * coarseCols + c].Z = finePoints[at].Z;
+      heights[static_cast<std::size_t>(r) * coarseCols + c] = fineHeights[at];
       if (r + 1 < coarseRows && c + 1 < coarseCols)
         cells[static_cast<std::size_t>(r) * (coarseCols - 1) + c].Terrain =
             fineCells[static_cast<std::size_t>(r) * step * (cols - 1) + static_cast<std::size_t>(c) * step].Terrain;

@@ -60,8 +60,8 @@ double TViewNavigator::FarthestDistance() const {
 double TViewNavigator::GroundAt(double x, double y) const {
   const TMapHeader& h = Net_.Header;
   const int cols = h.GridCols, rows = h.GridRows;
-  const auto points = Net_.PointRecords();
-  if (cols < 1 || rows < 1 || points.size() < static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows))
+  const auto heights = Net_.Heights();
+  if (cols < 1 || rows < 1 || heights.size() < static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows))
     return 0.0;
   const TGridSteps steps = StepsOf(h);
   // The cell under the position, or the nearest one at the edge; a grid of one column or row is
@@ -74,7 +74,7 @@ double TViewNavigator::GroundAt(double x, double y) const {
   int highest = 0;
   for (int r = row; r <= std::min(row + 1, rows - 1); ++r)
     for (int c = col; c <= std::min(col + 1, cols - 1); ++c)
-      highest = std::max<int>(highest, points[static_cast<std::size_t>(r) * cols + c].Z);
+      highest = std::max<int>(highest, heights[static_cast<std::size_t>(r) * cols + c]);
   return highest * static_cast<double>(ZScaleOf(h));
 }
 

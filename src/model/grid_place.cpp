@@ -11,8 +11,8 @@ std::optional<TGridPlace> PlaceOnGrid(const TNet& net, double column, double row
   // The cell the place lies in (the last one for a place on the far edges), and where in it.
   const int c = std::min(static_cast<int>(column), cols - 2), r = std::min(static_cast<int>(row), rows - 2);
   const double u = column - c, v = row - r;
-  const TGridPoint* p[4] = {net.GetPoint(r * cols + c + 1), net.GetPoint(r * cols + c + 2),
-                            net.GetPoint((r + 1) * cols + c + 1), net.GetPoint((r + 1) * cols + c + 2)};
+  const std::optional<const TGridPoint> p[4] = {net.GetPoint(r * cols + c + 1), net.GetPoint(r * cols + c + 2),
+                                               net.GetPoint((r + 1) * cols + c + 1), net.GetPoint((r + 1) * cols + c + 2)};
   const double w[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};
   TGridPlace place;
   double z = 0, known = 0;
@@ -27,7 +27,7 @@ std::optional<TGridPlace> PlaceOnGrid(const TNet& net, double column, double row
     place.Z = z / known;
   } else {
     // The nearest points have no height: the highest of the others.
-    for (const TGridPoint* q : p)
+    for (const auto& q : p)
       if (q->Z != kNoHeight) place.Z = std::max<double>(place.Z.value_or(q->Z), q->Z);
   }
   return place;
@@ -44,9 +44,9 @@ std::optional<TGridXY> GridOfPlace(const TNet& net, double x, double y) {
   const std::int32_t cols = net.Header.GridCols, rows = net.Header.GridRows;
   if (cols < 2 || rows < 2 || net.PointCount() < cols * rows) return std::nullopt;
   // The points of a row share their Ys and those of a column their Xs, at equal steps.
-  const TGridPoint* first = net.GetPoint(1);
-  const TGridPoint* lastColumn = net.GetPoint(cols);
-  const TGridPoint* lastRow = net.GetPoint((rows - 1) * cols + 1);
+  const auto first = net.GetPoint(1);
+  const auto lastColumn = net.GetPoint(cols);
+  const auto lastRow = net.GetPoint((rows - 1) * cols + 1);
   const double across = lastColumn->X - first->X, down = lastRow->Y - first->Y;
   if (across == 0 || down == 0) return std::nullopt;
   return TGridXY{(x - first->X) / across * (cols - 1), (y - first->Y) / down * (rows - 1)};

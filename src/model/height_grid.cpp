@@ -134,7 +134,7 @@ TResult<void> BuildHeightNet(TNet& net, const TGridPlan& plan, const TMapGeometr
   const long double halfX = h.ExtentX / 2, halfY = h.ExtentY / 2;
   if (TResult<void> r = net.LayoutGrid(h.GridRows, h.GridCols, -halfX, halfX, -halfY, halfY, status); !r) return r;
   const std::int64_t cells = std::int64_t{h.GridCols - 1} * (h.GridRows - 1);
-  TGridPoint* point = net.PointRecords().data();
+  std::int16_t* point = net.Heights().data();
   const auto going = [status](std::int64_t) {
     if (status == nullptr) return true;
     status->ProcessMessages();
@@ -144,7 +144,7 @@ TResult<void> BuildHeightNet(TNet& net, const TGridPlan& plan, const TMapGeometr
       net.Workers(points).ForChunks(
           points, kChunk,
           [&](std::int64_t from, std::int64_t to) {
-            for (std::int64_t i = from; i < to; ++i) point[i].Z = heights.Z[static_cast<std::size_t>(i)];
+            for (std::int64_t i = from; i < to; ++i) point[i] = heights.Z[static_cast<std::size_t>(i)];
           },
           going) &&
       net.Workers(cells).ForChunks(
@@ -173,13 +173,13 @@ void NoteSeaLevel(std::optional<double> seaLevel, TVerticalUnit unit, std::vecto
 long long CodeTerrains(TNet& net, std::optional<double> seaLevel, const std::vector<int>& codes) {
   const std::int16_t cols = net.Header.GridCols;
   const std::span<TGridCell> cells = net.CellRecords();
-  const std::span<const TGridPoint> points = std::as_const(net).PointRecords();
+  const std::span<const std::int16_t> points = std::as_const(net).Heights();
   // The highest corner of a cell (whose corners are all on the grid: it has a gap otherwise).
-  auto top = [&](const TGridCell& c) {
+  auto top = [&](std::int32_t firstPoint) {
     std::int16_t z = std::numeric_limits<std::int16_t>::min();
     for (int k = 1; k <= 4; ++k) {
-      const std::size_t corner = static_cast<std::size_t>(TNet::CornerIndex(k, cols, c)) - 1;
-      z = std::max(z, corner < points.size() ? points[corner].Z : kNoHeight);
+      const std::size_t corner = static_cast<std::size_t>(TNet::CornerIndex(k, cols, firstPoint)) - 1;
+      z = std::max(z, corner < points.size() ? points[corner] : kNoHeight);
     }
     return z;
   };
@@ -189,12 +189,14 @@ long long CodeTerrains(TNet& net, std::optional<double> seaLevel, const std::vec
           static_cast<std::int64_t>(cells.size()), kChunk,
           [&](std::int64_t from, std::int64_t to) {
             long long wet = 0;
+            T3DObject::TFirstPointWalk corners = net.FirstPointsFrom(from);
             for (std::int64_t i = from; i < to; ++i) {
               TGridCell& c = cells[static_cast<std::size_t>(i)];
+              const std::int32_t firstPoint = corners.Next();
               const int given = codes.empty() ? -1 : codes[static_cast<std::size_t>(i)];
               if (c.HasGap) c.Terrain = kTerrainWater;
               else if (given >= 0) c.Terrain = static_cast<std::int16_t>(given);
-              else if (seaLevel && top(c) <= *seaLevel) c.Terrain = kTerrainWater;
+              else if (seaLevel && top(firstPoint) <= *seaLevel) c.Terrain = kTerrainWater;
               else c.Terrain = kTerrainBase;
               if (c.Terrain == kTerrainWater) ++wet;
             }

@@ -307,7 +307,7 @@ std::optional<THeights> StoreHeights(TNet& net, int n, const TField& field, cons
   const std::size_t count = static_cast<std::size_t>(n) * n;
   const double waterField = KthSmallest(field.Values.get(), count, count / 12, pool);
   std::vector<THeights> rows(static_cast<std::size_t>(n));
-  const std::span<TGridPoint> points = net.PointRecords();
+  const std::span<std::int16_t> points = net.Heights();
   const bool whole = ForRows(pool, n, progress, [&](std::int64_t from, std::int64_t to) {
     for (std::int64_t r = from; r < to; ++r) {
       THeights& row = rows[static_cast<std::size_t>(r)];
@@ -323,7 +323,7 @@ std::optional<THeights> StoreHeights(TNet& net, int n, const TField& field, cons
           z = relief.WaterLevel + 3 + 1100.0 * relief.Scale * std::pow(t, 1.35);
         }
         const auto height = static_cast<std::int16_t>(std::lround(z));
-        points[i].Z = height;
+        points[i] = height;
         row.Lowest = std::min(row.Lowest, height);
         row.Highest = std::max(row.Highest, height);
         if (height > summitZ) summitZ = height, row.Summit = static_cast<std::int64_t>(i);

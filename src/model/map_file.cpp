@@ -12,6 +12,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/net.h"
@@ -247,14 +248,14 @@ TResult<void> TMapReader::StoreHeights() {
     std::int16_t Max = 0, Min = 32000;
   };
   std::vector<TRange> ranges(static_cast<std::size_t>(chunks));
-  TGridPoint* points = Net_.PointRecords().data();
+  std::int16_t* points = Net_.Heights().data();
   const bool whole = Pool_->ForChunks(
       count, kChunk,
       [&](std::int64_t from, std::int64_t to) {
         TRange r;
         for (std::int64_t i = from; i < to; ++i) {
           const std::int16_t z = Heights_[static_cast<std::size_t>(i)];
-          points[i].Z = z;
+          points[i] = z;
           if (z != kNoHeight) {
             r.Max = std::max(r.Max, z);
             r.Min = std::min(r.Min, z);
@@ -284,16 +285,17 @@ TResult<void> TMapReader::ReadTerrains() {
   if (TResult<void> r = ReadField(codes.data(), codes.size() * 2, "the terrain codes"); !r) return r;
   const std::int16_t cols = Net_.Header.GridCols;
   const TCellValueTables values(Net_.Header.CellSpacing);
-  const TGridPoint* points = Net_.PointRecords().data();
+  const std::int16_t* points = Net_.Heights().data();
   TGridCell* cells = Net_.CellRecords().data();
   const bool whole = Pool_->ForChunks(
       count, kChunk,
       [&, cells, points, cols, code = codes.data()](std::int64_t from, std::int64_t to) {
         const TCellValueTables::TView cellValues = values.View();
+        T3DObject::TFirstPointWalk corners = Net_.FirstPointsFrom(from);
         for (std::int64_t i = from; i < to; ++i) {
           TGridCell c = cells[i];
-          const TGridPoint* p = points + (c.FirstPoint - 1);  // the grid's own cells: corners in the grid
-          const std::int16_t h[4] = {p[0].Z, p[1].Z, p[cols + 1].Z, p[cols].Z};
+          const std::int16_t* p = points + (corners.Next() - 1);  // the grid's own cells: corners in the grid
+          const std::int16_t h[4] = {p[0], p[1], p[cols + 1], p[cols]};
           const TCellValues v = cellValues(h);
           c.Terrain = code[i];
           c.HasGap = v.HasGap;
@@ -471,11 +473,11 @@ TResult<void> WriteMap(TNet& net, TStream& stream, TStatus* status) {
   TBlockWriter out(stream);
   TStatusPoll poll(status);
   const TError cancelled = TError::Cancel("writing the map was cancelled");
-  const std::span<const TGridPoint> pointRecords = net.PointRecords();
+  const std::span<const std::int16_t> heights = std::as_const(net).Heights();
   const std::span<const TGridCell> cellRecords = net.CellRecords();
   const auto going = [&](std::int64_t n) { return poll.Done(n); };
   out.Put(hb.data(), kMapHeaderSize + 4);
-  if (!out.PutFields(points, [&](std::int64_t i) { return pointRecords[static_cast<std::size_t>(i)].Z; }, going))
+  if (!out.PutFields(points, [&](std::int64_t i) { return heights[static_cast<std::size_t>(i)]; }, going))
     return cancelled;
   out.Put(hb.data() + kMapHeaderSize + 4, 4);
   if (!out.PutFields(cells, [&](std::int64_t i) { return cellRecords[static_cast<std::size_t>(i)].Terrain; }, going))

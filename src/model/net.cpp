@@ -22,12 +22,12 @@ void TNet::DeriveScale() {
   Header.HeightDivisor = Wrap16(RoundHalfEven(s));
 }
 
-std::int32_t TNet::CornerIndex(int k, std::int16_t cols, const TGridCell& cell) {
+std::int32_t TNet::CornerIndex(int k, std::int16_t cols, std::int32_t firstPoint) {
   switch (k) {
-    case 2: return cell.FirstPoint + 1;
-    case 3: return cell.FirstPoint + cols + 1;
-    case 4: return cell.FirstPoint + cols;
-    default: return cell.FirstPoint;
+    case 2: return firstPoint + 1;
+    case 3: return firstPoint + cols + 1;
+    case 4: return firstPoint + cols;
+    default: return firstPoint;
   }
 }
 
@@ -47,12 +47,17 @@ void TNet::RecomputeCells(std::int32_t first, std::int32_t last) {
   const std::int16_t cols = Header.GridCols;
   const TAtanDegrees& degrees = TAtanDegrees::Table();
   last = std::min(last, CellCount());
-  for (std::int32_t i = std::max(first, 1); i <= last; ++i) {
+  first = std::max(first, 1);
+  if (first > last) return;
+  const std::span<const std::int16_t> heights = Heights();
+  TFirstPointWalk corners = FirstPointsFrom(first - 1);
+  for (std::int32_t i = first; i <= last; ++i) {
     TGridCell& c = *CellStore().RecordAtUnchecked(i - 1);
+    const std::int32_t topLeft = corners.Next();
     std::int16_t h[4];
     for (int k = 0; k < 4; ++k) {
-      const TGridPoint* p = GetPoint(CornerIndex(k + 1, cols, c));
-      h[k] = p ? p->Z : kNoHeight;
+      const std::size_t point = static_cast<std::size_t>(CornerIndex(k + 1, cols, topLeft)) - 1;
+      h[k] = point < heights.size() ? heights[point] : kNoHeight;
     }
     const TCellValues v = ComputeCellValues(h, Header.CellSpacing, degrees);
     c.HasGap = v.HasGap;
@@ -93,15 +98,30 @@ TResult<void> TNet::AppendInBulk(TRecordCollection<Record>& records, std::int64_
 TResult<void> TNet::BuildGrid(std::int16_t rows, std::int16_t cols, TStatus* status) {
   if (rows < 2 || cols < 2) return {};
   OwnGrid(true);
-  const std::int64_t perRow = cols - 1;
-  return AppendInBulk(CellStore(), perRow * (rows - 1), NoRoomFor(rows, cols, perRow * (rows - 1), "cells"), status,
-                      [&](TGridCell* first, std::int64_t from, std::int64_t to) {
-                        std::int64_t row = from / perRow, col = from % perRow;
-                        for (std::int64_t i = from; i < to; ++i) {
-                          first[i] = EmptyCell(static_cast<std::int32_t>(row * cols + col + 1));
-                          if (++col == perRow) col = 0, ++row;
-                        }
-                      });
+  const std::int64_t perRow = cols - 1, n = perRow * (rows - 1);
+  const std::string noRoom = NoRoomFor(rows, cols, n, "cells");
+  TGrid& g = *Grid_;
+  const std::int32_t before = g.Cells.Count();
+  // Cells after others: each one's corner listed, as for cells added one by one.
+  const bool listed = before > 0;
+  if (!listed) {
+    g.FirstPoints.FreeAll();
+    g.CellCols = cols;
+  } else if (!ListFirstPoints()) {
+    return TError::Failure(noRoom);
+  }
+  TResult<void> made = AppendInBulk(g.Cells, n, noRoom, status, [](TGridCell* first, std::int64_t from, std::int64_t to) {
+    std::fill(first + from, first + to, EmptyCell());
+  });
+  if (!made || !listed) return made;
+  std::int32_t* corners = g.FirstPoints.Grow(static_cast<std::int32_t>(n));
+  if (corners == nullptr) {
+    g.Cells.Truncate(before);
+    return TError::Failure(noRoom);
+  }
+  for (std::int64_t row = 0, i = 0; row < rows - 1; ++row)
+    for (std::int64_t col = 0; col < perRow; ++col) corners[i++] = static_cast<std::int32_t>(row * cols + col + 1);
+  return {};
 }
 
 TResult<void> TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double xMin, long double xMax, long double yMin,
@@ -134,15 +154,31 @@ TResult<void> TNet::LayoutGrid(std::int16_t rows, std::int16_t cols, long double
     v = Wrap16(RoundHalfEven(y));
     y = RoundReal48(y + stepY);
   }
-  return AppendInBulk(PointStore(), std::int64_t{rows} * cols, NoRoomFor(rows, cols, std::int64_t{rows} * cols, "points"),
-                      status,
-                      [&](TGridPoint* first, std::int64_t from, std::int64_t to) {
-                        std::int64_t row = from / cols, col = from % cols;
-                        for (std::int64_t i = from; i < to; ++i) {
-                          first[i] = {xs[static_cast<std::size_t>(col)], ys[static_cast<std::size_t>(row)], kNoHeight};
-                          if (++col == cols) col = 0, ++row;
-                        }
-                      });
+  const std::int64_t n = std::int64_t{rows} * cols;
+  const std::string noRoom = NoRoomFor(rows, cols, n, "points");
+  TGrid& g = *Grid_;
+  const std::int32_t before = g.Points.Count();
+  // Points after others: each one's place listed, as for points added one by one.
+  const bool listed = before > 0;
+  if (listed && !ListPlaces()) return TError::Failure(noRoom);
+  TResult<void> made = AppendInBulk(g.Points, n, noRoom, status, [](std::int16_t* first, std::int64_t from, std::int64_t to) {
+    std::fill(first + from, first + to, kNoHeight);
+  });
+  if (!made) return made;
+  if (!listed) {
+    g.Places.FreeAll();
+    g.ColumnX = std::move(xs);
+    g.RowY = std::move(ys);
+    return {};
+  }
+  TPointPlace* places = g.Places.Grow(static_cast<std::int32_t>(n));
+  if (places == nullptr) {
+    g.Points.Truncate(before);
+    return TError::Failure(noRoom);
+  }
+  for (std::size_t row = 0, i = 0; row < ys.size(); ++row)
+    for (const std::int16_t x : xs) places[i++] = {x, ys[row]};
+  return {};
 }
 
 }  // namespace moravane

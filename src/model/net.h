@@ -7,7 +7,7 @@
 // - a grid is built whole or not at all: BuildGrid and LayoutGrid add every record they are asked
 //   for or none, and say why not;
 // - once a load has succeeded (Loaded), the net holds the header's GridCols x GridRows points and
-//   (GridCols - 1) x (GridRows - 1) cells, cell k's FirstPoint its top-left corner and its values
+//   (GridCols - 1) x (GridRows - 1) cells, cell k's top-left corner FirstPointOf(k) and its values
 //   those of its corners; after a failed load Loaded is false and ExtentX 0, and the net is never
 //   written back;
 // - Header, Overlays and Texts are the map's content, which the callers edit freely (the view
@@ -91,8 +91,9 @@ class TNet : public T3DObject {
   // caller's.
   virtual TResult<void> LoadFromStream(TStream& stream);
 
-  // The corner point number of a cell: 1 top left, 2 top right, 3 bottom right, 4 bottom left.
-  static std::int32_t CornerIndex(int k, std::int16_t cols, const TGridCell& cell);
+  // The corner point number of a cell with the given top-left corner: 1 top left, 2 top right,
+  // 3 bottom right, 4 bottom left.
+  static std::int32_t CornerIndex(int k, std::int16_t cols, std::int32_t firstPoint);
   // Gap flag, rounded mean, aspect and slope of a cell with corner heights h[0..3] (corners 1..4).
   TCellValues ComputeCell(const std::int16_t h[4]) const;
 

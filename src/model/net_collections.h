@@ -1,5 +1,5 @@
 #pragma once
-// The two collections of a terrain net: TPntCollection holds the TGridPoint records, TPolyCollection
+// The two collections of a terrain net: TPntCollection holds the points' heights, TPolyCollection
 // the TGridCell records. A collection keeps its records side by side in one block of memory, so
 // that a grid of a million cells is laid out, walked and freed as one block, never a record at a
 // time. Counts are 32-bit and indexes 0-based (the net's numbers are 1-based). Errors are
@@ -161,7 +161,7 @@ class TRecordCollection {
   }
 };
 
-class TPntCollection : public TRecordCollection<TGridPoint> {
+class TPntCollection : public TRecordCollection<std::int16_t> {
  public:
   using TRecordCollection::TRecordCollection;
 };

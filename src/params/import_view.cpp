@@ -49,7 +49,7 @@ bool SeesWholeMap(TNet& net, const TVector3& camera, const TVector3& target, lon
   const std::vector<int> rows = Probes(net.Header.GridRows), columns = Probes(cols);
   for (int r : rows)
     for (int c : columns) {
-      const TGridPoint& p = *net.GetPoint(r * cols + c + 1);
+      const TGridPoint p = *net.GetPoint(r * cols + c + 1);
       if (p.Z == kNoHeight) continue;
       const TVector3 v = ViewFromMap(view.ViewMatrix, {p.X - target.X, p.Y - target.Y,
                                                        static_cast<double>(zScale * p.Z) - target.Z});

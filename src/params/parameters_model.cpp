@@ -159,9 +159,8 @@ void TParametersModel::BuildPreview(const TMapHeader& work, const TNet& map) {
   // Every k-th point of every k-th row, counted from the k-th.
   for (std::int32_t j = 1; j <= previewRows; ++j)
     for (std::int32_t i = 1; i <= previewCols; ++i) {
-      const TGridPoint* source = map.GetPoint(k * i + (k * j - 1) * cols);
-      TGridPoint* target = Preview_->GetPoint(i + (j - 1) * previewCols);
-      if (source != nullptr && target != nullptr) target->Z = source->Z;
+      const auto source = map.GetPoint(k * i + (k * j - 1) * cols);
+      if (source) Preview_->SetHeight(i + (j - 1) * previewCols, source->Z);
     }
 }
 
@@ -178,7 +177,7 @@ void TParametersModel::BuildPlan(const TMapHeader& work, const TNet& map) {
   FlatImage_.MinZ = work.MinTerrainHeight;
   for (std::int32_t col = 1; col <= cols; ++col)
     for (std::int32_t row = 1; row <= rows; ++row)
-      if (const TGridPoint* p = map.GetPoint(col + (row - 1) * cols)) FlatImage_.PlotHeight({col - 1, row - 1}, p->Z);
+      if (const auto p = map.GetPoint(col + (row - 1) * cols)) FlatImage_.PlotHeight({col - 1, row - 1}, p->Z);
   FlatImage_.ShowPlan();
 }
 

@@ -21,6 +21,8 @@ namespace moravane {
 namespace {
 
 constexpr std::int64_t kPointChunk = 4096;
+// Points read at a time into a buffer that stays in the cache (the net holds their heights).
+constexpr std::int64_t kPointBatch = 256;
 constexpr std::int64_t kCellChunk = 2048;
 constexpr std::int64_t kEntryChunk = 4096;
 constexpr std::int64_t kStageCells = 16384;  // at most, between two reports, with one thread
@@ -160,7 +162,7 @@ struct TProjector::TRun {
         PointsHeld(net.PointCount()),
         Polygons(owner.Polygons_) {}
 
-  const TGridPoint& Point(std::int64_t i) const { return Net.PointRecords()[i]; }
+  TGridPoint Point(std::int64_t i) const { return Net.PointAt(i); }  // 0-based
 
   // Points 0..result - 1 (0-based) hold every corner of cells 1..cell on a grid built row by row.
   std::int64_t PointsNeededUpTo(std::int64_t cell) const {
@@ -254,16 +256,17 @@ struct TProjector::TRun {
   }
   template <bool Tables>
   void ComputeStretch(std::int64_t from, std::int64_t to, TPointStates out) {
-    if constexpr (Tables) {
-      StatesOfPoints(Owner.Tables_, Frame, &Point(from), to - from, out);
-    } else {
-      constexpr std::int64_t kBatch = 64;
-      TViewPoint normal[kBatch];
-      std::uint8_t codes[kBatch];
-      for (std::int64_t base = from; base < to; base += kBatch) {
-        const std::int64_t n = std::min(kBatch, to - base);
-        const TPointStates states = out.From(base - from);
-        for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.NormalisedFromMap(Point(base + i));
+    TGridPoint points[kPointBatch];
+    for (std::int64_t base = from; base < to; base += kPointBatch) {
+      const std::int64_t n = std::min(kPointBatch, to - base);
+      Net.ReadPoints(base, {points, static_cast<std::size_t>(n)});
+      const TPointStates states = out.From(base - from);
+      if constexpr (Tables) {
+        StatesOfPoints(Owner.Tables_, Frame, points, n, states);
+      } else {
+        TViewPoint normal[kPointBatch];
+        std::uint8_t codes[kPointBatch];
+        for (std::int64_t i = 0; i < n; ++i) normal[i] = Frame.NormalisedFromMap(points[i]);
         for (std::int64_t i = 0; i < n; ++i) codes[i] = OutCode3D(normal[i]);
         for (std::int64_t i = 0; i < n; ++i)
           states.Codes[i] = PointCode(codes[i], codes[i] == 0 && Frame.ScreenFromNormalised(normal[i], states.Pixels[i]));
@@ -286,7 +289,8 @@ struct TProjector::TRun {
     const std::uint32_t width = static_cast<std::uint32_t>(clip.Right - clip.Left - 1);
     const std::uint32_t height = static_cast<std::uint32_t>(clip.Bottom - clip.Top - 1);
     const int clipLeft = clip.Left + 1, clipTop = clip.Top + 1;
-    const TGridCell* const cells = Net.CellRecords().data();
+    // Cells built row by row on this grid have their corners where the loop below looks for them.
+    const bool rowByRow = Net.CellsInRowsOf(static_cast<std::int32_t>(cols));
     const TPoint16* const pixels = States.Pixels;
     const std::uint8_t* const codes = States.Codes;
     // Points whose state may be read: 0 .. held - 1.
@@ -313,9 +317,8 @@ struct TProjector::TRun {
       const std::int64_t start = i;
       bool general = false;  // cell i is to be done the general way
       for (; i <= end; ++i, ++point) {
-        const TGridCell& cell = cells[i - 1];
         // Where a grid built row by row puts it, with every corner ready.
-        if (cell.FirstPoint != point + 1 || point + cols + 1 >= held) {
+        if ((!rowByRow && Net.FirstPointOf(static_cast<std::int32_t>(i)) != point + 1) || point + cols + 1 >= held) {
           general = true;
           break;
         }
@@ -348,9 +351,8 @@ struct TProjector::TRun {
 
   // The polygon of one cell, as ProjectCell makes it. Points 0..ready - 1 have their state.
   bool ProjectOne(std::int64_t index, std::int64_t ready, std::size_t lane) {
-    const TGridCell& cell = Net.CellRecords()[index - 1];
     const std::int64_t cols = Frame.GridCols();
-    const std::int64_t first = cell.FirstPoint;
+    const std::int64_t first = Net.FirstPointOf(static_cast<std::int32_t>(index));
     const std::int64_t number[4] = {first, first + 1, first + cols + 1, first + cols};
     const std::int64_t lowest = std::min(first, first + cols), highest = std::max(first + 1, first + cols + 1);
     if (!Frame.Usable() || lowest < 1 || highest > PointsHeld) {
@@ -411,11 +413,15 @@ struct TProjector::TRun {
     while (ScanChunks.Take(k)) {
       ScanChunks.Range(k, from, to);
       TViewTables::TRange ranges[3];
-      for (std::int64_t i = from; i < to; ++i) {
-        const TGridPoint& p = Point(i);
-        ranges[0].Add(p.X);
-        ranges[1].Add(p.Y);
-        ranges[2].Add(p.Z);
+      TGridPoint points[kPointBatch];
+      for (std::int64_t base = from; base < to; base += kPointBatch) {
+        const std::int64_t n = std::min(kPointBatch, to - base);
+        Net.ReadPoints(base, {points, static_cast<std::size_t>(n)});
+        for (std::int64_t i = 0; i < n; ++i) {
+          ranges[0].Add(points[i].X);
+          ranges[1].Add(points[i].Y);
+          ranges[2].Add(points[i].Z);
+        }
       }
       for (int c = 0; c < 3; ++c) Ranges[static_cast<std::size_t>(k) * 3 + c] = ranges[c];
       ScanDone.fetch_add(1, std::memory_order_release);

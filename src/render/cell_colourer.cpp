@@ -183,10 +183,10 @@ TCellColourer::TCellColourer(const TMapHeader& header, const TReliefShading& rel
   }
 }
 
-bool TCellColourer::ReliefCorners(const TGridCell& cell, std::size_t corners[4]) const {
+bool TCellColourer::ReliefCorners(std::int32_t firstPoint, std::size_t corners[4]) const {
   const TReliefShading& r = *Relief_;
-  const std::size_t first = static_cast<std::size_t>(cell.FirstPoint) - 1, cols = static_cast<std::size_t>(r.Cols);
-  if (cell.FirstPoint < 1 || first + cols + 1 >= r.Points) return false;  // corners beyond the layers
+  const std::size_t first = static_cast<std::size_t>(firstPoint) - 1, cols = static_cast<std::size_t>(r.Cols);
+  if (firstPoint < 1 || first + cols + 1 >= r.Points) return false;  // corners beyond the layers
   corners[0] = first, corners[1] = first + 1, corners[2] = first + cols, corners[3] = first + cols + 1;
   return true;
 }
@@ -206,9 +206,9 @@ double TCellColourer::SkyFactor(const std::size_t corners[4]) const {
   return 1.0 - r.SkyViewStrength * (1.0 - seen / 1020.0);
 }
 
-std::int16_t TCellColourer::ReliefShade(const TGridCell& cell, std::int16_t shade) const {
+std::int16_t TCellColourer::ReliefShade(const TGridCell& cell, std::int32_t firstPoint, std::int16_t shade) const {
   std::size_t corners[4];
-  if (!ReliefCorners(cell, corners)) return shade;
+  if (!ReliefCorners(firstPoint, corners)) return shade;
   const int s = static_cast<int>(ShadowedShade(cell, corners, shade) * SkyFactor(corners) + 0.5);
   return static_cast<std::int16_t>(std::clamp(s, 1, 255));
 }
@@ -225,14 +225,14 @@ TRgb TCellColourer::LitRampColour(TRgb colour, double brightness) {
   return {lit(colour.R), lit(colour.G), lit(colour.B)};
 }
 
-TColour TCellColourer::ReliefColour(const TGridCell& cell) const {
+TColour TCellColourer::ReliefColour(const TGridCell& cell, std::int32_t firstPoint) const {
   const std::int16_t plain = CellShade(cell);
   const TRampTable* ramp = Relief_->Ramp.get();
-  if (!ramp) return CellColour(cell, Shaded_ ? ReliefShade(cell, plain) : plain);
+  if (!ramp) return CellColour(cell, Shaded_ ? ReliefShade(cell, firstPoint, plain) : plain);
   if (cell.HasGap) return PaletteRgb(ramp->NoData.R, ramp->NoData.G, ramp->NoData.B);
   // What the shadow and the unseen sky take away, as factors of the brightness.
   double relief = 1.0;
-  if (std::size_t corners[4]; ReliefCorners(cell, corners)) {
+  if (std::size_t corners[4]; ReliefCorners(firstPoint, corners)) {
     const int shadowed = ShadowedShade(cell, corners, plain);
     if (shadowed != plain) relief = std::min(RampBrightness(static_cast<std::int16_t>(std::max(shadowed, 1))) / RampBrightness(plain), 1.0);
     relief *= SkyFactor(corners);

@@ -67,15 +67,16 @@ class TCellColourer {
   // The brush colour of the cell under the scheme, with the given shade; the schemes that are
   // not shaded ignore it.
   TColour CellColour(const TGridCell& cell, std::int16_t shade) const;
-  // The same with the cell's own shade, and the relief light and ramp when the colourer has them.
-  TColour CellColour(const TGridCell& cell) const {
-    return Relief_ ? ReliefColour(cell) : CellColour(cell, CellShade(cell));
+  // The same with the cell's own shade, and the relief light and ramp when the colourer has them
+  // (the light at the corners of the cell whose top-left corner is point firstPoint).
+  TColour CellColourAt(const TGridCell& cell, std::int32_t firstPoint) const {
+    return Relief_ ? ReliefColour(cell, firstPoint) : CellColour(cell, CellShade(cell));
   }
 
   // The cell's shade with the relief light: moved toward the shade of a slope facing away from
   // the light by its corners in shadow, scaled by the sky its corners see; at least 1 (a shade of
   // 0 would brighten like a neutral one).
-  std::int16_t ReliefShade(const TGridCell& cell, std::int16_t shade) const;
+  std::int16_t ReliefShade(const TGridCell& cell, std::int32_t firstPoint, std::int16_t shade) const;
   // A ramp colour lit by a shade: darkened toward black below the neutral shade LightFactor + 100,
   // lightened toward white above it, as far as the terrain colours' brightness factor goes.
   static TRgb LitRampColour(TRgb colour, double brightness);
@@ -102,13 +103,13 @@ class TCellColourer {
   // The shade of a cell of this slope that faces straight away from the light.
   std::int16_t AwayShade(int slope) const;
   // The points of a cell's corners in the relief layers; false when they lie beyond them.
-  bool ReliefCorners(const TGridCell& cell, std::size_t corners[4]) const;
+  bool ReliefCorners(std::int32_t firstPoint, std::size_t corners[4]) const;
   // The shade moved toward AwayShade by the corners in shadow.
   int ShadowedShade(const TGridCell& cell, const std::size_t corners[4], int shade) const;
   // 1 - strength x (1 - the corners' mean sky view).
   double SkyFactor(const std::size_t corners[4]) const;
   // The colour with the relief light and ramp.
-  TColour ReliefColour(const TGridCell& cell) const;
+  TColour ReliefColour(const TGridCell& cell, std::int32_t firstPoint) const;
 
   // The brightness factor of a shade as the 40-bit fixed-point number that the six-byte real
   // holds: m = Significand / 2^Shift exactly.

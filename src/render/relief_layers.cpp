@@ -30,7 +30,7 @@ void CellsAround(const TViewNet& net, int c, int r, Visit visit) {
       const std::int32_t index = cr * (cols - 1) + cc;
       if (index >= net.CellCount()) continue;
       const TGridCell& cell = net.CellRecords()[static_cast<std::size_t>(index)];
-      if (cell.Terrain >= 0) visit(cell);
+      if (cell.Terrain >= 0) visit(cell, net.FirstPointOf(index + 1));
     }
 }
 
@@ -57,12 +57,12 @@ TResult<TBitmap> MakeReliefLayer(TViewNet& net, TReliefLayer layer) {
   TBitmap b = layer == TReliefLayer::Colour ? TBitmap(cols, rows) : GreyBitmap(cols, rows);
   auto point = [&](int c, int r) {
     int n = 0, sum[3] = {0, 0, 0};
-    CellsAround(net, c, r, [&](const TGridCell& cell) {
+    CellsAround(net, c, r, [&](const TGridCell& cell, std::int32_t firstPoint) {
       ++n;
       if (layer == TReliefLayer::Shade) {
         sum[0] += std::clamp<int>(colourer.CellShade(cell), 0, 255);
       } else {
-        const TColour colour = net.Header.ColourScheme == kSchemeWireframe ? Rgb(255, 255, 255) : colourer.CellColour(cell);
+        const TColour colour = net.Header.ColourScheme == kSchemeWireframe ? Rgb(255, 255, 255) : colourer.CellColourAt(cell, firstPoint);
         sum[0] += RedOf(colour), sum[1] += GreenOf(colour), sum[2] += BlueOf(colour);
       }
     });

@@ -551,7 +551,7 @@ bool ComputeSkyView(const std::int16_t* z, const TReliefGeometry& g, std::uint8_
   return work.Run(pool, keepGoing);
 }
 
-bool ComputeReliefLayers(const TGridPoint* points, std::size_t count, const TReliefGeometry& g, bool shadows,
+bool ComputeReliefLayers(const std::int16_t* heights, std::size_t count, const TReliefGeometry& g, bool shadows,
                          bool skyView, TWorkerPool& pool, const TReliefKeepGoing& keepGoing, TReliefLayers& out) {
   out = {};
   out.Geometry = g;
@@ -564,7 +564,7 @@ bool ComputeReliefLayers(const TGridPoint* points, std::size_t count, const TRel
   constexpr std::int64_t kPoints = 1 << 16;
   const int copied = work.Add((static_cast<std::int64_t>(count) + kPoints - 1) / kPoints, [&](std::int64_t chunk, int) {
     for (std::size_t i = static_cast<std::size_t>(chunk * kPoints); i < std::min(count, static_cast<std::size_t>((chunk + 1) * kPoints)); ++i)
-      z[i] = points[i].Z;
+      z[i] = heights[i];
   });
   std::optional<TShadowWork> shadowWork;
   std::optional<TSkyWork> skyWork;

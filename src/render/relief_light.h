@@ -100,9 +100,9 @@ struct TReliefLayers {
   }
 };
 
-// The layers asked for of a grid of count points (Cols x Rows of the geometry, row by row; none of
+// The layers asked for of a grid of count point heights (Cols x Rows of the geometry, row by row; none of
 // a grid of any other count), on the pool's threads. False when keepGoing stopped it.
-bool ComputeReliefLayers(const TGridPoint* points, std::size_t count, const TReliefGeometry& g, bool shadows,
+bool ComputeReliefLayers(const std::int16_t* heights, std::size_t count, const TReliefGeometry& g, bool shadows,
                          bool skyView, TWorkerPool& pool, const TReliefKeepGoing& keepGoing, TReliefLayers& out);
 
 }  // namespace moravane

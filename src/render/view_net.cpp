@@ -125,7 +125,7 @@ TResult<void> TViewNet::LoadFromStream(TStream& stream) {
 
 void TViewNet::AdoptReliefLayers(std::shared_ptr<const TReliefLayers> layers) {
   ReliefLayers_ = std::move(layers);
-  ReliefPoints_ = PointRecords().data();
+  ReliefPoints_ = Heights().data();
 }
 
 TResult<void> TViewNet::PrepareRelief(bool alsoShadows, bool alsoSkyView) {
@@ -137,17 +137,17 @@ TResult<void> TViewNet::PrepareRelief(bool alsoShadows, bool alsoSkyView) {
 
 TResult<void> TViewNet::PrepareRelief(bool shadows, bool skyView, TStatus& status) {
   const TReliefGeometry geometry = ReliefGeometryOf(Header);
-  if (ReliefLayers_ && ReliefPoints_ == PointRecords().data() && ReliefLayers_->Serve(geometry, shadows, skyView)) return {};
+  if (ReliefLayers_ && ReliefPoints_ == Heights().data() && ReliefLayers_->Serve(geometry, shadows, skyView)) return {};
   if (!shadows && !skyView) return {};
   status.SetLine1("Calculating Relief Light");
   status.SetLine2(shadows && skyView ? "Shadows and Sky View" : shadows ? "Shadows" : "Sky View");
   status.Refresh();
   // What is at hand and still serves is kept; only the rest is worked out.
   auto layers = std::make_shared<TReliefLayers>();
-  const bool reuse = ReliefLayers_ && ReliefPoints_ == PointRecords().data() && ReliefLayers_->Geometry == geometry;
+  const bool reuse = ReliefLayers_ && ReliefPoints_ == Heights().data() && ReliefLayers_->Geometry == geometry;
   const bool haveShadows = reuse && !ReliefLayers_->Shadow.empty(), haveSky = reuse && !ReliefLayers_->SkyView.empty();
   TWorkerPool& pool = PoolOf(ThreadsOrCores(ProjectionThreads));
-  if (!ComputeReliefLayers(PointRecords().data(), static_cast<std::size_t>(PointCount()), geometry, shadows && !haveShadows,
+  if (!ComputeReliefLayers(Heights().data(), static_cast<std::size_t>(PointCount()), geometry, shadows && !haveShadows,
                            skyView && !haveSky, pool,
                            [&] {
                              status.ProcessMessages();
@@ -158,7 +158,7 @@ TResult<void> TViewNet::PrepareRelief(bool shadows, bool skyView, TStatus& statu
   if (haveShadows) layers->Shadow = ReliefLayers_->Shadow;
   if (haveSky) layers->SkyView = ReliefLayers_->SkyView;
   ReliefLayers_ = std::move(layers);
-  ReliefPoints_ = PointRecords().data();
+  ReliefPoints_ = Heights().data();
   return {};
 }
 
@@ -614,7 +614,7 @@ void TViewNet::DrawCell(TCanvas& canvas, TDrape& drape, const TRect& clip, const
   const TGridCell& cell = CellRecords()[index - 1];
   const TPoint16* vertices = polygon.data();
   const int count = CountOf(polygon);
-  if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(colourer.CellColour(cell));
+  if (Header.ColourScheme != kSchemeWireframe) canvas.SetBrushColour(colourer.CellColourAt(cell, FirstPointOf(index)));
 
   if (cell.HasGap) {
     // A cell with a missing height is outlined in black. The grid pen comes back afterwards, so

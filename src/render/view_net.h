@@ -257,7 +257,7 @@ class TViewNet : public TNet {
   TReliefSettings Relief_;
   std::shared_ptr<const TColourRamp> ReliefRamp_;
   std::shared_ptr<const TReliefLayers> ReliefLayers_;
-  const TGridPoint* ReliefPoints_ = nullptr;  // the points the layers were worked out from
+  const std::int16_t* ReliefPoints_ = nullptr;  // the heights the layers were worked out from
 };
 
 }  // namespace moravane

@@ -339,7 +339,7 @@ TEST(ScriptRunnerJobs, AsManyJobsAsTheMemoryHolds) {
   const std::uint64_t points = 65 * 65 - 17 * 17, cells = 64 * 64 - 16 * 16;
   const std::uint64_t growth = JobMemory(large) - JobMemory(small);
   EXPECT_GE(growth, points * kPointStateBytes);
-  EXPECT_LT(growth, points * sizeof(TGridPoint) + cells * sizeof(TGridCell));
+  EXPECT_LT(growth, points * sizeof(std::int16_t) + cells * sizeof(TGridCell));
   // Fewer jobs draw on more threads each, which asks a little more of each.
   EXPECT_GE(JobMemory(large, 8), JobMemory(large, 1));
   const std::uint64_t each = JobMemory(large, ThreadsPerJob(4));
@@ -363,7 +363,7 @@ TEST(ScriptRunnerCopy, ACopyOfTheNetStopsWhenAsked) {
   ASSERT_NE(whole, nullptr);
   EXPECT_GT(asked, 2);
   EXPECT_EQ(whole->CellCount(), large.CellCount());
-  EXPECT_EQ(whole->PointRecords().back().Z, large.PointRecords().back().Z);
+  EXPECT_EQ(whole->Heights().back(), large.Heights().back());
 }
 
 TEST_F(ScriptRunner, WhatThePicturesWereDrawnWithoutIsSaidOnce) {

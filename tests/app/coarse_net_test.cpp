@@ -37,8 +37,7 @@ TEST(CoarseNet, KeepsEveryStepthPointWhereItIs) {
     for (std::size_t i = 0; i < fine->Texts.size(); ++i) EXPECT_EQ(coarse.Texts[i]->Text, fine->Texts[i]->Text);
     for (int r = 0; r < rows; ++r)
       for (int k = 0; k < cols; ++k) {
-        const TGridPoint& p = coarse.PointRecords()[static_cast<std::size_t>(r * cols + k)];
-        const TGridPoint& f = fine->PointRecords()[static_cast<std::size_t>(r * c.Step * c.Cols + k * c.Step)];
+        const TGridPoint p = coarse.PointAt(r * cols + k), f = fine->PointAt(r * c.Step * c.Cols + k * c.Step);
         EXPECT_LE(std::abs(p.X - f.X), 1) << r << ", " << k;
         EXPECT_LE(std::abs(p.Y - f.Y), 1) << r << ", " << k;
         EXPECT_EQ(p.Z, f.Z);

@@ -26,14 +26,13 @@ void ExpectSameNet(const TNet& expected, const TNet& actual) {
   ASSERT_EQ(actual.PointCount(), expected.PointCount());
   ASSERT_EQ(actual.CellCount(), expected.CellCount());
   for (std::int32_t i = 0; i < expected.PointCount(); ++i) {
-    const TGridPoint& e = expected.PointRecords()[i];
-    const TGridPoint& a = actual.PointRecords()[i];
+    const TGridPoint e = expected.PointAt(i), a = actual.PointAt(i);
     ASSERT_TRUE(e.X == a.X && e.Y == a.Y && e.Z == a.Z) << "point " << i + 1;
   }
   for (std::int32_t i = 0; i < expected.CellCount(); ++i) {
     const TGridCell& e = expected.CellRecords()[i];
     const TGridCell& a = actual.CellRecords()[i];
-    ASSERT_TRUE(e.FirstPoint == a.FirstPoint && e.Terrain == a.Terrain && e.HasGap == a.HasGap &&
+    ASSERT_TRUE(expected.FirstPointOf(i + 1) == actual.FirstPointOf(i + 1) && e.Terrain == a.Terrain && e.HasGap == a.HasGap &&
                 e.MeanHeight == a.MeanHeight && e.Aspect == a.Aspect && e.Slope == a.Slope)
         << "cell " << i + 1 << ": terrain " << a.Terrain << " / " << e.Terrain << ", mean " << a.MeanHeight << " / "
         << e.MeanHeight << ", aspect " << a.Aspect << " / " << e.Aspect << ", slope " << a.Slope << " / " << e.Slope;

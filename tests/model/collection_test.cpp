@@ -71,7 +71,7 @@ TEST(Collection, SetLimitKeepsRecordsAndReleasesAtZero) {
 }
 
 TEST(Collection, GrowsByDeltaOneAtATimeAndToTheRoomAskedInBulk) {
-  TPntCollection points(25000, 10000);
+  TPoints points(25000, 10000);
   for (int i = 0; i < 25001; ++i) {
     ASSERT_TRUE(points.Append(Point(i)));
     if (i == 24999) {

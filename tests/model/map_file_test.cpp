@@ -121,7 +121,7 @@ TEST(MapFile, SmallestGridAndHeightRange) {
   EXPECT_EQ(net.Header.MinTerrainHeight, 5);
   ASSERT_EQ(net.CellCount(), 1);
   EXPECT_EQ(net.GetCell(1)->HasGap, 1);
-  EXPECT_EQ(net.GetCell(1)->FirstPoint, 1);
+  EXPECT_EQ(net.FirstPointOf(1), 1);
 
   // No valid height at all: the range keeps its starting values.
   recipe.Height = [](int, int) { return std::int16_t{-1}; };

@@ -15,20 +15,22 @@ TEST(Net, BuildGridMakesCellsRowByRowFromTheirTopLeftCorner) {
   EXPECT_TRUE(net.BuildGrid(2, 2));
   ASSERT_EQ(net.CellCount(), 1);
   const TGridCell& c = *net.GetCell(1);
-  EXPECT_EQ(c.FirstPoint, 1);
+  const std::int32_t first = net.FirstPointOf(1);
+  EXPECT_EQ(first, 1);
   EXPECT_EQ(c.Terrain, 0);
   EXPECT_EQ(c.MeanHeight, -1);
   EXPECT_EQ(c.Aspect, -1);
-  const std::int32_t corners[] = {TNet::CornerIndex(1, 2, c), TNet::CornerIndex(2, 2, c), TNet::CornerIndex(3, 2, c),
-                                  TNet::CornerIndex(4, 2, c), TNet::CornerIndex(9, 2, c)};
+  const std::int32_t corners[] = {TNet::CornerIndex(1, 2, first), TNet::CornerIndex(2, 2, first),
+                                  TNet::CornerIndex(3, 2, first), TNet::CornerIndex(4, 2, first),
+                                  TNet::CornerIndex(9, 2, first)};
   EXPECT_EQ(std::vector<std::int32_t>(std::begin(corners), std::end(corners)),
             (std::vector<std::int32_t>{1, 2, 4, 3, 1}));
 
   TNet wide;
   EXPECT_TRUE(wide.BuildGrid(3, 4));  // 3 rows of 4 points: 2 x 3 cells
   ASSERT_EQ(wide.CellCount(), 6);
-  EXPECT_EQ(wide.GetCell(3)->FirstPoint, 3);
-  EXPECT_EQ(wide.GetCell(4)->FirstPoint, 5);  // second row starts at point 5
+  EXPECT_EQ(wide.FirstPointOf(3), 3);
+  EXPECT_EQ(wide.FirstPointOf(4), 5);  // second row starts at point 5
 }
 
 TEST(Net, AGridThatCannotBeBuiltSaysWhyAndKeepsNothing) {
@@ -63,7 +65,7 @@ TEST(Net, LayoutGridStepsByTheNumberOfColumnsAndRows) {
   ASSERT_EQ(net.PointCount(), 4);
   const std::int16_t expected[4][3] = {{-500, 500, -1}, {0, 500, -1}, {-500, 0, -1}, {0, 0, -1}};
   for (int i = 0; i < 4; ++i) {
-    const TGridPoint& p = *net.GetPoint(i + 1);
+    const TGridPoint p = *net.GetPoint(i + 1);
     EXPECT_EQ(p.X, expected[i][0]) << "point " << i + 1;
     EXPECT_EQ(p.Y, expected[i][1]) << "point " << i + 1;
     EXPECT_EQ(p.Z, expected[i][2]) << "point " << i + 1;
@@ -155,18 +157,20 @@ TEST(Net, PointsAndCellsOutsideTheirNumbersAreNone) {
   TNet net;
   EXPECT_TRUE(net.BuildGrid(3, 3));
   EXPECT_TRUE(net.LayoutGrid(3, 3, 0, 30, 0, 30));
-  EXPECT_EQ(net.GetPoint(0), nullptr);
-  EXPECT_EQ(net.GetPoint(10), nullptr);
-  EXPECT_NE(net.GetPoint(9), nullptr);
+  EXPECT_FALSE(net.GetPoint(0));
+  EXPECT_FALSE(net.GetPoint(10));
+  EXPECT_TRUE(net.GetPoint(9));
   EXPECT_EQ(net.GetCell(5), nullptr);
-  TGridPoint* p = net.GetPoint(1);
-  net.PutPoint(12, p);  // above the count: ignored
+  EXPECT_EQ(net.FirstPointOf(5), 0);
+  EXPECT_FALSE(net.SetHeight(10, 7));
+  const TGridPoint p = *net.GetPoint(1);
+  net.PutPoint(12, &p);  // above the count: ignored
   EXPECT_EQ(net.PointCount(), 9);
 
   net.ClearNet();
   EXPECT_EQ(net.PointCount(), 0);
   EXPECT_EQ(net.CellCount(), 0);
-  EXPECT_EQ(net.GetPoint(1), nullptr);
+  EXPECT_FALSE(net.GetPoint(1));
   EXPECT_EQ(net.Points().Limit(), T3DObject::kInitialRecords);  // capacity stays
 }
 
@@ -193,7 +197,7 @@ TEST(Net, RecomputeCellsReadsTheCornersOfEveryCell) {
   EXPECT_TRUE(net.BuildGrid(3, 3));
   EXPECT_TRUE(net.LayoutGrid(3, 3, 0, 30, 0, 30));
   const std::int16_t z[9] = {10, 20, 30, 30, 20, 10, 0, 0, 0};
-  for (int i = 0; i < 9; ++i) net.GetPoint(i + 1)->Z = z[i];
+  for (int i = 0; i < 9; ++i) net.SetHeight(i + 1, z[i]);
   net.RecomputeCells();
   // Cell 1 has corners 1, 2, 5, 4: heights 10, 20, 20, 30.
   EXPECT_EQ(net.GetCell(1)->MeanHeight, 20);
@@ -211,8 +215,8 @@ TEST(Net, NetsThatShareAGridSeeOneAndPartWhenOneIsRebuilt) {
   TNet job;
   job.ShareGrid(map);
   EXPECT_TRUE(map.SharesGrid());
-  EXPECT_EQ(job.PointRecords().data(), map.PointRecords().data());
-  map.GetPoint(5)->Z = 42;
+  EXPECT_EQ(job.Heights().data(), map.Heights().data());
+  map.SetHeight(5, 42);
   EXPECT_EQ(job.GetPoint(5)->Z, 42);
 
   struct TCase {
@@ -224,7 +228,7 @@ TEST(Net, NetsThatShareAGridSeeOneAndPartWhenOneIsRebuilt) {
       {"a point added", [](TNet& n) { n.AddPoint(1, 2, 3); }, 10, 4},
       {"a cell added", [](TNet& n) { n.AddQuad(1, 2, 5, 4); }, 9, 5},
       {"cut short", [](TNet& n) { n.TruncateCells(1); }, 9, 1},
-      {"grown", [](TNet& n) { n.GrowPoints(2); }, 11, 4},
+      {"laid out further", [](TNet& n) { (void)n.LayoutGrid(1, 2, 0, 10, 0, 10); }, 11, 4},
       {"built again", [](TNet& n) { (void)n.BuildGrid(2, 2); }, 9, 5},
   };
   for (const TCase& c : cases) {

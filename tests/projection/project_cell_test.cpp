@@ -205,8 +205,8 @@ TEST(ProjectCell, UnusableInputGivesNoPolygonAndNoFault) {
       {"endless distance", [](TNet&, TViewTransform&, double& d, long double&) { d = 1.0 / 0.0; }},
       {"target far off", [](TNet& n, TViewTransform&, double&, long double&) { n.Header.TargetX = 1e300; }},
       {"huge height factor", [](TNet&, TViewTransform&, double&, long double& z) { z = 1e30L; }},
-      {"corner point missing", [](TNet& n, TViewTransform&, double&, long double&) { n.GetCell(1)->FirstPoint = 3; }},
-      {"corner number below 1", [](TNet& n, TViewTransform&, double&, long double&) { n.GetCell(1)->FirstPoint = -1; }},
+      {"corner point missing", [](TNet& n, TViewTransform&, double&, long double&) { n.SetFirstPoint(1, 3); }},
+      {"corner number below 1", [](TNet& n, TViewTransform&, double&, long double&) { n.SetFirstPoint(1, -1); }},
   };
   for (const auto& c : cases) {
     auto net = FacingQuad(-100, 100, 0, 100);

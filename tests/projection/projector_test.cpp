@@ -191,7 +191,8 @@ TEST(StatesOfPoints, FourAtATimeAsOneAtATime) {
   auto net = HillNet(37, 41, 2000, 600);
   std::mt19937_64 random(20261224);
   const std::int32_t count = net->PointCount();
-  const TGridPoint* points = net->PointRecords().data();
+  std::vector<TGridPoint> points(static_cast<std::size_t>(count));
+  net->ReadPoints(0, points);
   std::size_t placed = 0, outside = 0;
   for (int view = 0; view < 60; ++view) {
     const TRandomView v = RandomView(random, 2000, 600);
@@ -213,7 +214,7 @@ TEST(StatesOfPoints, FourAtATimeAsOneAtATime) {
     const TPointStates states{pixels.data(), codes.data()};
     for (std::int32_t from = 0; from < count;) {
       const std::int32_t to = std::min(count, from + std::uniform_int_distribution<std::int32_t>(0, 300)(random));
-      StatesOfPoints(tables, frame, points + from, to - from, states.From(from));
+      StatesOfPoints(tables, frame, points.data() + from, to - from, states.From(from));
       from = to;
     }
     for (std::int32_t i = 0; i < count; ++i) {
@@ -254,7 +255,7 @@ TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
       bool inside = true;
       for (int k = 1; k <= 4; ++k)
         inside = inside && OutCode3D(frame.NormalisedFromMap(*net->GetPoint(TNet::CornerIndex(k, net->Header.GridCols,
-                                                                                      *net->GetCell(i))))) == 0;
+                                                                                      net->FirstPointOf(i))))) == 0;
       for (const TPoint16& q : polygon) {
         const int x = q.X - frame.PanX(), y = q.Y - frame.PanY();
         cornersOnBorders += inside && (x == clip.Left || x == clip.Right) && (y == clip.Top || y == clip.Bottom);
@@ -281,10 +282,10 @@ TEST(TProjector, CellsNotBuiltRowByRow) {
   TNet net;
   net.Header = reference->Header;
   for (std::int32_t i = 1; i <= reference->PointCount(); ++i) {
-    const TGridPoint& p = *reference->GetPoint(i);
+    const TGridPoint p = *reference->GetPoint(i);
     net.AddPoint(p.X, p.Y, p.Z);
   }
-  for (std::int32_t i = reference->CellCount(); i >= 1; --i) net.AddCell(*reference->GetCell(i));
+  for (std::int32_t i = reference->CellCount(); i >= 1; --i) net.AddCell(reference->FirstPointOf(i), *reference->GetCell(i));
   TViewRecipe view;
   view.Camera = {-1500, -1200, 900};
   const TAppliedView applied = ApplyView(net, view);

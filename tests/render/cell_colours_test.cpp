@@ -287,9 +287,9 @@ TEST(SchemeColours, ShadedFromTheCellsOwnTilt) {
   TMapHeader h = BaseHeader();
   h.ColourScheme = kSchemeSummer;
   const TCellColourer colourer(h);
-  EXPECT_EQ(Show(colourer.CellColour(Cell(kTerrainBase, 225, 45))), Show(PaletteRgb(0, 30, 0)));
+  EXPECT_EQ(Show(colourer.CellColourAt(Cell(kTerrainBase, 225, 45), 1)), Show(PaletteRgb(0, 30, 0)));
   // Facing away: shade 228.
-  EXPECT_EQ(Show(colourer.CellColour(Cell(kTerrainBase, 45, 45))), Show(PaletteRgb(0, 230, 0)));
+  EXPECT_EQ(Show(colourer.CellColourAt(Cell(kTerrainBase, 45, 45), 1)), Show(PaletteRgb(0, 230, 0)));
 }
 
 TEST(SchemeColours, ContoursByHeight) {
@@ -334,7 +334,7 @@ TEST(SchemeColours, ContoursByHeight) {
     h.MaxTerrainHeight = c.Max;
     TGridCell cell = Cell(kTerrainWater);  // terrain plays no part
     cell.MeanHeight = c.Mean;
-    EXPECT_EQ(Show(TCellColourer(h).CellColour(cell)), Show(c.Expected))
+    EXPECT_EQ(Show(TCellColourer(h).CellColourAt(cell, 1)), Show(c.Expected))
         << "scheme " << c.Scheme << ", heights " << c.Min << ".." << c.Max << ", height " << c.Mean;
   }
 }
@@ -361,7 +361,7 @@ TEST(SchemeColours, GradualContoursMatchTheExtendedFunctionsAtEveryHeight) {
           PaletteRgb(static_cast<unsigned>(RoundHalfEven(255.0L * std::sin(f * kPi / 2.0L))),
                      static_cast<unsigned>(std::max<std::int64_t>(0, RoundHalfEven(255.0L * std::sin(f * kPi)))),
                      static_cast<unsigned>(std::max<std::int64_t>(0, RoundHalfEven(255.0L * std::cos(f * kPi / 2.0L)))));
-      ASSERT_EQ(Show(colourer.CellColour(cell)), Show(expected)) << "heights " << r.Min << ".." << r.Max << ", height " << h;
+      ASSERT_EQ(Show(colourer.CellColourAt(cell, 1)), Show(expected)) << "heights " << r.Min << ".." << r.Max << ", height " << h;
     }
   }
 }

@@ -41,9 +41,9 @@ class TRecordingPreview : public TPreviewNet {
 template <typename TPreview = TPreviewNet>
 void SetUpView(TPreview& net, double cameraX = 1200, double cameraY = 300, double cameraZ = 600) {
   for (std::int32_t i = 1; i <= net.PointCount(); ++i) {
-    TGridPoint* p = net.GetPoint(i);
-    const double x = p->X, y = p->Y, r2 = x * x + y * y;
-    p->Z = static_cast<std::int16_t>(1500 * std::exp(-r2 / 60000.0));
+    const TGridPoint p = *net.GetPoint(i);
+    const double x = p.X, y = p.Y, r2 = x * x + y * y;
+    net.SetHeight(i, static_cast<std::int16_t>(1500 * std::exp(-r2 / 60000.0)));
   }
   net.Header.Perspective = Real48::From(1.0L);
   net.Header.VerticalScale = Real48::From(1.0L);
@@ -104,14 +104,14 @@ TEST(PreviewNet, StartsWithTheCoarseGridAndItsSettings) {
   };
   for (const TCase& c : {TCase{1, -500, 500}, TCase{2, -452, 500}, TCase{21, 452, 500}, TCase{22, -500, 452},
                          TCase{221, -24, 24}, TCase{441, 452, -452}}) {
-    const TGridPoint* p = net.GetPoint(c.Index);
-    ASSERT_NE(p, nullptr);
+    const auto p = net.GetPoint(c.Index);
+    ASSERT_TRUE(p);
     EXPECT_EQ(p->X, c.X) << c.Index;
     EXPECT_EQ(p->Y, c.Y) << c.Index;
     EXPECT_EQ(p->Z, kNoHeight) << c.Index;
   }
-  EXPECT_EQ(net.GetCell(1)->FirstPoint, 1);
-  EXPECT_EQ(net.GetCell(21)->FirstPoint, 22);
+  EXPECT_EQ(net.FirstPointOf(1), 1);
+  EXPECT_EQ(net.FirstPointOf(21), 22);
 }
 
 TEST(PreviewNet, VisitsTheCellsBackToFrontForTheCameraSide) {

@@ -177,9 +177,8 @@ TEST(ReliefLight, LayersAreTheRoutinesResults) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> height(-300, 900);
   constexpr int kCols = 53, kRows = 47;
-  std::vector<TGridPoint> points(kCols * kRows);
-  std::vector<std::int16_t> z(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) points[i].Z = z[i] = static_cast<std::int16_t>(height(random));
+  std::vector<std::int16_t> z(kCols * kRows);
+  for (std::int16_t& h : z) h = static_cast<std::int16_t>(height(random));
   TWorkerPool pool(3);
   const TReliefGeometry g = Geometry(kCols, kRows, 10, 1, 20, 100);
   std::vector<std::uint8_t> shadow(z.size()), sky(z.size());
@@ -190,7 +189,7 @@ TEST(ReliefLight, LayersAreTheRoutinesResults) {
   } asked[] = {{true, true}, {true, false}, {false, true}};
   for (const auto [shadows, skyView] : asked) {
     TReliefLayers layers;
-    ASSERT_TRUE(ComputeReliefLayers(points.data(), points.size(), g, shadows, skyView, pool, {}, layers));
+    ASSERT_TRUE(ComputeReliefLayers(z.data(), z.size(), g, shadows, skyView, pool, {}, layers));
     EXPECT_EQ(layers.Shadow, shadows ? shadow : std::vector<std::uint8_t>{});
     EXPECT_EQ(layers.SkyView, skyView ? sky : std::vector<std::uint8_t>{});
   }
@@ -201,8 +200,7 @@ TEST(ReliefLight, LayersAreTheRoutinesResults) {
 TEST(ReliefLight, StopsWhenAskedTo) {
   constexpr int kSide = 200;
   std::vector<std::int16_t> z(kSide * kSide);
-  std::vector<TGridPoint> points(z.size());
-  for (std::size_t i = 0; i < z.size(); ++i) points[i].Z = z[i] = static_cast<std::int16_t>(i * 7919 % 1000);
+  for (std::size_t i = 0; i < z.size(); ++i) z[i] = static_cast<std::int16_t>(i * 7919 % 1000);
   std::vector<std::uint8_t> out(z.size());
   const TReliefGeometry g = Geometry(kSide, kSide, 10, 1, 30, 0);
   for (const int threads : {1, 2})
@@ -216,7 +214,7 @@ TEST(ReliefLight, StopsWhenAskedTo) {
       EXPECT_FALSE(ComputeSkyView(z.data(), g, out.data(), pool, keepGoing));
       asked = 0;
       TReliefLayers layers;
-      EXPECT_FALSE(ComputeReliefLayers(points.data(), points.size(), g, true, true, pool, keepGoing, layers));
+      EXPECT_FALSE(ComputeReliefLayers(z.data(), z.size(), g, true, true, pool, keepGoing, layers));
       if (threads == 2) break;  // later cancels depend on how the chunks fall to the threads
     }
 }

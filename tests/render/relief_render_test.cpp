@@ -72,13 +72,13 @@ TEST(ReliefColourer, ShadowsAndSkyViewMoveTheShadeOfShadedSchemes) {
     level.Net.Header.ColourScheme = kSchemeSummer;
     const TCellColourer plain(level.Net.Header), relief(level.Net.Header, level.Shading(c.Shadowed, c.Sky, c.Strength));
     ASSERT_EQ(plain.CellShade(cell), 179);
-    EXPECT_EQ(relief.ReliefShade(cell, plain.CellShade(cell)), c.Shade);
+    EXPECT_EQ(relief.ReliefShade(cell, 1, plain.CellShade(cell)), c.Shade);
     // Every scheme that shades colours the cell as its shade gives; the others as without relief.
     for (int scheme = 0; scheme < kSchemeCount; ++scheme) {
       level.Net.Header.ColourScheme = static_cast<std::uint8_t>(scheme);
       const TCellColourer p(level.Net.Header), r(level.Net.Header, level.Shading(c.Shadowed, c.Sky, c.Strength));
       const bool shades = (scheme >= kSchemeSummer16 && scheme <= kSchemePolar) || scheme == kSchemeMono;
-      EXPECT_EQ(Show(r.CellColour(cell)), Show(p.CellColour(cell, shades ? static_cast<std::int16_t>(c.Shade) : p.CellShade(cell))))
+      EXPECT_EQ(Show(r.CellColourAt(cell, 1)), Show(p.CellColour(cell, shades ? static_cast<std::int16_t>(c.Shade) : p.CellShade(cell))))
           << "scheme " << scheme;
     }
   }
@@ -92,31 +92,31 @@ TEST(ReliefColourer, RampColoursBaseTerrainByHeight) {
   s.Ramp = std::make_shared<const TRampTable>(TColourRamp::Bundled("grey")->ForHeights(0, 200, 0));
   TGridCell cell = *level.Net.GetCell(1);
   const TCellColourer ramp(level.Net.Header, s);
-  EXPECT_EQ(Show(ramp.CellColour(cell)), "(144, 144, 144)");
-  EXPECT_TRUE(IsPaletteRelative(ramp.CellColour(cell)));
+  EXPECT_EQ(Show(ramp.CellColourAt(cell, 1)), "(144, 144, 144)");
+  EXPECT_TRUE(IsPaletteRelative(ramp.CellColourAt(cell, 1)));
   // In shadow it darkens by what the shade loses.
   TLevelNet dark;
   TReliefShading d = dark.Shading(4, 255, 0);
   d.Ramp = s.Ramp;
   const TCellColourer shadowed(dark.Net.Header, d);
-  EXPECT_LT(RedOf(shadowed.CellColour(cell)), 144);
+  EXPECT_LT(RedOf(shadowed.CellColourAt(cell, 1)), 144);
   // Water keeps its colour, another terrain its colour lit alike, and a gap takes the ramp's
   // colour for no height.
   cell.Terrain = kTerrainWater;
-  EXPECT_EQ(Show(ramp.CellColour(cell)), "(20, 60, 180)");
+  EXPECT_EQ(Show(ramp.CellColourAt(cell, 1)), "(20, 60, 180)");
   cell.Terrain = kTerrainSnow;
   level.Net.Header.TerrainColours[kTerrainSnow] = Rgb(240, 244, 250);
-  EXPECT_EQ(Show(TCellColourer(level.Net.Header, s).CellColour(cell)), "(240, 244, 250)");
+  EXPECT_EQ(Show(TCellColourer(level.Net.Header, s).CellColourAt(cell, 1)), "(240, 244, 250)");
   cell.Terrain = kTerrainBase;
   cell.HasGap = 1;
-  EXPECT_EQ(Show(ramp.CellColour(cell)), "(128, 128, 128)");
+  EXPECT_EQ(Show(ramp.CellColourAt(cell, 1)), "(128, 128, 128)");
   // Below the coast of a ramp with a sea part, water is the sea's colour.
   cell.HasGap = 0;
   cell.Terrain = kTerrainWater;
   cell.MeanHeight = -50;
   s.Ramp = std::make_shared<const TRampTable>(TColourRamp::Bundled("land-sea")->ForHeights(-100, 200, 0));
   const TCellColourer sea(level.Net.Header, s);
-  EXPECT_EQ(Show(sea.CellColour(cell)), Show(Rgb(s.Ramp->At(-50).R, s.Ramp->At(-50).G, s.Ramp->At(-50).B)));
+  EXPECT_EQ(Show(sea.CellColourAt(cell, 1)), Show(Rgb(s.Ramp->At(-50).R, s.Ramp->At(-50).G, s.Ramp->At(-50).B)));
 }
 
 // A generated landscape under a low sun, as pictures and layers are made of it.

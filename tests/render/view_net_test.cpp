@@ -330,7 +330,7 @@ TEST(ViewNet, AGapCellIsOutlinedInBlackAlone) {
   net.Header.Background = kBackgroundSkyBlue;
   ASSERT_TRUE(net.Render());
   EXPECT_EQ(CountColour(net.Picture, Rgb(0, 0, 0)), 0);
-  net.GetPoint(17 * 2 + 3)->Z = kNoHeight;  // row 2, column 3: in the far part of the picture
+  net.SetHeight(17 * 2 + 3, kNoHeight);  // row 2, column 3: in the far part of the picture
   net.RecomputeCells();
   ASSERT_TRUE(net.Render());
   const int black = CountColour(net.Picture, Rgb(0, 0, 0));

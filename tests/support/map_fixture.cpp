@@ -50,7 +50,7 @@ void FillNet(TNet& target, const TMapRecipe& recipe) {
                   range(recipe.ExtentY, 1)));
   for (int r = 0; r < recipe.Rows; ++r)
     for (int c = 0; c < recipe.Cols; ++c)
-      net->GetPoint(r * recipe.Cols + c + 1)->Z = recipe.Height ? recipe.Height(r, c) : 0;
+      net->SetHeight(r * recipe.Cols + c + 1, recipe.Height ? recipe.Height(r, c) : 0);
   for (int r = 0; r + 1 < recipe.Rows; ++r)
     for (int c = 0; c + 1 < recipe.Cols; ++c)
       net->GetCell(r * (recipe.Cols - 1) + c + 1)->Terrain = recipe.Terrain ? recipe.Terrain(r, c) : 0;

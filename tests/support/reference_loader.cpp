@@ -129,7 +129,7 @@ bool ReferenceLoad(TNet& net, const std::vector<std::uint8_t>& bytes) {
     if (!in.Read(&code, 2)) return false;
     TGridCell c = *net.GetCell(i);
     std::int16_t h[4];
-    for (int k = 0; k < 4; ++k) h[k] = net.GetPoint(TNet::CornerIndex(k + 1, cols, c))->Z;
+    for (int k = 0; k < 4; ++k) h[k] = net.GetPoint(TNet::CornerIndex(k + 1, cols, net.FirstPointOf(i)))->Z;
     const TCellValues v = ReferenceCellValues(h, header.CellSpacing);
     c.Terrain = code;
     c.HasGap = v.HasGap;
