@@ -157,8 +157,14 @@ int RunRender(const TRenderArgs& a) {
   }
   // A Ctrl+C after drawing's last check still stops the command before anything is written.
   if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("rendering was cancelled; no picture written"));
+  // The picture's bytes reach the disk before it replaces anything, but not the rename's folder
+  // entry: a crash of the system soon after the run leaves the picture there was before (none when
+  // there was none) or the new one whole, and this command makes it again in a moment. The folder's
+  // sync would cost a tenth of the whole run.
+  TOutputOptions output;
+  output.DurableRename = false;
   const TResult<void> saved =
-      WithMemory([&] { return "write " + picture; }, [&] { return net.SavePicture(a.Output); });
+      WithMemory([&] { return "write " + picture; }, [&] { return net.SavePicture(a.Output, output); });
   if (!saved) return Fail(saved.Error());  // names the file
   if (!a.Quiet)
     std::cout << "Wrote " << a.Output << " (" << width << " x " << height << ", "

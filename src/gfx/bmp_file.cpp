@@ -297,15 +297,17 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size) {
   return b;
 }
 
-TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b, const TRowProgress& progress) {
-  if (b.IsEmpty()) return TResult<std::vector<std::uint8_t>>::Fail("an empty picture cannot be written as a BMP file");
+TResult<void> EncodeBmpInBatches(const TBitmap& b, const TBmpBatchSink& put, const TRowProgress& progress) {
+  if (b.IsEmpty()) return TError::Failure("an empty picture cannot be written as a BMP file");
   const bool indexed = b.IsIndexed();
   const std::uint32_t w = static_cast<std::uint32_t>(b.Width()), h = static_cast<std::uint32_t>(b.Height());
   const std::uint32_t stride = indexed ? (w + 3) / 4 * 4 : (3 * w + 3) / 4 * 4;
   const std::uint32_t tableSize = indexed ? 256 * 4 : 0;
   const std::uint32_t offset = kFileHeaderSize + 40 + tableSize;
   const std::uint64_t total = std::uint64_t{offset} + std::uint64_t{stride} * h;
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(total), 0);
+  // One batch's rows at a time, the headers with the first: the buffer stays in the cache and the
+  // picture is never held a second time.
+  std::vector<std::uint8_t> out(offset + std::size_t{stride} * std::min(h, kRowBatch), 0);
 
   auto put16 = [&](std::size_t at, std::uint32_t v) {
     out[at] = static_cast<std::uint8_t>(v);
@@ -334,22 +336,51 @@ TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b, const TRowProgres
       e[0] = BlueOf(c), e[1] = GreenOf(c), e[2] = RedOf(c), e[3] = 0;
     }
   }
-  for (std::uint32_t y = 0; y < h; ++y) {
-    if (progress && y % kRowBatch == 0 && !progress(static_cast<int>(y), static_cast<int>(h)))
+  std::size_t at = offset;  // where the batch's rows begin in the buffer
+  for (std::uint32_t done = 0; done < h;) {
+    if (progress && !progress(static_cast<int>(done), static_cast<int>(h)))
       return TError::Cancel("saving was cancelled");
-    std::uint8_t* row = out.data() + offset + std::size_t{stride} * (h - 1 - y);
-    if (indexed) {
-      std::memcpy(row, b.Row8(static_cast<int>(y)), w);
-    } else {
-      const std::uint32_t* in = b.Row32(static_cast<int>(y));
-      for (std::uint32_t x = 0; x < w; ++x) {
-        row[3 * x] = static_cast<std::uint8_t>(in[x]);
-        row[3 * x + 1] = static_cast<std::uint8_t>(in[x] >> 8);
-        row[3 * x + 2] = static_cast<std::uint8_t>(in[x] >> 16);
+    const std::uint32_t rows = std::min(h - done, kRowBatch);
+    for (std::uint32_t k = 0; k < rows; ++k) {
+      std::uint8_t* row = out.data() + at + std::size_t{stride} * k;
+      const int y = static_cast<int>(h - 1 - (done + k));
+      if (indexed) {
+        std::memcpy(row, b.Row8(y), w);
+        std::memset(row + w, 0, stride - w);
+      } else {
+        const std::uint32_t* in = b.Row32(y);
+        if constexpr (std::endian::native == std::endian::little) {
+          // A pixel's word is blue, green, red and a byte the next pixel overwrites.
+          for (std::uint32_t x = 0; x + 1 < w; ++x) std::memcpy(row + 3 * x, in + x, 4);
+          std::memcpy(row + 3 * (w - 1), in + (w - 1), 3);
+        } else {
+          for (std::uint32_t x = 0; x < w; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(in[x]);
+            row[3 * x + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+            row[3 * x + 2] = static_cast<std::uint8_t>(in[x] >> 16);
+          }
+        }
+        std::memset(row + 3 * w, 0, stride - 3 * w);
       }
     }
+    if (TResult<void> r = put(out.data(), at + std::size_t{stride} * rows); !r) return r;
+    done += rows;
+    at = 0;
   }
-  return out;
+  return {};
+}
+
+TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& b, const TRowProgress& progress) {
+  std::vector<std::uint8_t> bytes;
+  TResult<void> made = EncodeBmpInBatches(
+      b,
+      [&bytes](const std::uint8_t* data, std::size_t n) -> TResult<void> {
+        bytes.insert(bytes.end(), data, data + n);
+        return {};
+      },
+      progress);
+  if (!made) return made.TakeError();
+  return bytes;
 }
 
 }  // namespace moravane

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,4 +30,8 @@ TResult<TBitmap> ReadBmp(const std::uint8_t* data, std::size_t size);
 // The bytes of a BMP file of the bitmap; an empty bitmap cannot be written. The progress hears of
 // the rows encoded between batches and may stop it (an error of kind Cancelled).
 TResult<std::vector<std::uint8_t>> EncodeBmp(const TBitmap& bitmap, const TRowProgress& progress = {});
+// The same bytes in order, handed to put a batch of rows at a time (the headers with the first
+// batch): a failure put returns ends the encoding with it.
+using TBmpBatchSink = std::function<TResult<void>(const std::uint8_t* data, std::size_t size)>;
+TResult<void> EncodeBmpInBatches(const TBitmap& bitmap, const TBmpBatchSink& put, const TRowProgress& progress = {});
 }  // namespace moravane

@@ -368,7 +368,7 @@ TResult<void> WriteOutputFiles(const std::vector<TOutputMember>& members, const 
     return error;
   }
 
-  if (options.Durable) {
+  if (options.Durable && options.DurableRename) {
     // The renames themselves reach the disk with the folders' entries.
     std::vector<std::string> folders;
     for (std::size_t i : order) {
@@ -430,7 +430,7 @@ TResult<void> MakeOutputFile(const std::string& path, const TFileMaker& make, TO
   }
   if (StopRequested()) return Stopped(path);
   if (::rename(made.c_str(), t.File.c_str()) != 0) return TError::Failure(SystemErrorText(), path);
-  if (options.Durable) SyncFolder(AT_FDCWD, parent);
+  if (options.Durable && options.DurableRename) SyncFolder(AT_FDCWD, parent);
   return {};
 }
 

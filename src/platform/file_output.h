@@ -76,6 +76,11 @@ struct TOutputOptions {
   TStatus* Status = nullptr;
   // An open descriptor of the folder the files go into (see above); -1: paths as they are.
   int Folder = -1;
+  // With Durable: sync the folder after the rename as well, so that the new name itself survives
+  // a crash of the system. Without it, a crash soon after leaves the old file as it was (or no
+  // file, when there was none) and the new one complete under its temporary name beside it, or
+  // the new one in place: never a part of either.
+  bool DurableRename = true;
 };
 
 // Writes what `write` puts into the stream. `write` may fail (or report a cancel) with its own

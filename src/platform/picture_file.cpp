@@ -31,8 +31,19 @@ TOutputWriter EncodingWriter(TEncode encode, const std::string& path) {
   };
 }
 
+// A BMP file's rows go out as they are encoded, a batch at a time.
 TOutputWriter BmpWriter(const TBitmap& bitmap, const std::string& path, const TRowProgress& progress) {
-  return EncodingWriter([&bitmap, progress] { return EncodeBmp(bitmap, progress); }, path);
+  return [&bitmap, progress, path](TStream& out) -> TResult<void> {
+    TResult<void> r = EncodeBmpInBatches(
+        bitmap,
+        [&out, &path](const std::uint8_t* data, std::size_t n) -> TResult<void> {
+          if (!out.Write(data, n)) return TError::Failure("the write failed", path);
+          return {};
+        },
+        progress);
+    if (!r) return r.TakeError().InFile(path);
+    return r;
+  };
 }
 
 TOutputWriter PngWriter(const TBitmap& bitmap, const std::string& path, const TRowProgress& progress,

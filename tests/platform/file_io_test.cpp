@@ -516,5 +516,43 @@ TEST_F(FileIo, PictureFilesNameTheFileInTheirErrors) {
   EXPECT_EQ(Get(At("small.bmp")).substr(0, 2), "BM");
 }
 
+TEST_F(FileIo, ABmpFileWrittenInBatchesOfRowsReadsBackWholeAndACancelLeavesNothing) {
+  // Taller than a batch of rows and of a width whose rows are padded, at both depths.
+  for (TPixelFormat format : {TPixelFormat::Indexed8, TPixelFormat::TrueColour}) {
+    SCOPED_TRACE(format == TPixelFormat::Indexed8 ? "8 bits" : "24 bits");
+    TBitmap picture(format);
+    ASSERT_TRUE(picture.SetSize(37, 150));
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) picture.SetPixel(x, y, PaletteRgb(x * 7 % 256, y % 256, (x + y) % 256));
+    const std::string path = At("tall.bmp");
+    std::vector<int> reported;
+    ASSERT_TRUE(WriteBmpFile(picture, path, {}, [&](int done, int rows) {
+      EXPECT_EQ(rows, 150);
+      reported.push_back(done);
+      return true;
+    }));
+    EXPECT_EQ(reported, (std::vector<int>{0, 64, 128}));
+    auto back = ReadBmpFile(path);
+    ASSERT_TRUE(back.Ok()) << back.Error().Message();
+    int differences = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) differences += back.Value().GetPixel(x, y) != picture.GetPixel(x, y);
+    EXPECT_EQ(differences, 0);
+    const std::string bytes = Get(path);
+    const std::size_t stride = format == TPixelFormat::Indexed8 ? 40 : 112, offset = bytes.size() - stride * 150;
+    for (std::size_t row = 0; row < 150; ++row)
+      for (std::size_t pad = (format == TPixelFormat::Indexed8 ? 37 : 111); pad < stride; ++pad)
+        ASSERT_EQ(bytes[offset + row * stride + pad], '\0') << "row " << row;
+
+    // Stopped after the first batch went out: no file, and the one there was stays.
+    auto cancelled = WriteBmpFile(TBitmap(40, 200), path, {}, [](int done, int) { return done < 64; });
+    ASSERT_FALSE(cancelled);
+    EXPECT_TRUE(cancelled.Error().IsCancelled());
+    EXPECT_EQ(Get(path), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir_), fs::directory_iterator()), 1);
+    fs::remove(path);
+  }
+}
+
 }  // namespace
 }  // namespace moravane
