@@ -466,28 +466,75 @@ bool TViewNet::DrawView(int order, const TParts& parts, const TCellColourer& col
 
 bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCellColourer& colourer,
                          TStatus& status) {
+  // Most cells of a large map's picture draw nothing, and by column the cells' marks lie a row
+  // apart in memory: the cells are taken in groups (a stretch of numbers, or a few whole columns
+  // read row after row), and the group's cells that draw something are then drawn in the order's
+  // sequence. The status is looked at after every cell drawn and after every group.
   TGaugeTracker gauge(status);
   TDrape drape;
   const TCellPolygons& polygons = Projector_.Polygons();
-  const std::int64_t count = CellCount();
-  std::int64_t visited = 0, nextPercent = 0;  // the gauge moves when visited reaches nextPercent
+  const std::int32_t cols = Header.GridCols, rows = Header.GridRows, count = CellCount();
+  const std::int32_t perRow = cols - 1;
   const TRect picture = Picture_.Bounds();
-  return VisitCells(order, Header.GridCols, Header.GridRows, CellCount(), [&](std::int32_t index) {
-    // The gauge follows the cells visited, drawn or not.
-    if (++visited >= nextPercent) {
+  // The gauge follows the cells visited, drawn or not: visited is where the order has come to.
+  std::int64_t nextPercent = 0;  // the gauge moves when visited reaches it
+  auto look = [&](std::int64_t visited) {
+    if (visited >= nextPercent) {
       if (gauge.Step(visited, count)) status.Refresh();
       // The first cell of the next percentage.
       nextPercent = count > 0 ? ((visited * 100 / count + 1) * count + 99) / 100 : INT64_MAX;
     }
-    if (polygons.CountOf(index) >= fewest) {
+    status.ProcessMessages();
+    return status.Continue();
+  };
+  std::vector<std::int32_t> group, sorted;
+  auto drawGroup = [&](const std::vector<std::int32_t>& cells, bool backwards, std::int64_t visitedAfter) {
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const std::int32_t index = cells[backwards ? cells.size() - 1 - k : k];
       TPoint16 buffer[kMaxCellVertices];
       const std::span<const TPoint16> polygon = polygons.Of(index, buffer);
       if (OnPicture(CellRecords()[index - 1], polygon, parts.Margin, picture))
         DrawCell(Canvas, drape, picture, colourer, index, polygon);
+      if (!look(DrawingStep(order, cols, rows, count, index))) return false;
     }
-    status.ProcessMessages();
-    return status.Continue();
-  });
+    return look(visitedAfter);
+  };
+  if (order == 0 || order == 2) {
+    constexpr std::int32_t kGroupColumns = 64;
+    std::vector<std::int32_t> columnStart(kGroupColumns + 1);
+    for (std::int32_t g = 0; g < perRow; g += kGroupColumns) {
+      const std::int32_t width = std::min(kGroupColumns, perRow - g);
+      // Columns first..first + width - 1, in the order's sequence: rising for order 0, falling for 2.
+      const std::int32_t first = order == 0 ? 1 + g : perRow - g - width + 1;
+      group.clear();
+      for (std::int32_t row = 0; row <= rows - 2; ++row)
+        for (std::int32_t column = first; column < first + width; ++column)
+          if (polygons.CountOf(row * perRow + column) >= fewest) group.push_back(row * perRow + column);
+      // By column, each column's cells from the first row.
+      std::fill(columnStart.begin(), columnStart.end(), 0);
+      auto slot = [&](std::int32_t index) {
+        const std::int32_t c = (index - 1) % perRow + 1 - first;
+        return static_cast<std::size_t>(order == 0 ? c : width - 1 - c);
+      };
+      for (const std::int32_t index : group) ++columnStart[slot(index) + 1];
+      for (std::size_t c = 1; c < columnStart.size(); ++c) columnStart[c] += columnStart[c - 1];
+      sorted.resize(group.size());
+      for (const std::int32_t index : group) sorted[static_cast<std::size_t>(columnStart[slot(index)]++)] = index;
+      if (!drawGroup(sorted, false, std::int64_t{g + width} * std::max(rows - 1, 0))) return false;
+    }
+    return true;
+  }
+  constexpr std::int32_t kGroupCells = 65536;
+  for (std::int32_t g = 0; g < count; g += kGroupCells) {
+    const std::int32_t size = std::min(kGroupCells, count - g);
+    // Cells first..first + size - 1: from the first cell for order 3, from the last for order 1.
+    const std::int32_t first = order == 1 ? count - g - size + 1 : 1 + g;
+    group.clear();
+    for (std::int32_t index = first; index < first + size; ++index)
+      if (polygons.CountOf(index) >= fewest) group.push_back(index);
+    if (!drawGroup(group, order == 1, std::int64_t{g} + size)) return false;
+  }
+  return true;
 }
 
 std::int64_t TViewNet::SortCellsIntoParts(const TParts& parts, int fewest) {

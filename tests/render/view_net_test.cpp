@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <set>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -282,17 +283,25 @@ TEST(ViewNet, BackgroundsAndTheGridPen) {
 TEST(ViewNet, CellsShrunkToAPointOrALineDrawWhatTheirPolygonsDraw) {
   // A large grid far away: most cells cover less than a pixel, and many keep only one or two
   // distinct vertices. The picture is what drawing every cell's polygon in the drawing order gives,
-  // with and without the grid's lines, on one thread and on four.
-  for (const std::int16_t grid : {kGridBlack, kGridNone}) {
+  // with and without the grid's lines, from each side (each drawing order), on one thread and on
+  // four. The grid has more cells and columns than one thread takes at a time, and not a whole
+  // number of such groups.
+  const struct {
+    std::int16_t CameraX, CameraY, Grid;
+  } cases[] = {{900, -700, kGridBlack}, {700, 900, kGridNone}, {-900, 700, kGridBlack}, {-700, -900, kGridNone}};
+  std::set<int> orders;
+  for (const auto& c : cases) {
+    const std::int16_t grid = c.Grid;
     for (const int threads : {1, 4}) {
-      SCOPED_TRACE(::testing::Message() << "grid " << grid << ", " << threads << " threads");
+      SCOPED_TRACE(::testing::Message() << "camera " << c.CameraX << ", " << c.CameraY << ", grid " << grid << ", "
+                                        << threads << " threads");
       TViewNet net;
-      MakeScene(net, 129);
+      MakeScene(net, 260);
       net.Header.ColourScheme = kSchemeBmpOverlay;  // white cells
       net.Header.GridColour = grid;
       net.Header.Background = kBackgroundSkyBlue;
-      net.Header.CameraX = 900;
-      net.Header.CameraY = -700;
+      net.Header.CameraX = c.CameraX;
+      net.Header.CameraY = c.CameraY;
       net.Header.CameraZ = 150;
       net.ProjectionThreads = threads;
       ASSERT_TRUE(net.Render());
@@ -306,6 +315,7 @@ TEST(ViewNet, CellsShrunkToAPointOrALineDrawWhatTheirPolygonsDraw) {
       if (grid == kGridBlack) canvas.SetPen({Rgb(0, 0, 0), 1, TPenStyle::Solid});
       else canvas.SetPenStyle(TPenStyle::Clear);
       const TCameraAngles angles = ViewAngles(CameraOf(net.Header), TargetOf(net.Header)).Value();
+      orders.insert(DrawingOrder(angles.Azimuth));
       VisitCells(DrawingOrder(angles.Azimuth), net.Header.GridCols, net.Header.GridRows, net.CellCount(),
                  [&](std::int32_t index) {
                    TPoint16 buffer[kMaxCellVertices];
@@ -318,6 +328,7 @@ TEST(ViewNet, CellsShrunkToAPointOrALineDrawWhatTheirPolygonsDraw) {
       EXPECT_TRUE(SamePixels(net.Picture, expected));
     }
   }
+  EXPECT_EQ(orders.size(), 4u);
 }
 
 TEST(ViewNet, AGapCellIsOutlinedInBlackAlone) {
