@@ -15,7 +15,9 @@
 // did not reach without one); the polygons are those of that projection until the next.
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -45,6 +47,31 @@ class TCellPolygons {
     if (index < 1 || index > CellCount_) return 0;
     const std::uint8_t kind = Kinds_.Data()[index - 1];
     return kind == kStored ? static_cast<int>(OfStored(index).size()) : kind;
+  }
+  // Calls visit(index) for every cell first..last (1-based; those outside 1..CellCount() are none)
+  // whose polygon has at least fewest vertices (fewest of 1 or more), in the order of their
+  // numbers. Cells that have fewer are passed over eight at a time: most of a large map's cells
+  // shrink to a pixel or two in its picture.
+  template <typename TVisit>
+  void ForCellsOf(std::int64_t first, std::int64_t last, int fewest, TVisit&& visit) const {
+    last = std::min(last, CellCount_);
+    const std::uint8_t* kinds = Kinds_.Data();
+    // Every mark is a count 0..4 or kStored: with 0x80 - fewest added, a byte reaches 0x80 exactly
+    // when its count does reach fewest, and no byte carries into the next.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    const std::uint64_t raise = kOnes * static_cast<std::uint64_t>(0x80 - std::clamp(fewest, 1, 5));
+    for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= last;) {
+      if (last - i >= 7) {
+        std::uint64_t eight;
+        std::memcpy(&eight, kinds + i - 1, sizeof eight);
+        if ((((eight + raise) | eight) & (kOnes << 7)) == 0) {
+          i += 8;
+          continue;
+        }
+      }
+      for (const std::int64_t stop = std::min(last, i + 7); i <= stop; ++i)
+        if (CountOf(i) >= fewest) visit(i);
+    }
   }
   // The cells projected: those of the net at the last projection.
   std::int64_t CellCount() const { return CellCount_; }

@@ -488,6 +488,7 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
     return status.Continue();
   };
   std::vector<std::int32_t> group, sorted;
+  const auto keep = [&](std::int64_t index) { group.push_back(static_cast<std::int32_t>(index)); };
   auto drawGroup = [&](const std::vector<std::int32_t>& cells, bool backwards, std::int64_t visitedAfter) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
       const std::int32_t index = cells[backwards ? cells.size() - 1 - k : k];
@@ -508,8 +509,7 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
       const std::int32_t first = order == 0 ? 1 + g : perRow - g - width + 1;
       group.clear();
       for (std::int32_t row = 0; row <= rows - 2; ++row)
-        for (std::int32_t column = first; column < first + width; ++column)
-          if (polygons.CountOf(row * perRow + column) >= fewest) group.push_back(row * perRow + column);
+        polygons.ForCellsOf(row * perRow + first, row * perRow + first + width - 1, fewest, keep);
       // By column, each column's cells from the first row.
       std::fill(columnStart.begin(), columnStart.end(), 0);
       auto slot = [&](std::int32_t index) {
@@ -530,8 +530,7 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
     // Cells first..first + size - 1: from the first cell for order 3, from the last for order 1.
     const std::int32_t first = order == 1 ? count - g - size + 1 : 1 + g;
     group.clear();
-    for (std::int32_t index = first; index < first + size; ++index)
-      if (polygons.CountOf(index) >= fewest) group.push_back(index);
+    polygons.ForCellsOf(first, first + size - 1, fewest, keep);
     if (!drawGroup(group, order == 1, std::int64_t{g} + size)) return false;
   }
   return true;
@@ -553,14 +552,13 @@ std::int64_t TViewNet::SortCellsIntoParts(const TParts& parts, int fewest) {
   const TCellPolygons& polygons = Projector_.Polygons();
   auto eachCell = [&](std::int64_t s, auto visit) {
     TPoint16 buffer[kMaxCellVertices];
-    for (std::int64_t i = s * stretch; i < std::min(cells, (s + 1) * stretch); ++i) {
-      if (polygons.CountOf(i + 1) < fewest) continue;
-      const std::span<const TPoint16> polygon = polygons.Of(i + 1, buffer);
-      const TCellParts touched = TouchedParts(CellRecords()[i], polygon, parts);
+    polygons.ForCellsOf(s * stretch + 1, std::min(cells, (s + 1) * stretch), fewest, [&](std::int64_t index) {
+      const std::span<const TPoint16> polygon = polygons.Of(index, buffer);
+      const TCellParts touched = TouchedParts(CellRecords()[index - 1], polygon, parts);
       for (int row = touched.FirstRow; row <= touched.LastRow; ++row)
         for (int column = touched.FirstColumn; column <= touched.LastColumn; ++column)
-          visit(row * parts.Columns + column, static_cast<std::uint32_t>(i + 1));
-    }
+          visit(row * parts.Columns + column, static_cast<std::uint32_t>(index));
+    });
   };
   const auto always = [](std::int64_t) { return true; };
   Workers().ForChunks(stretches, 1, [&](std::int64_t from, std::int64_t) {

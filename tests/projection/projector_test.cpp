@@ -276,6 +276,34 @@ TEST(TProjector, RandomViewsGiveThePolygonsOfProjectCellOnAnyNumberOfThreads) {
   EXPECT_GT(cornersOnBorders, 1000u);
 }
 
+TEST(TCellPolygons, ForCellsOfVisitsTheCellsOfAtLeastSoManyVertices) {
+  // Random views give every kind of mark (no polygon, one to four corners, stored polygons cut by
+  // the borders); runs of cells that start and end anywhere, also beyond the cells, against a loop
+  // over CountOf.
+  auto net = HillNet(183, 183, 2000, 600);
+  TProjector projector;
+  std::mt19937_64 random(20261225);
+  const std::int64_t count = net->CellCount();
+  for (int view = 0; view < 20; ++view) {
+    const TRandomView v = RandomView(random, 2000, 600);
+    const TAppliedView applied = ApplyView(*net, v.View);
+    if (applied.Distance == 0) continue;
+    ASSERT_TRUE(projector.Project(*net, applied.View, static_cast<double>(applied.Distance), v.ZScale));
+    const TCellPolygons& polygons = projector.Polygons();
+    for (int run = 0; run < 50; ++run) {
+      const std::int64_t first = std::uniform_int_distribution<std::int64_t>(-3, count + 3)(random);
+      const std::int64_t last = first + std::uniform_int_distribution<std::int64_t>(-1, 200)(random);
+      for (int fewest = 1; fewest <= 6; ++fewest) {
+        std::vector<std::int64_t> expected, seen;
+        for (std::int64_t i = first; i <= last; ++i)
+          if (polygons.CountOf(i) >= fewest) expected.push_back(i);
+        polygons.ForCellsOf(first, last, fewest, [&](std::int64_t i) { seen.push_back(i); });
+        ASSERT_EQ(seen, expected) << "view " << view << ", cells " << first << ".." << last << ", fewest " << fewest;
+      }
+    }
+  }
+}
+
 TEST(TProjector, CellsNotBuiltRowByRow) {
   // The same grid with its cells made from the last row up: the first cells need the last points.
   auto reference = HillNet(40, 50, 1000, 300);
