@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <vector>
 
 #include "support/reference_loader.h"
 #include "support/scripted_status.h"
@@ -206,6 +208,95 @@ TEST(Net, RecomputeCellsReadsTheCornersOfEveryCell) {
   EXPECT_EQ(net.GetCell(4)->MeanHeight, 8);  // 7.5 rounds to 8
 }
 
+// Every point as GetPoint gives it, and every cell's corner as FirstPointOf gives it, checked
+// against the passes over many records: ReadPoints from each start and FirstPointsFrom.
+struct TGridSeen {
+  std::vector<TGridPoint> Points;
+  std::vector<std::int32_t> Corners;
+};
+
+TGridSeen Seen(const TNet& net) {
+  TGridSeen seen;
+  for (std::int32_t i = 1; i <= net.PointCount(); ++i) seen.Points.push_back(*net.GetPoint(i));
+  for (std::int32_t i = 1; i <= net.CellCount(); ++i) seen.Corners.push_back(net.FirstPointOf(i));
+  for (std::size_t from = 0; from < seen.Points.size(); ++from) {
+    std::vector<TGridPoint> read(seen.Points.size() - from);
+    net.ReadPoints(static_cast<std::int64_t>(from), read);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      const TGridPoint& a = read[i];
+      const TGridPoint& e = seen.Points[from + i];
+      EXPECT_TRUE(a.X == e.X && a.Y == e.Y && a.Z == e.Z) << "point " << from + i + 1 << " read from " << from + 1;
+    }
+  }
+  for (std::size_t from = 0; from < seen.Corners.size(); ++from) {
+    T3DObject::TFirstPointWalk walk = net.FirstPointsFrom(static_cast<std::int64_t>(from));
+    for (std::size_t i = from; i < seen.Corners.size(); ++i)
+      EXPECT_EQ(walk.Next(), seen.Corners[i]) << "cell " << i + 1 << " walked from " << from + 1;
+  }
+  return seen;
+}
+
+// A laid-out grid holds its places as one X a column and one Y a row, and cells built row by row
+// no corner: records added or changed one by one afterwards leave every other point and cell as
+// it was.
+TEST(Net, RecordsChangedOneByOneKeepTheLaidOutGridAsItWas) {
+  auto layOut = [](TNet& net) {
+    EXPECT_TRUE(net.BuildGrid(3, 4));
+    EXPECT_TRUE(net.LayoutGrid(3, 4, -40, 40, -30, 30));
+    for (std::int32_t i = 1; i <= 12; ++i) net.SetHeight(i, static_cast<std::int16_t>(10 * i));
+  };
+  TNet base;
+  layOut(base);
+  const TGridSeen before = Seen(base);
+  ASSERT_EQ(before.Points.size(), 12u);
+  EXPECT_EQ(before.Corners, (std::vector<std::int32_t>{1, 2, 3, 5, 6, 7}));
+  EXPECT_EQ(before.Points[5].X, -20);
+  EXPECT_EQ(before.Points[5].Y, 10);
+  EXPECT_EQ(before.Points[5].Z, 60);
+
+  struct TCase {
+    const char* What;
+    void (*Change)(TNet&);
+    std::vector<TGridPoint> Points;      // what then follows the first 12 points
+    std::vector<std::int32_t> Corners;   // what then follows the first 6 corners
+    std::int32_t Moved = 0;              // a point given another place: (1, 2, 3)
+    std::int32_t Turned = 0;             // a cell given corner 9
+  } cases[] = {
+      {"a point added", [](TNet& n) { n.AddPoint(7, 8, 9); }, {{7, 8, 9}}, {}},
+      {"points laid out further", [](TNet& n) { (void)n.LayoutGrid(1, 2, 0, 10, 0, 10); },
+       {{0, 10, -1}, {5, 10, -1}}, {}},
+      {"a cell added", [](TNet& n) { n.AddQuad(2, 3, 7, 6); }, {}, {2}},
+      {"cells built further", [](TNet& n) { (void)n.BuildGrid(2, 3); }, {}, {1, 2}},
+      {"a place changed", [](TNet& n) { n.PutPoint(5, std::array{TGridPoint{1, 2, 3}}.data()); }, {}, {}, 5},
+      {"a corner changed", [](TNet& n) { n.SetFirstPoint(4, 9); }, {}, {}, 0, 4},
+      {"a height put back", [](TNet& n) { n.PutPoint(5, std::array{*n.GetPoint(5)}.data()); }, {}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TNet net;
+    layOut(net);
+    c.Change(net);
+    TGridSeen want = before;
+    want.Points.insert(want.Points.end(), c.Points.begin(), c.Points.end());
+    want.Corners.insert(want.Corners.end(), c.Corners.begin(), c.Corners.end());
+    if (c.Moved > 0) want.Points[static_cast<std::size_t>(c.Moved - 1)] = {1, 2, 3};
+    if (c.Turned > 0) want.Corners[static_cast<std::size_t>(c.Turned - 1)] = 9;
+    const TGridSeen seen = Seen(net);
+    ASSERT_EQ(seen.Points.size(), want.Points.size());
+    for (std::size_t i = 0; i < want.Points.size(); ++i)
+      EXPECT_TRUE(seen.Points[i].X == want.Points[i].X && seen.Points[i].Y == want.Points[i].Y &&
+                  seen.Points[i].Z == want.Points[i].Z)
+          << "point " << i + 1;
+    EXPECT_EQ(seen.Corners, want.Corners);
+    // Cut short and grown again: the records added one by one after it stay exact.
+    net.TruncatePoints(3);
+    EXPECT_TRUE(net.AddPoint(-5, -6, -7));
+    EXPECT_EQ(Seen(net).Points.size(), 4u);
+    EXPECT_EQ(net.GetPoint(3)->X, want.Points[2].X);
+    EXPECT_EQ(net.GetPoint(4)->Y, -6);
+  }
+}
+
 // The jobs of a film share one grid: each sees the other's records, and building or emptying a
 // grid on one gives it its own and leaves the other's as it was.
 TEST(Net, NetsThatShareAGridSeeOneAndPartWhenOneIsRebuilt) {
@@ -218,6 +309,15 @@ TEST(Net, NetsThatShareAGridSeeOneAndPartWhenOneIsRebuilt) {
   EXPECT_EQ(job.Heights().data(), map.Heights().data());
   map.SetHeight(5, 42);
   EXPECT_EQ(job.GetPoint(5)->Z, 42);
+  job.Heights()[0] = 7;
+  EXPECT_EQ(map.GetPoint(1)->Z, 7);
+  const TGridPoint moved{1, 2, 3};
+  job.PutPoint(2, &moved);  // a place changed is the shared grid's too
+  EXPECT_EQ(map.GetPoint(2)->X, 1);
+  EXPECT_EQ(map.GetPoint(2)->Y, 2);
+  EXPECT_EQ(map.GetPoint(2)->Z, 3);
+  EXPECT_EQ(map.GetPoint(3)->X, job.GetPoint(3)->X);
+  EXPECT_TRUE(map.SharesGrid());
 
   struct TCase {
     const char* What;
