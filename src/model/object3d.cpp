@@ -204,8 +204,9 @@ void T3DObject::SetFirstPoint(std::int32_t cell, std::int32_t firstPoint) {
 void T3DObject::PutPoint(std::int32_t index, const TGridPoint* point) {
   if (point == nullptr || index > PointStore().Count()) return;
   PointStore().Put(index - 1, point->Z);  // records why a number is outside the points
-  const std::optional<const TGridPoint> held = GetPoint(index);
-  if (!held || (held->X == point->X && held->Y == point->Y)) return;
+  if (index < 1) return;
+  const TGridPoint held = PointAt(index - 1);
+  if (held.X == point->X && held.Y == point->Y) return;
   if (!ListPlaces()) throw std::bad_alloc();
   Grid_->Places.Data()[index - 1] = {point->X, point->Y};
 }
