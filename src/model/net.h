@@ -45,7 +45,8 @@ struct TMapSource {
 
 class TNet : public T3DObject {
  public:
-  // A grid larger than this many points is refused: 8192 x 8192 points take about 2.5 GB.
+  // A grid larger than this many points is refused: 8192 x 8192 points take about 0.7 GB of
+  // records, 1.3 GB with a picture of them.
   static constexpr std::int64_t kDefaultMaxGridPoints = std::int64_t{8192} * 8192;
 
   TNet();
