@@ -17,14 +17,11 @@
 #include "cli/shading_options.h"
 #include "cli/terminal_status.h"
 #include "cli/terminal_text.h"
-#include "gfx/font_engine.h"
 #include "params/propose_heights.h"
 #include "params/relief_view.h"
 #include "params/view_settings.h"
 #include "platform/file_input.h"
 #include "render/view_net.h"
-#include "util/thread_start.h"
-#include "util/usable_cores.h"
 
 namespace moravane::cli {
 namespace {
@@ -118,16 +115,9 @@ int RunRender(const TRenderArgs& a) {
   TInterruptGuard interrupt;  // from the load to the end of the save
   net.Threads = a.Threads;    // the load keeps to --threads as the picture does
   net.ProjectionThreads = a.Threads;
-  // With cores to spare, the font library starts beside the load (or, without a thread for it or
-  // under a limit on memory, in the render).
-  TResult<void> loaded;
-  {
-    TBesideTask<void> started;
-    if (ThreadsOrCores(a.Threads) > 1 && TFontEngine::MayWorkBesideOthers())
-      started = TBesideTask<void>([&net] { net.StartFonts(); });
-    loaded = LoadMapForCommand(net, a.Map, a.Quiet);
-    if (started.Started()) started.Get();
-  }
+  // The font library is started by the render, beside the projection, and only when the map has
+  // texts or labels to draw: most maps have none, and its start takes a core for some milliseconds.
+  const TResult<void> loaded = LoadMapForCommand(net, a.Map, a.Quiet);
   if (!loaded) return ExitStatusOf(loaded.Error());
 
   if (int set = SetReliefOfRun(net, a.Map, a.Relief, [&a](TMapHeader& h) { ApplyOverrides(a, h); }); set != kExitOk)

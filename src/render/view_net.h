@@ -140,10 +140,6 @@ class TViewNet : public TNet {
   // a position too far for the view transform (the picture is not touched). As a Boolean it is
   // true when the picture was made.
   TResult<void> Render();
-  // Starts the font library (it reads its configuration and its cache of faces), which the first
-  // render that draws texts would otherwise start itself: a process that loads a map and renders
-  // it once can do so beside the load. Not while a render runs.
-  void StartFonts() { Display_.Fonts().Start(); }
   // Makes the fonts of the texts (when the map draws them) and of the labels at the sizes a render
   // draws them at, as a render does beside its projection: those that render later find them made
   // (the display's font library keeps them).
