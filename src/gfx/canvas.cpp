@@ -309,18 +309,27 @@ bool DrawTinyCell(TPixel* base, std::ptrdiff_t stride, const TRect& bounds, cons
     if (x0 < x1)
       for (int r = y0; r < y1; ++r) clip |= ((std::uint64_t{1} << (x1 - x0)) - 1) << (8 * r + x0);
   }
-  // One pass over the edges, each vertex read once, gives both masks.
+  // One pass over the edges, each vertex read once, gives both masks (the outline's only when
+  // there is one: most pictures have no grid).
   std::uint64_t inside = 0, edges = 0;
   int px = v[count - 1].X - minX, py = v[count - 1].Y - minY;
-  for (int i = 0; i < count; ++i) {
-    const int qx = v[i].X - minX, qy = v[i].Y - minY;
-    inside ^= TPolygonRasteriser::TinyEdgeCoverage(px, py, qx, qy);
-    edges |= TinyLinePath(qx - px, qy - py) << (8 * (py < qy ? py : qy) + (px < qx ? px : qx));
-    px = qx;
-    py = qy;
+  if (outline) {
+    for (int i = 0; i < count; ++i) {
+      const int qx = v[i].X - minX, qy = v[i].Y - minY;
+      inside ^= TPolygonRasteriser::TinyEdgeCoverage(px, py, qx, qy);
+      edges |= TinyLinePath(qx - px, qy - py) << (8 * (py < qy ? py : qy) + (px < qx ? px : qx));
+      px = qx;
+      py = qy;
+    }
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const int qx = v[i].X - minX, qy = v[i].Y - minY;
+      inside ^= TPolygonRasteriser::TinyEdgeCoverage(px, py, qx, qy);
+      px = qx;
+      py = qy;
+    }
   }
   if (!fill || count < 3) inside = 0;
-  if (!outline) edges = 0;
   inside &= clip;
   edges &= clip;
   TPixel* row = base + minY * stride + minX;
