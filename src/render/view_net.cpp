@@ -487,11 +487,11 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
     status.ProcessMessages();
     return status.Continue();
   };
-  std::vector<std::int32_t> group, sorted;
-  const auto keep = [&](std::int64_t index) { group.push_back(static_cast<std::int32_t>(index)); };
-  auto drawGroup = [&](const std::vector<std::int32_t>& cells, bool backwards, std::int64_t visitedAfter) {
+  std::vector<std::uint32_t> group, sorted;
+  const auto keep = [&](std::int64_t index) { group.push_back(static_cast<std::uint32_t>(index)); };
+  auto drawGroup = [&](const std::vector<std::uint32_t>& cells, bool backwards, std::int64_t visitedAfter) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
-      const std::int32_t index = cells[backwards ? cells.size() - 1 - k : k];
+      const std::int32_t index = static_cast<std::int32_t>(cells[backwards ? cells.size() - 1 - k : k]);
       TPoint16 buffer[kMaxCellVertices];
       const std::span<const TPoint16> polygon = polygons.Of(index, buffer);
       if (OnPicture(CellRecords()[index - 1], polygon, parts.Margin, picture))
@@ -502,7 +502,6 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
   };
   if (order == 0 || order == 2) {
     constexpr std::int32_t kGroupColumns = 64;
-    std::vector<std::int32_t> columnStart(kGroupColumns + 1);
     for (std::int32_t g = 0; g < perRow; g += kGroupColumns) {
       const std::int32_t width = std::min(kGroupColumns, perRow - g);
       // Columns first..first + width - 1, in the order's sequence: rising for order 0, falling for 2.
@@ -510,16 +509,8 @@ bool TViewNet::DrawCells(int order, const TParts& parts, int fewest, const TCell
       group.clear();
       for (std::int32_t row = 0; row <= rows - 2; ++row)
         polygons.ForCellsOf(row * perRow + first, row * perRow + first + width - 1, fewest, keep);
-      // By column, each column's cells from the first row.
-      std::fill(columnStart.begin(), columnStart.end(), 0);
-      auto slot = [&](std::int32_t index) {
-        const std::int32_t c = (index - 1) % perRow + 1 - first;
-        return static_cast<std::size_t>(order == 0 ? c : width - 1 - c);
-      };
-      for (const std::int32_t index : group) ++columnStart[slot(index) + 1];
-      for (std::size_t c = 1; c < columnStart.size(); ++c) columnStart[c] += columnStart[c - 1];
       sorted.resize(group.size());
-      for (const std::int32_t index : group) sorted[static_cast<std::size_t>(columnStart[slot(index)]++)] = index;
+      SortByColumn(order, group.data(), static_cast<std::int64_t>(group.size()), sorted.data());
       if (!drawGroup(sorted, false, std::int64_t{g + width} * std::max(rows - 1, 0))) return false;
     }
     return true;
