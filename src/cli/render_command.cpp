@@ -147,10 +147,11 @@ int RunRender(const TRenderArgs& a) {
   }
   // A Ctrl+C after drawing's last check still stops the command before anything is written.
   if (TInterruptGuard::Interrupted()) return Fail(TError::Cancel("rendering was cancelled; no picture written"));
-  // The picture's bytes reach the disk before it replaces anything, but not the rename's folder
-  // entry: a crash of the system soon after the run leaves the picture there was before (none when
-  // there was none) or the new one whole, and this command makes it again in a moment. The folder's
-  // sync would cost a tenth of the whole run.
+  // The picture's bytes reach the disk before it replaces anything, but the rename's folder entry
+  // is left to the system: a crash of the system soon after the run leaves the picture there was
+  // before (none when there was none; the new one whole beside it under a temporary name) or the
+  // new one, never a part of either. The map is only read, and the command makes the picture again
+  // in a moment, which waiting for the folder to reach the disk on every render does not repay.
   TOutputOptions output;
   output.DurableRename = false;
   const TResult<void> saved =
