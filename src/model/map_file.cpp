@@ -75,8 +75,7 @@ class TMapReader {
   TWorkerPool* Pool_ = nullptr;  // the net's, once the grid's size is known
   TStatusPoll Poll_;
   std::int64_t Stepped_ = 0;  // the records of the current section the gauge has been moved through
-  // The heights section, read before the grid is built; its storage then takes the terrain codes.
-  std::vector<std::int16_t, TLargePageAllocator<std::int16_t>> Heights_;
+  std::int32_t HeightCount_ = 0;
   std::int32_t TerrainCount_ = 0;
 
   static TError Damaged(std::string reason, std::int64_t offset) {
@@ -108,8 +107,11 @@ class TMapReader {
   }
 
   TResult<void> CheckGrid();
-  TResult<void> ReadHeightsSection();
+  TResult<void> ReadHeightsCount();
+  TResult<void> LookAtTerrainsCount();
+  TResult<void> ReadHeights();
   TResult<void> ReadTerrainsCount();
+  TResult<void> CheckTerrainsCount(std::int64_t at);
   TResult<void> StoreHeights();
   TResult<void> ReadTerrains();
   // Moves the gauge through the records done of a section of total records and polls the
@@ -180,7 +182,7 @@ TResult<void> TMapReader::Run() {
 
   // What the grid and the section counts claim, against what the file still holds, before
   // anything is allocated for the grid: a short file is refused at once, whatever it claims.
-  for (auto section : {&TMapReader::ReadHeightsSection, &TMapReader::ReadTerrainsCount})
+  for (auto section : {&TMapReader::ReadHeightsCount, &TMapReader::LookAtTerrainsCount})
     if (TResult<void> r = (this->*section)(); !r) return r;
 
   // The cells and the points of the grid.
@@ -205,35 +207,52 @@ TResult<void> TMapReader::Run() {
   if (TResult<void> r = CancelCheck(); !r) return r;
   Pool_ = &Net_.Workers(GridCells());
 
-  for (auto section : {&TMapReader::StoreHeights, &TMapReader::ReadTerrains, &TMapReader::ReadOverlays,
+  for (auto section : {&TMapReader::ReadHeights, &TMapReader::ReadTerrainsCount, &TMapReader::StoreHeights,
+                       &TMapReader::ReadTerrains, &TMapReader::ReadOverlays,
                        &TMapReader::ReadTexts})
     if (TResult<void> r = (this->*section)(); !r) return r;
   return {};
 }
 
-TResult<void> TMapReader::ReadHeightsSection() {
+TResult<void> TMapReader::ReadHeightsCount() {
   const std::int64_t at = Stream_.Position();
-  std::int32_t count;
-  if (TResult<void> r = ReadField(&count, 4, "the heights count"); !r) return r;
-  if (count > GridPoints())
-    return Damaged("heights count " + std::to_string(count) + " is larger than the grid's " +
+  if (TResult<void> r = ReadField(&HeightCount_, 4, "the heights count"); !r) return r;
+  if (HeightCount_ > GridPoints())
+    return Damaged("heights count " + std::to_string(HeightCount_) + " is larger than the grid's " +
                        Plural(GridPoints(), "point", "points"),
                    at);
-  if (count > 0 && !Holds(count, 2))
-    return Damaged("the file ends before its " + Plural(count, "height", "heights"), at + 4);
-  // The file holds them: the buffer is no larger than what was actually read.
-  Heights_.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-  return ReadField(Heights_.data(), Heights_.size() * 2, "the heights");
+  if (HeightCount_ > 0 && !Holds(HeightCount_, 2))
+    return Damaged("the file ends before its " + Plural(HeightCount_, "height", "heights"), at + 4);
+  return {};
+}
+
+TResult<void> TMapReader::ReadHeights() {
+  // Straight into the points: the file's heights are the points' own, in the same order.
+  const std::size_t count = HeightCount_ > 0 ? static_cast<std::size_t>(HeightCount_) : 0;
+  return ReadField(Net_.Heights().data(), count * 2, "the heights");
+}
+
+// The terrains count follows the heights; it is looked at before they are read, so that a file
+// that cannot hold its terrain codes is refused before the grid is made.
+TResult<void> TMapReader::LookAtTerrainsCount() {
+  const std::int64_t at = Stream_.Position() + std::int64_t{HeightCount_ > 0 ? HeightCount_ : 0} * 2;
+  if (Stream_.ReadAt(at, &TerrainCount_, 4) != 4) return Damaged("the file ends inside the terrains count", at);
+  return CheckTerrainsCount(at);
 }
 
 TResult<void> TMapReader::ReadTerrainsCount() {
   const std::int64_t at = Stream_.Position();
   if (TResult<void> r = ReadField(&TerrainCount_, 4, "the terrains count"); !r) return r;
+  return CheckTerrainsCount(at);  // again: the file may have changed since
+}
+
+TResult<void> TMapReader::CheckTerrainsCount(std::int64_t at) {
   if (TerrainCount_ > GridCells())
     return Damaged("terrains count " + std::to_string(TerrainCount_) + " is larger than the grid's " +
                        Plural(GridCells(), "cell", "cells"),
                    at);
-  if (TerrainCount_ > 0 && !Holds(TerrainCount_, 2))
+  const std::int64_t size = Stream_.Size();
+  if (TerrainCount_ > 0 && size >= 0 && static_cast<long double>(TerrainCount_) * 2 > static_cast<long double>(size - (at + 4)))
     return Damaged("the file ends before its " + Plural(TerrainCount_, "terrain code", "terrain codes"), at + 4);
   return {};
 }
@@ -241,21 +260,20 @@ TResult<void> TMapReader::ReadTerrainsCount() {
 TResult<void> TMapReader::StoreHeights() {
   Stage("Loading Heights");
   Stepped_ = 0;
-  const std::int64_t count = static_cast<std::int64_t>(Heights_.size());
+  const std::int64_t count = HeightCount_ > 0 ? HeightCount_ : 0;
   const std::int64_t chunks = (count + kChunk - 1) / kChunk;
   // The range of the known heights, per chunk.
   struct TRange {
     std::int16_t Max = 0, Min = 32000;
   };
   std::vector<TRange> ranges(static_cast<std::size_t>(chunks));
-  std::int16_t* points = Net_.Heights().data();
+  const std::int16_t* points = Net_.Heights().data();
   const bool whole = Pool_->ForChunks(
       count, kChunk,
       [&](std::int64_t from, std::int64_t to) {
         TRange r;
         for (std::int64_t i = from; i < to; ++i) {
-          const std::int16_t z = Heights_[static_cast<std::size_t>(i)];
-          points[i] = z;
+          const std::int16_t z = points[i];
           if (z != kNoHeight) {
             r.Max = std::max(r.Max, z);
             r.Min = std::min(r.Min, z);
@@ -264,7 +282,7 @@ TResult<void> TMapReader::StoreHeights() {
         ranges[static_cast<std::size_t>(from / kChunk)] = r;
       },
       [&](std::int64_t done) { return Progress(done, count); });
-  if (!whole || !Progress(count, count)) return Cancelled();  // the heights stored so far stay
+  if (!whole || !Progress(count, count)) return Cancelled();
   TRange all;
   for (const TRange& r : ranges) {
     all.Max = std::max(all.Max, r.Max);
@@ -279,34 +297,40 @@ TResult<void> TMapReader::ReadTerrains() {
   Stage("Loading Terrains");
   Stepped_ = 0;
   const std::int64_t count = TerrainCount_ > 0 ? TerrainCount_ : 0;
-  // Into the heights' storage: its pages are in memory already.
-  std::vector<std::int16_t, TLargePageAllocator<std::int16_t>> codes = std::move(Heights_);
-  codes.resize(static_cast<std::size_t>(count));
-  if (TResult<void> r = ReadField(codes.data(), codes.size() * 2, "the terrain codes"); !r) return r;
+  // The codes a block at a time, through one small buffer: a large map's codes never take fresh
+  // memory of their own.
+  constexpr std::int64_t kBlock = std::int64_t{1} << 20;
+  std::vector<std::int16_t> codes(static_cast<std::size_t>(std::min(count, kBlock)));
   const std::int16_t cols = Net_.Header.GridCols;
   const TCellValueTables values(Net_.Header.CellSpacing);
   const std::int16_t* points = Net_.Heights().data();
   TGridCell* cells = Net_.CellRecords().data();
-  const bool whole = Pool_->ForChunks(
-      count, kChunk,
-      [&, cells, points, cols, code = codes.data()](std::int64_t from, std::int64_t to) {
-        const TCellValueTables::TView cellValues = values.View();
-        T3DObject::TFirstPointWalk corners = Net_.FirstPointsFrom(from);
-        for (std::int64_t i = from; i < to; ++i) {
-          TGridCell c = cells[i];
-          const std::int16_t* p = points + (corners.Next() - 1);  // the grid's own cells: corners in the grid
-          const std::int16_t h[4] = {p[0], p[1], p[cols + 1], p[cols]};
-          const TCellValues v = cellValues(h);
-          c.Terrain = code[i];
-          c.HasGap = v.HasGap;
-          c.MeanHeight = v.Mean;
-          c.Aspect = v.Aspect;
-          c.Slope = v.Slope;
-          cells[i] = c;
-        }
-      },
-      [&](std::int64_t done) { return Progress(done, count); });
-  if (!whole || !Progress(count, count)) return Cancelled();  // the cells done so far keep their values
+  for (std::int64_t first = 0; first < count; first += kBlock) {
+    const std::int64_t n = std::min(count - first, kBlock);
+    if (TResult<void> r = ReadField(codes.data(), static_cast<std::size_t>(n) * 2, "the terrain codes"); !r) return r;
+    const bool whole = Pool_->ForChunks(
+        n, kChunk,
+        [&, cells, points, cols, code = codes.data()](std::int64_t from, std::int64_t to) {
+          const TCellValueTables::TView cellValues = values.View();
+          T3DObject::TFirstPointWalk corners = Net_.FirstPointsFrom(first + from);
+          for (std::int64_t k = from; k < to; ++k) {
+            const std::int64_t i = first + k;
+            TGridCell c = cells[i];
+            const std::int16_t* p = points + (corners.Next() - 1);  // the grid's own cells: corners in the grid
+            const std::int16_t h[4] = {p[0], p[1], p[cols + 1], p[cols]};
+            const TCellValues v = cellValues(h);
+            c.Terrain = code[k];
+            c.HasGap = v.HasGap;
+            c.MeanHeight = v.Mean;
+            c.Aspect = v.Aspect;
+            c.Slope = v.Slope;
+            cells[i] = c;
+          }
+        },
+        [&](std::int64_t done) { return Progress(first + done, count); });
+    if (!whole) return Cancelled();  // the cells done so far keep their values
+  }
+  if (!Progress(count, count)) return Cancelled();
   return {};
 }
 

@@ -20,6 +20,13 @@ std::size_t TMemoryStream::Read(void* dst, std::size_t n) {
   return k;
 }
 
+std::size_t TMemoryStream::ReadAt(std::int64_t offset, void* dst, std::size_t n) const {
+  if (offset < 0 || static_cast<std::uint64_t>(offset) >= Bytes_.size()) return 0;
+  const std::size_t k = std::min(n, Bytes_.size() - static_cast<std::size_t>(offset));
+  std::memcpy(dst, Bytes_.data() + offset, k);
+  return k;
+}
+
 bool TMemoryStream::Write(const void* src, std::size_t n) {
   if (Pos_ + n > Bytes_.size()) Bytes_.resize(Pos_ + n);
   if (n) std::memcpy(Bytes_.data() + Pos_, src, n);
@@ -113,6 +120,18 @@ std::size_t TFileStream::Read(void* dst, std::size_t n) {
     BufPos_ += k;
     done += k;
     Pos_ += static_cast<std::int64_t>(k);
+  }
+  return done;
+}
+
+std::size_t TFileStream::ReadAt(std::int64_t offset, void* dst, std::size_t n) const {
+  if (Fd_ < 0 || Mode_ != TMode::Read || offset < 0) return 0;
+  auto* out = static_cast<std::uint8_t*>(dst);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t k = ::pread(Fd_, out + done, n - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (k > 0) done += static_cast<std::size_t>(k);
+    else if (k == 0 || errno != EINTR) break;
   }
   return done;
 }

@@ -19,6 +19,9 @@ class TStream {
   virtual ~TStream() = default;
   // Reads up to n bytes and returns how many were read (fewer only at the end of the data).
   virtual std::size_t Read(void* dst, std::size_t n) = 0;
+  // Reads up to n bytes at a byte offset from the start without moving the position (a look
+  // ahead); how many were read, fewer at the end of the data or when there is nothing to read.
+  virtual std::size_t ReadAt(std::int64_t offset, void* dst, std::size_t n) const = 0;
   // Writes n bytes; false when they could not all be written.
   virtual bool Write(const void* src, std::size_t n) = 0;
   // Byte offset of the next read or write from the start.
@@ -43,6 +46,7 @@ class TMemoryStream final : public TStream {
       : Bytes_(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + n) {}
 
   std::size_t Read(void* dst, std::size_t n) override;
+  std::size_t ReadAt(std::int64_t offset, void* dst, std::size_t n) const override;
   bool Write(const void* src, std::size_t n) override;
   std::int64_t Position() const override { return static_cast<std::int64_t>(Pos_); }
   std::int64_t Size() const override { return static_cast<std::int64_t>(Bytes_.size()); }
@@ -70,6 +74,7 @@ class TFileStream final : public TStream {
   TFileStream& operator=(const TFileStream&) = delete;
 
   std::size_t Read(void* dst, std::size_t n) override;
+  std::size_t ReadAt(std::int64_t offset, void* dst, std::size_t n) const override;
   bool Write(const void* src, std::size_t n) override;
   std::int64_t Position() const override { return Pos_; }
   std::int64_t Size() const override { return Size_; }

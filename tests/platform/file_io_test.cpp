@@ -29,6 +29,7 @@
 #include "platform/picture_file.h"
 #include "platform/status.h"
 #include "platform/stop_request.h"
+#include "platform/stream.h"
 
 namespace moravane {
 namespace {
@@ -97,6 +98,31 @@ TEST_F(FileIo, InputsMustBeRegularFilesAndNeverBlock) {
   }
   EXPECT_FALSE(IsReadableFile(At("fifo")));
   EXPECT_TRUE(IsReadableFile(At("map.lem")));
+}
+
+TEST_F(FileIo, ALookAheadReadsAtItsOffsetAndLeavesTheStreamWhereItWas) {
+  Put(At("in.lem"), "0123456789");
+  auto file = OpenInputFile(At("in.lem"));
+  ASSERT_TRUE(file);
+  TMemoryStream memory(Bytes("0123456789"));
+  for (TStream* stream : {static_cast<TStream*>(file.Value().get()), static_cast<TStream*>(&memory)}) {
+    char first[3] = {};
+    ASSERT_TRUE(stream->ReadExact(first, 2));
+    struct TCase {
+      std::int64_t Offset;
+      std::size_t Asked;
+      std::string Got;
+    } cases[] = {{0, 3, "012"}, {7, 10, "789"}, {10, 4, ""}, {25, 4, ""}, {-1, 4, ""}};
+    for (const TCase& c : cases) {
+      char got[16] = {};
+      const std::size_t n = stream->ReadAt(c.Offset, got, c.Asked);
+      EXPECT_EQ(std::string(got, n), c.Got) << "at " << c.Offset;
+    }
+    EXPECT_EQ(stream->Position(), 2);
+    char next[3] = {};
+    ASSERT_TRUE(stream->ReadExact(next, 2));
+    EXPECT_EQ(std::string(next), "23");
+  }
 }
 
 TEST_F(FileIo, ANewFileAppearsWholeAndNothingElseIsLeft) {
