@@ -8,6 +8,7 @@
 // with the progress display and Cancel served between chunks.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -109,7 +110,6 @@ class TMapReader {
   TResult<void> CheckGrid();
   TResult<void> ReadHeightsCount();
   TResult<void> LookAtTerrainsCount();
-  TResult<void> ReadHeights();
   TResult<void> ReadTerrainsCount();
   TResult<void> CheckTerrainsCount(std::int64_t at);
   TResult<void> StoreHeights();
@@ -207,9 +207,8 @@ TResult<void> TMapReader::Run() {
   if (TResult<void> r = CancelCheck(); !r) return r;
   Pool_ = &Net_.Workers(GridCells());
 
-  for (auto section : {&TMapReader::ReadHeights, &TMapReader::ReadTerrainsCount, &TMapReader::StoreHeights,
-                       &TMapReader::ReadTerrains, &TMapReader::ReadOverlays,
-                       &TMapReader::ReadTexts})
+  for (auto section : {&TMapReader::StoreHeights, &TMapReader::ReadTerrainsCount, &TMapReader::ReadTerrains,
+                       &TMapReader::ReadOverlays, &TMapReader::ReadTexts})
     if (TResult<void> r = (this->*section)(); !r) return r;
   return {};
 }
@@ -224,12 +223,6 @@ TResult<void> TMapReader::ReadHeightsCount() {
   if (HeightCount_ > 0 && !Holds(HeightCount_, 2))
     return Damaged("the file ends before its " + Plural(HeightCount_, "height", "heights"), at + 4);
   return {};
-}
-
-TResult<void> TMapReader::ReadHeights() {
-  // Straight into the points: the file's heights are the points' own, in the same order.
-  const std::size_t count = HeightCount_ > 0 ? static_cast<std::size_t>(HeightCount_) : 0;
-  return ReadField(Net_.Heights().data(), count * 2, "the heights");
 }
 
 // The terrains count follows the heights; it is looked at before they are read, so that a file
@@ -261,16 +254,22 @@ TResult<void> TMapReader::StoreHeights() {
   Stage("Loading Heights");
   Stepped_ = 0;
   const std::int64_t count = HeightCount_ > 0 ? HeightCount_ : 0;
+  const std::int64_t at = Stream_.Position();
   const std::int64_t chunks = (count + kChunk - 1) / kChunk;
   // The range of the known heights, per chunk.
   struct TRange {
     std::int16_t Max = 0, Min = 32000;
   };
   std::vector<TRange> ranges(static_cast<std::size_t>(chunks));
-  const std::int16_t* points = Net_.Heights().data();
+  std::int16_t* points = Net_.Heights().data();
+  std::atomic<bool> cut{false};
   const bool whole = Pool_->ForChunks(
       count, kChunk,
       [&](std::int64_t from, std::int64_t to) {
+        // Each chunk reads its own heights straight into the points: they are the points' own,
+        // in the same order.
+        const auto bytes = static_cast<std::size_t>(to - from) * 2;
+        if (Stream_.ReadAt(at + from * 2, points + from, bytes) != bytes) return cut.store(true);
         TRange r;
         for (std::int64_t i = from; i < to; ++i) {
           const std::int16_t z = points[i];
@@ -281,8 +280,9 @@ TResult<void> TMapReader::StoreHeights() {
         }
         ranges[static_cast<std::size_t>(from / kChunk)] = r;
       },
-      [&](std::int64_t done) { return Progress(done, count); });
-  if (!whole || !Progress(count, count)) return Cancelled();
+      [&](std::int64_t done) { return !cut && Progress(done, count); });
+  if (cut || !Stream_.SeekTo(at + count * 2)) return Damaged("the file ends inside the heights", at);
+  if (!whole || !Progress(count, count)) return Cancelled();  // the heights read so far stay
   TRange all;
   for (const TRange& r : ranges) {
     all.Max = std::max(all.Max, r.Max);
@@ -297,40 +297,37 @@ TResult<void> TMapReader::ReadTerrains() {
   Stage("Loading Terrains");
   Stepped_ = 0;
   const std::int64_t count = TerrainCount_ > 0 ? TerrainCount_ : 0;
-  // The codes a block at a time, through one small buffer: a large map's codes never take fresh
-  // memory of their own.
-  constexpr std::int64_t kBlock = std::int64_t{1} << 20;
-  std::vector<std::int16_t> codes(static_cast<std::size_t>(std::min(count, kBlock)));
+  const std::int64_t at = Stream_.Position();
   const std::int16_t cols = Net_.Header.GridCols;
   const TCellValueTables values(Net_.Header.CellSpacing);
   const std::int16_t* points = Net_.Heights().data();
   TGridCell* cells = Net_.CellRecords().data();
-  for (std::int64_t first = 0; first < count; first += kBlock) {
-    const std::int64_t n = std::min(count - first, kBlock);
-    if (TResult<void> r = ReadField(codes.data(), static_cast<std::size_t>(n) * 2, "the terrain codes"); !r) return r;
-    const bool whole = Pool_->ForChunks(
-        n, kChunk,
-        [&, cells, points, cols, code = codes.data()](std::int64_t from, std::int64_t to) {
-          const TCellValueTables::TView cellValues = values.View();
-          T3DObject::TFirstPointWalk corners = Net_.FirstPointsFrom(first + from);
-          for (std::int64_t k = from; k < to; ++k) {
-            const std::int64_t i = first + k;
-            TGridCell c = cells[i];
-            const std::int16_t* p = points + (corners.Next() - 1);  // the grid's own cells: corners in the grid
-            const std::int16_t h[4] = {p[0], p[1], p[cols + 1], p[cols]};
-            const TCellValues v = cellValues(h);
-            c.Terrain = code[k];
-            c.HasGap = v.HasGap;
-            c.MeanHeight = v.Mean;
-            c.Aspect = v.Aspect;
-            c.Slope = v.Slope;
-            cells[i] = c;
-          }
-        },
-        [&](std::int64_t done) { return Progress(first + done, count); });
-    if (!whole) return Cancelled();  // the cells done so far keep their values
-  }
-  if (!Progress(count, count)) return Cancelled();
+  std::atomic<bool> cut{false};
+  const bool whole = Pool_->ForChunks(
+      count, kChunk,
+      [&, cells, points, cols](std::int64_t from, std::int64_t to) {
+        // Each chunk reads its own codes: a large map's codes never take memory of their own.
+        std::int16_t code[kChunk];
+        const auto bytes = static_cast<std::size_t>(to - from) * 2;
+        if (Stream_.ReadAt(at + from * 2, code, bytes) != bytes) return cut.store(true);
+        const TCellValueTables::TView cellValues = values.View();
+        T3DObject::TFirstPointWalk corners = Net_.FirstPointsFrom(from);
+        for (std::int64_t i = from; i < to; ++i) {
+          TGridCell c = cells[i];
+          const std::int16_t* p = points + (corners.Next() - 1);  // the grid's own cells: corners in the grid
+          const std::int16_t h[4] = {p[0], p[1], p[cols + 1], p[cols]};
+          const TCellValues v = cellValues(h);
+          c.Terrain = code[i - from];
+          c.HasGap = v.HasGap;
+          c.MeanHeight = v.Mean;
+          c.Aspect = v.Aspect;
+          c.Slope = v.Slope;
+          cells[i] = c;
+        }
+      },
+      [&](std::int64_t done) { return !cut && Progress(done, count); });
+  if (cut || !Stream_.SeekTo(at + count * 2)) return Damaged("the file ends inside the terrain codes", at);
+  if (!whole || !Progress(count, count)) return Cancelled();  // the cells done so far keep their values
   return {};
 }
 

@@ -27,6 +27,12 @@ std::size_t TMemoryStream::ReadAt(std::int64_t offset, void* dst, std::size_t n)
   return k;
 }
 
+bool TMemoryStream::SeekTo(std::int64_t offset) {
+  if (offset < 0) return false;
+  Pos_ = static_cast<std::size_t>(offset);
+  return true;
+}
+
 bool TMemoryStream::Write(const void* src, std::size_t n) {
   if (Pos_ + n > Bytes_.size()) Bytes_.resize(Pos_ + n);
   if (n) std::memcpy(Bytes_.data() + Pos_, src, n);
@@ -151,9 +157,12 @@ bool TFileStream::Write(const void* src, std::size_t n) {
   return Errno_ == 0;
 }
 
-bool TFileStream::Rewind() {
-  if (Fd_ < 0 || Mode_ != TMode::Read || ::lseek(Fd_, 0, SEEK_SET) != 0) return false;
-  Pos_ = 0;
+bool TFileStream::Rewind() { return SeekTo(0); }
+
+bool TFileStream::SeekTo(std::int64_t offset) {
+  if (Fd_ < 0 || Mode_ != TMode::Read || offset < 0 || ::lseek(Fd_, static_cast<off_t>(offset), SEEK_SET) != offset)
+    return false;
+  Pos_ = offset;
   BufPos_ = BufLen_ = 0;
   return true;
 }

@@ -20,8 +20,13 @@ class TStream {
   // Reads up to n bytes and returns how many were read (fewer only at the end of the data).
   virtual std::size_t Read(void* dst, std::size_t n) = 0;
   // Reads up to n bytes at a byte offset from the start without moving the position (a look
-  // ahead); how many were read, fewer at the end of the data or when there is nothing to read.
+  // ahead, or parts of a large section read on several threads at once, which may call it side
+  // by side while nothing else uses the stream); how many were read, fewer at the end of the data
+  // or when there is nothing to read.
   virtual std::size_t ReadAt(std::int64_t offset, void* dst, std::size_t n) const = 0;
+  // Goes on reading from a byte offset from the start (past what ReadAt read); false, with the
+  // position as it was, when the stream cannot move there.
+  virtual bool SeekTo(std::int64_t offset) = 0;
   // Writes n bytes; false when they could not all be written.
   virtual bool Write(const void* src, std::size_t n) = 0;
   // Byte offset of the next read or write from the start.
@@ -47,6 +52,7 @@ class TMemoryStream final : public TStream {
 
   std::size_t Read(void* dst, std::size_t n) override;
   std::size_t ReadAt(std::int64_t offset, void* dst, std::size_t n) const override;
+  bool SeekTo(std::int64_t offset) override;
   bool Write(const void* src, std::size_t n) override;
   std::int64_t Position() const override { return static_cast<std::int64_t>(Pos_); }
   std::int64_t Size() const override { return static_cast<std::int64_t>(Bytes_.size()); }
@@ -75,6 +81,7 @@ class TFileStream final : public TStream {
 
   std::size_t Read(void* dst, std::size_t n) override;
   std::size_t ReadAt(std::int64_t offset, void* dst, std::size_t n) const override;
+  bool SeekTo(std::int64_t offset) override;
   bool Write(const void* src, std::size_t n) override;
   std::int64_t Position() const override { return Pos_; }
   std::int64_t Size() const override { return Size_; }

@@ -7,6 +7,7 @@
 
 #include "model/net.h"
 #include "model/status_poll.h"
+#include "platform/file_input.h"
 #include "support/scripted_status.h"
 #include "support/map_fixture.h"
 
@@ -390,6 +391,34 @@ TEST(MapFile, CancelDuringTerrainsKeepsTheHeights) {
   EXPECT_EQ(net.Header.MaxTerrainHeight, 198);
   EXPECT_EQ(net.GetCell(1)->Terrain, 5);
   EXPECT_EQ(net.GetCell(99 * 99)->Terrain, 0);  // not reached
+}
+
+TEST(MapFile, AFileCutShortWhileItLoadsIsRefused) {
+  // The sections are read in parts on several threads, after the file's size was taken: a file
+  // cut meanwhile must still be refused, with the section it ends in.
+  TMapRecipe recipe;
+  recipe.Cols = 90;
+  recipe.Rows = 70;
+  const auto bytes = MakeMapBytes(recipe);
+  const std::int64_t heights = kMapHeaderSize + 4, codes = heights + 90 * 70 * 2 + 4;
+  struct TCase {
+    std::int64_t CutAt;
+    std::string Message;
+  } cases[] = {{heights + 100, "the file ends inside the terrains count (byte " + std::to_string(codes - 4) + ")"},
+               {codes + 5000, "the file ends inside the terrain codes (byte " + std::to_string(codes) + ")"}};
+  const std::string path = testing::TestOutputDir() + "/cut_while_loading.lem";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.CutAt);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto file = OpenInputFile(path);
+    ASSERT_TRUE(file);
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(c.CutAt));
+    TNet net;
+    const TResult<void> loaded = net.LoadFromStream(*file.Value());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.Error().Message(), c.Message);
+    EXPECT_FALSE(net.Loaded());
+  }
 }
 
 TEST(MapFile, CancelWhileTheGridIsBuilt) {

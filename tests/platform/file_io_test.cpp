@@ -100,7 +100,7 @@ TEST_F(FileIo, InputsMustBeRegularFilesAndNeverBlock) {
   EXPECT_TRUE(IsReadableFile(At("map.lem")));
 }
 
-TEST_F(FileIo, ALookAheadReadsAtItsOffsetAndLeavesTheStreamWhereItWas) {
+TEST_F(FileIo, ALookAheadReadsAtItsOffsetAndLeavesTheStreamWhereItWasUntilItIsMoved) {
   Put(At("in.lem"), "0123456789");
   auto file = OpenInputFile(At("in.lem"));
   ASSERT_TRUE(file);
@@ -122,6 +122,15 @@ TEST_F(FileIo, ALookAheadReadsAtItsOffsetAndLeavesTheStreamWhereItWas) {
     char next[3] = {};
     ASSERT_TRUE(stream->ReadExact(next, 2));
     EXPECT_EQ(std::string(next), "23");
+    // Past what was read ahead, and back.
+    EXPECT_FALSE(stream->SeekTo(-1));
+    ASSERT_TRUE(stream->SeekTo(7));
+    EXPECT_EQ(stream->Position(), 7);
+    ASSERT_TRUE(stream->ReadExact(next, 2));
+    EXPECT_EQ(std::string(next), "78");
+    ASSERT_TRUE(stream->SeekTo(1));
+    ASSERT_TRUE(stream->ReadExact(next, 2));
+    EXPECT_EQ(std::string(next), "12");
   }
 }
 
