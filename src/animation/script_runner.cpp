@@ -356,7 +356,8 @@ std::uint64_t JobMemory(const TViewNet& net, int threads) {
   if (DrawsOverlays(net.Header) && !net.Overlays.empty()) {
     const std::uint64_t scale = static_cast<std::uint64_t>(OverlayPlanScale(net.Header.GridCols, net.Header.GridRows));
     bytes += static_cast<std::uint64_t>(std::max(net.Header.GridCols - 1, 0)) * scale *
-             static_cast<std::uint64_t>(std::max(net.Header.GridRows - 1, 0)) * scale * pixelBytes;
+             static_cast<std::uint64_t>(std::max(net.Header.GridRows - 1, 0)) * scale *
+             static_cast<std::uint64_t>(OverlayPlanPixelBytes(net.Overlays));
   }
   return bytes;
 }

@@ -64,6 +64,10 @@ std::int16_t OverlayPlanScale(std::int32_t cols, std::int32_t rows) {
   return static_cast<std::int16_t>(meanSide > 0 ? 800 / meanSide + 1 : 1);
 }
 
+int OverlayPlanPixelBytes(const std::vector<std::unique_ptr<TGraphObject>>& objects) {
+  return PlanColours(objects).empty() ? 4 : 1;
+}
+
 bool DrawOverlayPlan(TBitmap& plan, const std::vector<std::unique_ptr<TGraphObject>>& objects, std::int32_t cols,
                      std::int32_t rows, std::function<bool()> keepGoing) {
   if (objects.empty()) return true;

@@ -16,6 +16,10 @@ namespace moravane {
 // 800 div (((cols - 1) + (rows - 1)) div 2) + 1.
 std::int16_t OverlayPlanScale(std::int32_t cols, std::int32_t rows);
 
+// The bytes a pixel of a new plan of the objects takes: 1 when their colours fit a colour table
+// (as they do but on a map of more than 255 pen colours), else 4.
+int OverlayPlanPixelBytes(const std::vector<std::unique_ptr<TGraphObject>>& objects);
+
 // Draws the objects, in their order, on plan at OverlayPlanScale, sizing the plan to
 // (cols - 1) x (rows - 1) grid steps first. The plan is not cleared: a new plan starts white, and
 // a render draws the same objects over what the last one left. Without objects the plan is left

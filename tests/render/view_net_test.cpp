@@ -494,6 +494,7 @@ TEST(OverlayPlan, HoldsTheColoursATrueColourPlanHoldsInAQuarterOfTheBytes) {
     TBitmap plan;
     ASSERT_TRUE(DrawOverlayPlan(plan, pens, 41, 61));
     EXPECT_EQ(plan.IsIndexed(), c.Indexed) << c.Name;
+    EXPECT_EQ(OverlayPlanPixelBytes(pens), c.Indexed ? 1 : 4) << c.Name;  // what a film's jobs count on
     EXPECT_EQ(PixelsThatDiffer(plan, TrueColourPlan(pens, 41, 61)), 0) << c.Name;
   }
   // A plan is drawn over what the last render left (the objects may have changed meanwhile): a
