@@ -6,7 +6,9 @@
 #   800 x 600 to a BMP plainly (--no-shadows --no-sky-view --no-colour-ramp) and as the import left
 #   it (shadows, sky view 0.6, the land ramp), on one pinned core and on all cores; in the same run
 #   a ray tracer's height field of the same heights at the same size (POV-Ray, one thread, no
-#   antialiasing), the peer a user might reach for instead;
+#   antialiasing), the peer a user might reach for instead, the ratio told both of the medians and
+#   run by run in turn on the same core (the fairer of the two: this machine's cores differ in
+#   speed by up to half from minute to minute);
 # - a generated 1025 x 1025 map drawn the same way (the cheaper map that earlier figures used), and
 #   the start of the program alone (--version), which every process pays;
 # - a generated 8192 x 8192 map (67 million cells) drawn at 800 x 600, with the peak memory, and
@@ -59,8 +61,8 @@ peak() {
 row() { printf '  %-34s %28s ms   %s\n' "$1" "$2" "${3:-}"; }
 
 # POV-Ray's height field of a map's heights (a 16-bit grey image, lowest black, highest white),
-# 800 x 600, on one pinned core; prints the timing.
-povray_of() {
+# 800 x 600: the scene, and one run of it on the pinned core.
+povray_scene() {
   local map=$1 side=$2 count
   count=$(od -An -t d4 -j 1973 -N 4 "$map" | tr -d ' ')
   od -An -v -t d2 -j 1977 -N $((count * 2)) "$map" | awk -v side="$side" '
@@ -76,7 +78,34 @@ sky_sphere { pigment { gradient y color_map { [0 color rgb <0.85, 0.85, 0.9>] [1
 height_field { pgm "heights.pgm" smooth scale <1, 0.12, 1>
   pigment { gradient y color_map { [0 color rgb <0.2, 0.5, 0.2>] [1 color rgb <0.9, 0.9, 0.85>] } scale <1, 0.12, 1> } }
 EOF
-  (cd "$work" && timed "$runs" taskset -c "$core" povray +Iscene.pov +Oray.png +W800 +H600 -A +WT1 -D -V -GA)
+}
+povray_run() { (cd "$work" && taskset -c "$core" povray +Iscene.pov +Oray.png +W800 +H600 -A +WT1 -D -V -GA); }
+# The timing of POV-Ray's runs of a map's heights.
+povray_of() {
+  povray_scene "$@"
+  timed "$runs" povray_run
+}
+# The wall-clock microseconds of one run of a command.
+once() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+# POV-Ray's time over the command's, run after run in turn, as "median (lowest .. highest)" of the
+# pairs: the cores of this machine differ in speed from minute to minute (other machines share
+# them), so a ratio is only fair between runs of the same minute on the same core.
+paired_ratio() {
+  local n=$1 i ours pov ratios=()
+  shift
+  for ((i = 0; i < n; ++i)); do
+    ours=$(once "$@")
+    pov=$(once povray_run)
+    ratios+=("$(awk -v a="$ours" -v b="$pov" 'BEGIN { printf "%.3f", b / a }')")
+  done
+  printf '%s\n' "${ratios[@]}" | sort -g | awk '{r[NR] = $1}
+    END {printf "%.1f x (%.1f .. %.1f)", r[int((NR + 1) / 2)], r[1], r[NR]}'
 }
 ratio() { awk -v a="$(median "$1")" -v b="$(median "$2")" 'BEGIN { printf "%.1f x", a / b }'; }
 
@@ -136,8 +165,12 @@ if command -v povray >/dev/null; then
   if ((have_dem)); then
     pov_dem=$(povray_of "$work/dem.lem" 1025)
     row "real DEM, one core (pinned)" "$pov_dem"
-    printf '  %-34s %28s   (target 20 x)\n' "ratio, plain, one core" "$(ratio "$pov_dem" "$dem_one")"
-    printf '  %-34s %28s   (target 35 x)\n' "ratio, plain, all cores" "$(ratio "$pov_dem" "$dem_all")"
+    printf '  %-34s %28s\n' "ratio, plain, one core (medians)" "$(ratio "$pov_dem" "$dem_one")"
+    printf '  %-34s %28s\n' "ratio, plain, all cores (medians)" "$(ratio "$pov_dem" "$dem_all")"
+    printf '  %-34s %28s   (target 20 x)\n' "ratio, plain, one core, in pairs" \
+      "$(paired_ratio "$runs" taskset -c "$core" "$cli" render "$work/dem.lem" "${picture[@]}" "${plain[@]}" --threads 1)"
+    printf '  %-34s %28s   (target 35 x)\n' "ratio, plain, all cores, in pairs" \
+      "$(paired_ratio "$runs" "$cli" render "$work/dem.lem" "${picture[@]}" "${plain[@]}" --threads 0)"
     printf '  %-34s %28s\n' "ratio, relief, one core" "$(ratio "$pov_dem" "$relief_one")"
     printf '  %-34s %28s\n' "ratio, relief, all cores" "$(ratio "$pov_dem" "$relief_all")"
   fi
