@@ -9,11 +9,12 @@ namespace moravane {
 
 namespace {
 
-// Room in to for as many records as from holds, or none when there is no room.
+// Room in to for as many records as from holds (first: the first of them); false when there is
+// none.
 template <typename Record>
-Record* GrowLike(TRecordCollection<Record>& to, const TRecordCollection<Record>& from) {
-  Record* first = to.Grow(from.Count());
-  return from.Count() > 0 && first == nullptr ? nullptr : first;
+bool GrowLike(TRecordCollection<Record>& to, const TRecordCollection<Record>& from, Record*& first) {
+  first = to.Grow(from.Count());
+  return from.Count() == 0 || first != nullptr;
 }
 
 }  // namespace
@@ -25,23 +26,7 @@ T3DObject::~T3DObject() = default;
 void T3DObject::OwnGrid(bool keepRecords) {
   if (!SharesGrid()) return;
   auto own = std::make_shared<TGrid>();
-  if (keepRecords) {
-    const TGrid& g = *Grid_;
-    std::int16_t* z = GrowLike(own->Points, g.Points);
-    TGridCell* c = GrowLike(own->Cells, g.Cells);
-    TPointPlace* p = GrowLike(own->Places, g.Places);
-    std::int32_t* f = GrowLike(own->FirstPoints, g.FirstPoints);
-    if ((g.Points.Count() > 0 && z == nullptr) || (g.Cells.Count() > 0 && c == nullptr) ||
-        (g.Places.Count() > 0 && p == nullptr) || (g.FirstPoints.Count() > 0 && f == nullptr))
-      throw std::bad_alloc();
-    std::copy_n(g.Points.Data(), g.Points.Count(), z);
-    std::copy_n(g.Cells.Data(), g.Cells.Count(), c);
-    std::copy_n(g.Places.Data(), g.Places.Count(), p);
-    std::copy_n(g.FirstPoints.Data(), g.FirstPoints.Count(), f);
-    own->ColumnX = g.ColumnX;
-    own->RowY = g.RowY;
-    own->CellCols = g.CellCols;
-  }
+  if (keepRecords && !CopyRecords(*own, *Grid_, {})) throw std::bad_alloc();
   Grid_ = std::move(own);
 }
 
@@ -119,39 +104,39 @@ void T3DObject::TruncateCells(std::int32_t count) {
   Grid_->FirstPoints.Truncate(count);
 }
 
-bool T3DObject::CopyGrid(const T3DObject& other, const std::function<bool()>& keepGoing) {
+bool T3DObject::CopyRecords(TGrid& to, const TGrid& from, const std::function<bool()>& keepGoing) {
   // Records copied between two questions whether to go on: a few milliseconds' worth.
   static constexpr std::int32_t kStretch = std::int32_t{1} << 18;
-  ClearNet();
-  TGrid& g = *Grid_;
-  const TGrid& o = *other.Grid_;
-  std::int16_t* z = GrowLike(g.Points, o.Points);
-  TGridCell* c = GrowLike(g.Cells, o.Cells);
-  TPointPlace* p = GrowLike(g.Places, o.Places);
-  std::int32_t* f = GrowLike(g.FirstPoints, o.FirstPoints);
-  if ((o.Points.Count() > 0 && z == nullptr) || (o.Cells.Count() > 0 && c == nullptr) ||
-      (o.Places.Count() > 0 && p == nullptr) || (o.FirstPoints.Count() > 0 && f == nullptr)) {
-    ClearNet();
+  std::int16_t* z;
+  TGridCell* c;
+  TPointPlace* p;
+  std::int32_t* f;
+  if (!GrowLike(to.Points, from.Points, z) || !GrowLike(to.Cells, from.Cells, c) ||
+      !GrowLike(to.Places, from.Places, p) || !GrowLike(to.FirstPoints, from.FirstPoints, f))
     return false;
-  }
-  const auto copyStretch = [](const auto& from, auto* to, std::int32_t i) {
-    if (i < from.Count()) std::copy_n(from.Data() + i, std::min(kStretch, from.Count() - i), to + i);
+  const auto copyStretch = [](const auto& records, auto* into, std::int32_t i) {
+    if (i < records.Count()) std::copy_n(records.Data() + i, std::min(kStretch, records.Count() - i), into + i);
   };
-  const std::int32_t most = std::max({o.Points.Count(), o.Cells.Count(), o.Places.Count(), o.FirstPoints.Count()});
+  const std::int32_t most =
+      std::max({from.Points.Count(), from.Cells.Count(), from.Places.Count(), from.FirstPoints.Count()});
   for (std::int32_t i = 0; i < most; i += kStretch) {
-    if (keepGoing && !keepGoing()) {
-      ClearNet();
-      return false;
-    }
-    copyStretch(o.Points, z, i);
-    copyStretch(o.Cells, c, i);
-    copyStretch(o.Places, p, i);
-    copyStretch(o.FirstPoints, f, i);
+    if (keepGoing && !keepGoing()) return false;
+    copyStretch(from.Points, z, i);
+    copyStretch(from.Cells, c, i);
+    copyStretch(from.Places, p, i);
+    copyStretch(from.FirstPoints, f, i);
   }
-  g.ColumnX = o.ColumnX;
-  g.RowY = o.RowY;
-  g.CellCols = o.CellCols;
+  to.ColumnX = from.ColumnX;
+  to.RowY = from.RowY;
+  to.CellCols = from.CellCols;
   return true;
+}
+
+bool T3DObject::CopyGrid(const T3DObject& other, const std::function<bool()>& keepGoing) {
+  ClearNet();
+  if (CopyRecords(*Grid_, *other.Grid_, keepGoing)) return true;
+  ClearNet();
+  return false;
 }
 
 std::int64_t T3DObject::RecordBytes() const {

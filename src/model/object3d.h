@@ -181,6 +181,9 @@ class T3DObject {
   // this net's own, a copy (or, when it is to be emptied anyway, a new one), and the others keep
   // theirs as it was. Throws std::bad_alloc when the copy finds no memory.
   void OwnGrid(bool keepRecords);
+  // Makes to (empty) hold copies of from's records, a stretch at a time between keepGoing's
+  // answers; false, with to partly filled, when there is no room or keepGoing said no.
+  static bool CopyRecords(TGrid& to, const TGrid& from, const std::function<bool()>& keepGoing);
   // Writes out each point's place or each cell's corner, which then no longer follow from the
   // number; false when there is no room for them.
   bool ListPlaces();
